@@ -1,0 +1,18 @@
+// The qvr subcommands. Each takes its arguments (after the subcommand name) and writes its report
+// to `out`; failures are raised and turned into "<kind>: <message>" and exit status 1 by Run.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace qvr::cli {
+
+int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+
+int CurveCommand(const std::vector<std::string>& args, std::ostream& out);
+
+// The whole content of a file; raises the general error naming the file when it cannot be read.
+std::string ReadTextFile(const std::string& path);
+
+}  // namespace qvr::cli

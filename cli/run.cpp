@@ -1,0 +1,53 @@
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "cli/args.h"
+#include "cli/commands.h"
+#include "engine/errors.h"
+#include "engine/types.h"
+
+namespace qvr::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: qvr <command> [arguments]\n"
+    "  qvr curve FILE --code CODE [--at W]... [--implied V]... [--json]\n"
+    "  qvr --version\n";
+
+}  // namespace
+
+std::string ReadTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Exception("Cannot open file \"" + path + "\": " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw Exception("Cannot read file \"" + path + "\"");
+    return text.str();
+}
+
+int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+    if (argv.empty() || argv[0] == "--help" || argv[0] == "-h") {
+        (argv.empty() ? err : out) << kUsage;
+        return argv.empty() ? 2 : 0;
+    }
+    if (argv[0] == "--version") {
+        out << "qvr " << QVR_VERSION << " (QVR scoring module " << QVRModuleVersion << ")\n";
+        return 0;
+    }
+    const std::vector<std::string> rest(argv.begin() + 1, argv.end());
+    try {
+        if (argv[0] == "curve") return CurveCommand(rest, out);
+        throw UsageError("unknown command " + argv[0]);
+    } catch (const UsageError& e) {
+        err << "qvr: " << e.what() << "\n" << kUsage;
+        return 2;
+    } catch (const std::exception& e) {
+        err << DescribeError(e) << "\n";
+        return 1;
+    }
+}
+
+}  // namespace qvr::cli

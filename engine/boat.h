@@ -1,0 +1,135 @@
+// One boat as the scoring engine sees it: the identification of its rating certificate, its wind
+// speeds, its beat and gybe angles, a dictionary of named performance curves, and the results of
+// the current race. The boat owns its curves and angle tables, and a constructed-course score
+// curve; a named curve used as score curve stays owned by the dictionary.
+//
+// Boats are built through Create<T>(text), which reads the certificate with the readers of T, so
+// that a derived boat reads its own extensions.
+#pragma once
+
+#include <rapidjson/fwd.h>
+
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/curve.h"
+#include "engine/datetime.h"
+#include "engine/types.h"
+
+namespace qvr {
+
+struct TQVRLeg;
+using TQVRLegData = std::vector<TQVRLeg>;
+
+// Boat speeds over true wind angle at one wind speed: [0] angles ascending, [1] speeds.
+struct TQVRPolar {
+    std::vector<double> Angles;
+    std::vector<double> Speeds;
+};
+
+class TQVRBoat {
+public:
+    TQVRBoat();
+    virtual ~TQVRBoat();
+    TQVRBoat(const TQVRBoat&) = delete;
+    TQVRBoat& operator=(const TQVRBoat&) = delete;
+
+    // A boat of type Boat read from one certificate record text (JSON or a legacy line).
+    template <class Boat = TQVRBoat>
+    static std::unique_ptr<Boat> Create(std::string_view ARMS) {
+        auto boat = std::make_unique<Boat>();
+        boat->LoadFromString(ARMS);
+        return boat;
+    }
+
+    // "{" first: a JSON record; anything else: a legacy fixed-width line; empty: nothing. Every
+    // failure is raised again as the general error "<kind>: <message> reading <text>".
+    void LoadFromString(std::string_view S);
+    virtual void SetFromJSON(const rapidjson::Value& J);
+    virtual void SetFromRMSText(std::string_view ARMS);
+
+    virtual const TWAArray& GetWindAngles() const;
+    const TWAArray& WindAngles() const { return GetWindAngles(); }
+    const TWSArray& WindSpeeds() const { return _FWindSpeeds; }
+    void SetWindSpeeds(const TWSArray& Value) { _FWindSpeeds = Value; }
+
+    // Find (letter case ignored, last match) or create the curve with a file code.
+    TQVRCurve& Curve(std::string_view AFileCode);
+    // The reach curve "R<angle>" for one of WindAngles(); nullptr for any other angle.
+    TQVRCurve* Reach(int AWindAngle);
+    TQVRCurve& Beat() { return Curve("Beat"); }
+    TQVRCurve& Run() { return Curve("Run"); }
+    TQVRCurve& SC_WL() { return Curve("WL"); }
+    TQVRCurve& SC_CR() { return Curve("CR"); }
+    TQVRCurve& SC_OC() { return Curve("OC"); }
+    const std::vector<std::unique_ptr<TQVRCurve>>& Curves() const { return FCurves; }
+    // The curve with a file code (letter case ignored, last match), or nullptr; creates nothing.
+    TQVRCurve* FindCurve(std::string_view AFileCode) const;
+
+    TQVRCurve* ScoreCurve() const { return FScoreCurve; }
+    // Scores on one of the boat's own curves (or on none, with nullptr).
+    void SetScoreCurve(TQVRCurve* ANamedCurve);
+    // Scores on a curve made for this boat, which the boat owns from now on.
+    void SetScoreCurve(std::unique_ptr<TQVRCurve> AConstructedCurve);
+
+    pugi::xml_node Node() const { return FNode; }
+    void SetNode(pugi::xml_node ANode) { FNode = ANode; }
+
+    // Polars and course curves.
+    TQVRPolar Polar(int TWS);
+    double CalculateHandicap(double TWA, int WS);
+    void CalculateCurve(double TWA, TQVRCurve& ACurve);
+    void LegCurve(const TQVRLeg& Leg, TQVRCurve& ACurve);
+    std::unique_ptr<TQVRCurve> ScratchCurve(const TQVRLegData& Legs);
+    double MaxVelocity() const;
+    double MinVelocity() const;
+    double MaxWS() const;
+    double MinWS() const;
+
+    // Optimum true wind angles when beating ("BeatAngle") and running ("GybeAngle"), degrees per
+    // wind speed; none until a certificate is read.
+    std::unique_ptr<TQVRBase> BeatAngles;
+    std::unique_ptr<TQVRBase> RunAngles;
+
+    // Results of the current race.
+    double ImpliedWind = 0;
+    double CorrectedSeconds = 0;
+    double Velocity = 0;
+    double QVR_TOD = 0;
+    TDateTime FinishTime = 0;
+
+    std::string BIN, NatAuth, CertNo, SailNo, YachtName, YClass, Designer, Builder, Club, Owner,
+        Address1, Address2, CType, Division, RefNo;
+    double CDL = 0;
+    double LOA = 0;
+    TDateTime IssueDate = 0;
+
+    std::string attWarning, attError, attErrorMessage;
+
+protected:
+    // Starts the dictionary over: no curves, angle tables of zeros over the current wind speeds.
+    void ResetCurves();
+
+private:
+    void SetFromJSONText(std::string_view S);
+    // The polar of wind-speed index i; requires the angle tables.
+    TQVRPolar PolarAt(size_t i);
+    double HandicapAt(double TWA, size_t i);
+    void RequireAngleTables() const;
+
+    TWSArray _FWindSpeeds;
+    std::vector<std::unique_ptr<TQVRCurve>> FCurves;
+    pugi::xml_node FNode;
+    TQVRCurve* FScoreCurve = nullptr;
+    std::unique_ptr<TQVRCurve> FOwnedScoreCurve;
+};
+
+// Readers of record members shared by the boat classes: a text member (missing or null: empty; a
+// number or other value: its JSON text) and a number member (missing or null: 0).
+std::string JsonText(const rapidjson::Value& object, const char* name);
+double JsonNumber(const rapidjson::Value& object, const char* name);
+
+}  // namespace qvr

@@ -1,0 +1,59 @@
+// A cubic spline through (x, y) nodes with parabolically terminated ends (the first and the last
+// interval are parabolas), built by ALGLIB and evaluated from its unpacked coefficient table.
+// Evaluation reproduces ALGLIB's own: the interval is found by bisection over the node abscissae
+// and outside the node range the first or last piece is continued.
+#pragma once
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace qvr {
+
+class CubicSpline {
+public:
+    // Nodes in any order (they are sorted by x). Raises EInvalidOp for a node that is not a finite
+    // number and EZeroDivide for two nodes with equal x.
+    static CubicSpline Build(std::vector<double> x, std::vector<double> y);
+
+    bool Empty() const { return x_.empty(); }
+    void Clear() {
+        x_.clear();
+        c_.clear();
+    }
+
+    // Not-a-number in gives not-a-number out; an infinite x raises EInvalidOp. Inline: race
+    // scoring and the curve check evaluate splines thousands of times per boat.
+    double Evaluate(double x) const {
+        if (!(std::fabs(x) <= std::numeric_limits<double>::max())) return EvaluateSpecial(x);
+        // ALGLIB's interval search: the last node strictly left of x, clamped to the first and
+        // the last interval.
+        const double* xs = x_.data();
+        size_t l = 0;
+        size_t r = x_.size() - 1;
+        while (l != r - 1) {
+            const size_t m = (l + r) / 2;
+            if (xs[m] >= x) {
+                r = m;
+            } else {
+                l = m;
+            }
+        }
+        const double t = x - xs[l];
+        const double* c = c_.data() + 4 * l;
+        return c[0] + t * (c[1] + t * (c[2] + t * c[3]));
+    }
+
+    // The sorted node abscissae and, per interval, the coefficients c0..c3 of
+    // c0 + c1·t + c2·t² + c3·t³ with t = x − x[interval].
+    const std::vector<double>& Nodes() const { return x_; }
+    const std::vector<double>& Coefficients() const { return c_; }
+
+private:
+    static double EvaluateSpecial(double x);
+
+    std::vector<double> x_;
+    std::vector<double> c_;
+};
+
+}  // namespace qvr

@@ -1,0 +1,247 @@
+#include "engine/boat.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include "engine/errors.h"
+#include "tools/fleetgen/fleet.h"
+
+namespace qvr {
+namespace {
+
+using fleetgen::MakeBoat;
+using fleetgen::SyntheticBoat;
+
+std::string ReadError(const std::string& text) {
+    try {
+        TQVRBoat::Create(text);
+    } catch (const EQVRException&) {
+        return "wrong kind: EQVRException";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.KindName(), "Exception");
+        return e.Message();
+    }
+    return "no error";
+}
+
+void ExpectSameCertificate(TQVRBoat& boat, const SyntheticBoat& s) {
+    EXPECT_EQ(boat.NatAuth, s.natAuth);
+    EXPECT_EQ(boat.CertNo, s.certNo);
+    EXPECT_EQ(boat.BIN, s.bin);
+    EXPECT_EQ(boat.SailNo, s.sailNo);
+    EXPECT_EQ(boat.YachtName, s.yachtName);
+    EXPECT_EQ(boat.YClass, s.yClass);
+    EXPECT_EQ(boat.Builder, s.builder);
+    EXPECT_EQ(boat.Designer, s.designer);
+    EXPECT_EQ(boat.Club, s.club);
+    EXPECT_EQ(boat.Owner, s.owner);
+    EXPECT_EQ(boat.Address1, s.address1);
+    EXPECT_EQ(boat.Address2, s.address2);
+    EXPECT_EQ(boat.CType, s.cType);
+    EXPECT_EQ(boat.Division, s.division);
+    EXPECT_EQ(boat.RefNo, s.refNo);
+    EXPECT_EQ(boat.LOA, s.loa);
+    EXPECT_EQ(boat.CDL, s.cdl);
+    EXPECT_EQ(FormatIso8601(boat.IssueDate).substr(0, 19),
+              FormatIso8601(*TryEncodeDate(s.issueYear, s.issueMonth, s.issueDay) +
+                            *TryEncodeTime(s.issueHour, s.issueMinute, s.issueSecond, 0))
+                  .substr(0, 19));
+    EXPECT_EQ(boat.WindSpeeds(), TWSArray(s.windSpeeds.begin(), s.windSpeeds.end()));
+    for (const auto& [code, values] : s.tables) {
+        const TQVRBase* table = code == "BeatAngle"   ? boat.BeatAngles.get()
+                                : code == "GybeAngle" ? boat.RunAngles.get()
+                                                      : boat.FindCurve(code);
+        ASSERT_NE(table, nullptr) << code;
+        EXPECT_EQ(table->GetArray(), values) << code;
+    }
+}
+
+TEST(TQVRBoat, NewBoatIsEmpty) {
+    TQVRBoat boat;
+    EXPECT_TRUE(boat.WindSpeeds().empty());
+    EXPECT_TRUE(boat.Curves().empty());
+    EXPECT_EQ(boat.BeatAngles, nullptr);
+    EXPECT_EQ(boat.ScoreCurve(), nullptr);
+    boat.LoadFromString("");
+    EXPECT_TRUE(boat.Curves().empty()) << "an empty text reads nothing";
+}
+
+TEST(TQVRBoat, JsonRecord) {
+    const SyntheticBoat s = MakeBoat(2, 5);
+    auto boat = TQVRBoat::Create(fleetgen::ToJsonRecord(s));
+    ExpectSameCertificate(*boat, s);
+    // Curves are created in reading order: course curves, beat, run, then the reaches.
+    std::vector<std::string> codes;
+    for (const auto& c : boat->Curves()) codes.push_back(c->FileCode());
+    EXPECT_EQ(codes, (std::vector<std::string>{"WL", "CR", "OC", "Beat", "Run", "R52", "R60", "R75",
+                                               "R90", "R110", "R120", "R135", "R150"}));
+}
+
+TEST(TQVRBoat, JsonMemberRules) {
+    auto boat = TQVRBoat::Create(
+        R"({"SailNo":1234,"YachtName":null,"Address3":"Lake Club","LOA":null,"CDL":"9.5",)"
+        R"("IssueDate":"not a date","Allowances":{"WindSpeeds":[6,8,10,12,14,16,20,24],)"
+        R"("WL":[900,720,600,540,500,480,460,450]}})");
+    EXPECT_EQ(boat->SailNo, "1234") << "a number read as text";
+    EXPECT_EQ(boat->YachtName, "");
+    EXPECT_EQ(boat->Club, "Lake Club");
+    EXPECT_EQ(boat->CType, "");
+    EXPECT_EQ(boat->LOA, 0);
+    EXPECT_EQ(boat->CDL, 9.5);
+    EXPECT_EQ(boat->IssueDate, 0);
+    EXPECT_EQ(boat->SC_OC().Count(), 8) << "a missing table exists with zeros";
+    EXPECT_EQ(boat->SC_OC().Maximum(), 0);
+    EXPECT_EQ(boat->SC_WL().Values(7), 450);
+}
+
+TEST(TQVRBoat, CollectionWrapperReadsTheFirstRecord) {
+    const std::string first = fleetgen::ToJsonRecord(MakeBoat(2, 0));
+    const std::string second = fleetgen::ToJsonRecord(MakeBoat(2, 1));
+    auto boat = TQVRBoat::Create("{\"RMS\":[" + first + "," + second + "]}");
+    EXPECT_EQ(boat->YachtName, MakeBoat(2, 0).yachtName);
+
+    auto empty = TQVRBoat::Create(R"({"rms":[]})");
+    EXPECT_TRUE(empty->Curves().empty());
+    EXPECT_TRUE(empty->WindSpeeds().empty());
+}
+
+TEST(TQVRBoat, ReadingErrorsAreWrappedWithTheText) {
+    struct Case {
+        std::string text;
+        std::string message;  // the start of the wrapped message
+    };
+    const std::string record = fleetgen::ToJsonRecord(MakeBoat(2, 0));
+    const Case cases[] = {
+        {R"({"Allowances":{"WL":[1]}})", "Exception: \"windspeeds\" not found"},
+        {R"({"Allowances":{"WindSpeeds":[6,6.5]}})",
+         "EConvertError: '6.5' is not a valid integer value"},
+        {R"({"Allowances":{"WindSpeeds":[6,"8"]}})",
+         "EConvertError: '\"8\"' is not a valid integer value"},
+        {R"({"Allowances":{"WindSpeeds":[6,8],"WL":[900]}})", "Exception: \"WL\" has 1 values"},
+        {R"({"YachtName":"x"})", "Exception: \"Allowances\" not found"},
+        {R"({"rms":{}})", "Exception: \"rms\" is not an array"},
+        {"{}", "Exception: The certificate record is not a JSON object with members"},
+        {"{\"rms\":[", "Exception: Invalid JSON at offset 8"},
+        {"{\"a\":1} trailing", "Exception: Invalid JSON at offset 8"},
+        {" " + record, "EConvertError: '"},
+        {"[1,2]", "EConvertError: '' is not a valid floating point value"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = ReadError(c.text);
+        EXPECT_EQ(message.substr(0, c.message.size()), c.message) << c.text;
+        const std::string tail = " reading " + c.text;
+        ASSERT_GE(message.size(), tail.size()) << message;
+        EXPECT_EQ(message.substr(message.size() - tail.size()), tail) << "ends with the whole text";
+    }
+}
+
+TEST(TQVRBoat, CurveDictionary) {
+    auto boat = TQVRBoat::Create(fleetgen::ToJsonRecord(MakeBoat(2, 0)));
+    EXPECT_EQ(&boat->Curve("wl"), &boat->SC_WL());
+    EXPECT_EQ(boat->Reach(90)->FileCode(), "R90");
+    EXPECT_EQ(boat->Reach(90), boat->FindCurve("r90"));
+    EXPECT_EQ(boat->Reach(100), nullptr);
+    const size_t before = boat->Curves().size();
+    TQVRCurve& made = boat->Curve("DW150");
+    EXPECT_EQ(boat->Curves().size(), before + 1) << "an unknown code is created";
+    EXPECT_EQ(made.Count(), 8);
+    EXPECT_EQ(made.Maximum(), 0);
+    EXPECT_EQ(&boat->Curve("dw150"), &made);
+}
+
+TEST(TQVRBoat, LegacyLineOfEachVppYear) {
+    for (int year : {2023, 2024}) {
+        const SyntheticBoat s = MakeBoat(4, 11, year);
+        std::string line = fleetgen::ToLegacyLine(s);
+        if (year == 2023) line.resize(1600, '9');  // a 2023 line ignores anything from 1460 on
+        auto boat = TQVRBoat::Create(line);
+        ExpectSameCertificate(*boat, s);
+    }
+}
+
+TEST(TQVRBoat, LegacyLineReadsCharactersNotBytes) {
+    SyntheticBoat s = MakeBoat(4, 3, 2024);
+    s.yachtName = "Łódź Ærø";  // multi-byte letters before every later column
+    s.owner = "Jürgen Müller";
+    auto boat = TQVRBoat::Create(fleetgen::ToLegacyLine(s));
+    ExpectSameCertificate(*boat, s);
+}
+
+TEST(TQVRBoat, LegacyLineLenientFields) {
+    const SyntheticBoat s = MakeBoat(4, 2, 2024);
+    std::string line = fleetgen::ToLegacyLine(s);
+    line.replace(292, 6, "  n/a ");   // LOA
+    line.replace(1459, 6, "   ?  ");  // 24 kn value of WL
+    line.replace(1254, 6, " 20x4 ");  // year unreadable: seven speeds
+    auto boat = TQVRBoat::Create(line);
+    EXPECT_EQ(boat->LOA, 0);
+    EXPECT_EQ(boat->WindSpeeds(), DefaultWindSpeeds);
+
+    line.replace(1254, 6, "  2024");
+    boat = TQVRBoat::Create(line);
+    EXPECT_EQ(boat->SC_WL().Values(7), 0) << "an unreadable 24 kn value reads as 0";
+}
+
+TEST(TQVRBoat, LegacyLineErrors) {
+    const std::string line = fleetgen::ToLegacyLine(MakeBoat(4, 2, 2024));
+    std::string badDate = line;
+    badDate.replace(275, 2, "13");  // month 13
+    EXPECT_EQ(ReadError(badDate).substr(0, 60),
+              ("EConvertError: '" + badDate.substr(272, 19) + "' is not a valid issue date")
+                  .substr(0, 60));
+    std::string blankColumn = line;
+    blankColumn.replace(380, 7, "       ");  // WL at 8 kn
+    EXPECT_EQ(ReadError(blankColumn).substr(0, 62),
+              "EConvertError: '' is not a valid floating point value reading ");
+}
+
+TEST(TQVRBoat, ReadingAgainStartsTheDictionaryOver) {
+    auto boat = TQVRBoat::Create(fleetgen::ToJsonRecord(MakeBoat(2, 0)));
+    boat->Curve("Extra");
+    boat->FinishTime = 45458.5;
+    boat->SetScoreCurve(&boat->SC_WL());
+    boat->LoadFromString(fleetgen::ToLegacyLine(MakeBoat(3, 1, 2023)));
+    EXPECT_EQ(boat->FindCurve("Extra"), nullptr);
+    EXPECT_EQ(boat->WindSpeeds(), DefaultWindSpeeds);
+    EXPECT_EQ(boat->FinishTime, 45458.5) << "race data stays";
+    EXPECT_EQ(boat->ScoreCurve(), nullptr) << "the named score curve went with the dictionary";
+}
+
+TEST(TQVRBoat, ScoreCurveOwnership) {
+    auto boat = TQVRBoat::Create(fleetgen::ToJsonRecord(MakeBoat(2, 0)));
+    auto constructed = std::make_unique<TQVRCurve>(boat->WindSpeeds());
+    TQVRCurve* raw = constructed.get();
+    boat->SetScoreCurve(std::move(constructed));
+    EXPECT_EQ(boat->ScoreCurve(), raw);
+    boat->SetScoreCurve(&boat->SC_OC());  // releases the constructed curve (ASan would tell)
+    EXPECT_EQ(boat->ScoreCurve(), &boat->SC_OC());
+    TQVRCurve stranger(DefaultWindSpeeds);
+    EXPECT_THROW(boat->SetScoreCurve(&stranger), EQVRException);
+    boat->SetScoreCurve(nullptr);
+    EXPECT_EQ(boat->ScoreCurve(), nullptr);
+}
+
+// A derived boat's readers run when it is built from text.
+class BoatWithRating : public TQVRBoat {
+public:
+    void SetFromJSON(const rapidjson::Value& J) override {
+        TQVRBoat::SetFromJSON(J);
+        Rating = JsonNumber(J, "Rating");
+    }
+    void SetFromRMSText(std::string_view ARMS) override {
+        TQVRBoat::SetFromRMSText(ARMS);
+        Rating = -1;
+    }
+    double Rating = 0;
+};
+
+TEST(TQVRBoat, DerivedReadersRunWhenBuiltFromText) {
+    std::string record = fleetgen::ToJsonRecord(MakeBoat(2, 0));
+    record.insert(1, "\"Rating\":612.5,");
+    EXPECT_EQ(TQVRBoat::Create<BoatWithRating>(record)->Rating, 612.5);
+    EXPECT_EQ(TQVRBoat::Create<BoatWithRating>("{\"rms\":[" + record + "]}")->Rating, 612.5);
+    EXPECT_EQ(TQVRBoat::Create<BoatWithRating>(fleetgen::ToLegacyLine(MakeBoat(2, 0)))->Rating, -1);
+}
+
+}  // namespace
+}  // namespace qvr

@@ -1,0 +1,120 @@
+#include "engine/numfmt.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <locale>
+
+#include "engine/errors.h"
+
+namespace qvr {
+namespace {
+
+struct FormatCase {
+    double value;
+    const char* text;
+    const char* why;
+};
+
+const FormatCase kFormatCases[] = {
+    {0.0, "0", "zero"},
+    {-0.0, "0", "negative zero"},
+    {600, "600", "whole number, no trailing zeros"},
+    {612.5, "612.5", "one decimal"},
+    {-2.25, "-2.25", "negative"},
+    {0.1 + 0.2, "0.3", "rounded to fifteen significant digits"},
+    {1.0 / 3, "0.333333333333333", "fifteen digits"},
+    {2.0 / 3, "0.666666666666667", "last digit rounded"},
+    {0.00001, "0.00001", "smallest magnitude in fixed notation"},
+    {0.000012345, "0.000012345", "fixed below 1E-4"},
+    {0.000001, "1E-6", "below 0.00001: scientific"},
+    {1e-7, "1E-7", "exponent signed when negative"},
+    {-1.5e-9, "-1.5E-9", "negative mantissa with decimals"},
+    {123456789012345.0, "123456789012345", "fifteen integer digits stay fixed"},
+    {1e15, "1E15", "sixteen integer digits: scientific, no plus sign"},
+    {1.25e20, "1.25E20", "large with decimals"},
+    {999999999999999.9, "1E15", "rounding carries into a new digit"},
+    {3600.0 / 540, "6.66666666666667", "a velocity"},
+};
+
+TEST(FloatToStr, GeneralFormat) {
+    for (const auto& c : kFormatCases) {
+        EXPECT_EQ(FloatToStr(c.value), c.text) << c.why;
+    }
+}
+
+TEST(StrToFloat, ReadsWhatFloatToStrWrites) {
+    for (const auto& c : kFormatCases) {
+        EXPECT_EQ(StrToFloat(FloatToStr(c.value)), StrToFloat(c.text)) << c.why;
+    }
+    EXPECT_EQ(StrToFloat(" 612.5 "), 612.5);
+    EXPECT_EQ(StrToFloat("+7"), 7);
+    EXPECT_EQ(StrToFloat("1e3"), 1000);
+    EXPECT_EQ(StrToFloat(".5"), 0.5);
+}
+
+TEST(StrToFloat, RejectsWhatIsNotADecimalNumber) {
+    for (const char* text : {"", "   ", "12,5", "abc", "1.2.3", "inf", "NaN", "0x10", "+-1", "6 kn",
+                             "1e999"}) {
+        double v = -1;
+        EXPECT_FALSE(TryStrToFloat(text, v)) << text;
+        EXPECT_EQ(v, -1) << "value untouched for " << text;
+        try {
+            StrToFloat(text);
+            ADD_FAILURE() << text << " was accepted";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), "'" + std::string(text) + "' is not a valid floating point value");
+            EXPECT_EQ(e.KindName(), "EConvertError");
+        }
+    }
+}
+
+TEST(StrToInt, DecimalIntegersOnly) {
+    EXPECT_EQ(StrToInt(" 2024"), 2024);
+    EXPECT_EQ(StrToInt("-7"), -7);
+    for (const char* text : {"", "6.0", "6.5", "x", "99999999999", "+-1"}) {
+        int v = 0;
+        EXPECT_FALSE(TryStrToInt(text, v)) << text;
+    }
+    EXPECT_THROW(StrToInt("6.5"), EConvertError);
+}
+
+TEST(FormatFixed, WidthAndDecimals) {
+    EXPECT_EQ(FormatFixed(7.25, 2, 5), " 7.25");
+    EXPECT_EQ(FormatFixed(12.5, 2, 5), "12.50");
+    EXPECT_EQ(FormatFixed(5.3125, 2), "5.31");
+    EXPECT_EQ(FormatFixed(100.0, 2, 5), "100.00");
+}
+
+TEST(Trim, BlanksAndControlCharacters) {
+    EXPECT_EQ(Trim(" \t612.5\r\n"), "612.5");
+    EXPECT_EQ(Trim("   "), "");
+}
+
+// A user whose locale writes decimals with a comma must not change the numbers in data.
+class CommaDecimal : public std::numpunct<char> {
+protected:
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(NumberText, IndependentOfTheUsersLocale) {
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    // The C locale too, where the machine has a comma-decimal one.
+    const std::string cPrevious = std::setlocale(LC_NUMERIC, nullptr);
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name)) break;
+    }
+    EXPECT_EQ(FloatToStr(612.5), "612.5");
+    EXPECT_EQ(FloatToStr(1234567.25), "1234567.25");
+    EXPECT_EQ(FormatFixed(7.25, 2, 5), " 7.25");
+    EXPECT_EQ(StrToFloat("612.5"), 612.5);
+    double v = 0;
+    EXPECT_FALSE(TryStrToFloat("612,5", v));
+    std::setlocale(LC_NUMERIC, cPrevious.c_str());
+    std::locale::global(previous);
+}
+
+}  // namespace
+}  // namespace qvr

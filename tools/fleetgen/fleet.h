@@ -1,0 +1,44 @@
+// Synthetic certificates for examples, tests and benchmarks: plausible boats of our own making,
+// never real certificates. A boat is a pure function of (seed, index), so a fleet of any size can be
+// made again exactly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qvr::fleetgen {
+
+struct SyntheticBoat {
+    std::string natAuth, certNo, bin, sailNo, yachtName, yClass, builder, designer, club, owner,
+        address1, address2, cType, division, refNo;
+    double loa = 0, cdl = 0;
+    int vppYear = 2024;
+    int issueYear = 2024, issueMonth = 1, issueDay = 1, issueHour = 0, issueMinute = 0,
+        issueSecond = 0;
+    std::vector<int> windSpeeds;
+    // Tables by file code in certificate order: WL, CR, OC, BeatAngle, GybeAngle, Beat, Run,
+    // R52 .. R150.
+    std::vector<std::pair<std::string, std::vector<double>>> tables;
+
+    const std::vector<double>& Table(const std::string& code) const;
+};
+
+enum class Quirk { None, NotMonotonic, Flat };
+
+// Boat `index` of the fleet `seed`. About one boat in twenty-five has a quirk (a windward/leeward
+// curve that is not monotonic, or one that is flat); every other boat is well-formed. Odd seeds
+// give seven wind speeds (VPP year 2023), even seeds eight (2024), unless `vppYear` is given.
+SyntheticBoat MakeBoat(uint64_t seed, int index, int vppYear = 0);
+Quirk QuirkOf(int index);
+
+// One certificate as a JSON record (compact, one line) and as a legacy fixed-width line.
+std::string ToJsonRecord(const SyntheticBoat& boat);
+std::string ToLegacyLine(const SyntheticBoat& boat);
+
+// Whole collections: {"rms":[record, ...]} and a header line followed by one line per boat.
+std::string JsonCollection(uint64_t seed, int count, int vppYear = 0);
+std::string LineCollection(uint64_t seed, int count, int vppYear = 0);
+
+}  // namespace qvr::fleetgen

@@ -1,0 +1,34 @@
+// fleetgen: writes synthetic certificate collections and single records.
+//   fleetgen json SEED COUNT [VPPYEAR]     a JSON collection
+//   fleetgen lines SEED COUNT [VPPYEAR]    a legacy line collection
+//   fleetgen record SEED INDEX [VPPYEAR]   one JSON record
+//   fleetgen line SEED INDEX [VPPYEAR]     one legacy line
+#include <iostream>
+#include <string>
+
+#include "tools/fleetgen/fleet.h"
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::cerr << "usage: fleetgen json|lines|record|line SEED COUNT|INDEX [VPPYEAR]\n";
+        return 2;
+    }
+    const std::string what = argv[1];
+    const uint64_t seed = std::stoull(argv[2]);
+    const int n = std::stoi(argv[3]);
+    const int year = argc > 4 ? std::stoi(argv[4]) : 0;
+    using namespace qvr::fleetgen;
+    if (what == "json") {
+        std::cout << JsonCollection(seed, n, year);
+    } else if (what == "lines") {
+        std::cout << LineCollection(seed, n, year);
+    } else if (what == "record") {
+        std::cout << ToJsonRecord(MakeBoat(seed, n, year)) << "\n";
+    } else if (what == "line") {
+        std::cout << ToLegacyLine(MakeBoat(seed, n, year)) << "\n";
+    } else {
+        std::cerr << "fleetgen: unknown kind " << what << "\n";
+        return 2;
+    }
+    return 0;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,15 @@ namespace qvr::cli {
 int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 
 int CurveCommand(const std::vector<std::string>& args, std::ostream& out);
+int ScoreCommand(const std::vector<std::string>& args, std::ostream& out);
 
 // The whole content of a file; raises the general error naming the file when it cannot be read.
 std::string ReadTextFile(const std::string& path);
 
+}  // namespace qvr::cli
+
+namespace qvr::cli {
+// A well-formed XML document with a root element, or the general error naming the file and the
+// offset of the fault.
+pugi::xml_document LoadXmlFile(const std::string& path, const std::string& text);
 }  // namespace qvr::cli

@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: qvr <command> [arguments]\n"
     "  qvr curve FILE --code CODE [--at W]... [--implied V]... [--json]\n"
+    "  qvr score RACE.xml [-o OUT.xml] [--json]\n"
     "  qvr --version\n";
 
 }  // namespace
@@ -40,6 +41,7 @@ int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& e
     const std::vector<std::string> rest(argv.begin() + 1, argv.end());
     try {
         if (argv[0] == "curve") return CurveCommand(rest, out);
+        if (argv[0] == "score") return ScoreCommand(rest, out);
         throw UsageError("unknown command " + argv[0]);
     } catch (const UsageError& e) {
         err << "qvr: " << e.what() << "\n" << kUsage;

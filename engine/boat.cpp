@@ -5,8 +5,6 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <strings.h>
-
 #include "engine/errors.h"
 #include "engine/fixed_width.h"
 #include "engine/numfmt.h"
@@ -21,8 +19,17 @@ std::string ToJsonText(const rapidjson::Value& value) {
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
+// File codes are short ASCII keys; comparing them inline keeps curve lookups off the profile.
 bool SameCode(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        const unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x != y && ((x | 0x20) != (y | 0x20) || (x | 0x20) < 'a' || (x | 0x20) > 'z')) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string ReachCode(int angle) { return "R" + std::to_string(angle); }

@@ -76,16 +76,30 @@ public:
     void SetScoreCurve(std::unique_ptr<TQVRCurve> AConstructedCurve);
 
     pugi::xml_node Node() const { return FNode; }
+    // The race results as the attributes of the boat's element, in writing order.
+    std::vector<std::pair<const char*, std::string>> ResultAttributes() const;
+    // Writes them onto Node(), when the boat was read from a document.
+    void WriteResult() const;
     void SetNode(pugi::xml_node ANode) { FNode = ANode; }
 
-    // Polars and course curves.
+    // Polars and course curves. Operations that need the angle tables raise EQVRException on a
+    // boat that has read no certificate.
+    //
+    // The polar of a wind speed of the boat ("%d is an invalid wind speed" for another).
     TQVRPolar Polar(int TWS);
+    // Allowance (s/NM) at a true wind angle in wind speed WS; +inf when WS is not the boat's.
     double CalculateHandicap(double TWA, int WS);
+    // The allowance at a true wind angle for every wind speed of the boat.
     void CalculateCurve(double TWA, TQVRCurve& ACurve);
+    // The allowances of one leg, corrected for its current.
     void LegCurve(const TQVRLeg& Leg, TQVRCurve& ACurve);
+    // The constructed-course curve of the legs: the distance-weighted mix of the leg curves, or,
+    // when any leg gives a wind speed, a constant curve with its FixedWindSpeed.
     std::unique_ptr<TQVRCurve> ScratchCurve(const TQVRLegData& Legs);
+    // Highest / lowest velocity of the named curves over positive allowances; -inf / +inf if none.
     double MaxVelocity() const;
     double MinVelocity() const;
+    // Last / first wind speed; EQVRException for a boat without wind speeds.
     double MaxWS() const;
     double MinWS() const;
 
@@ -126,6 +140,11 @@ private:
     TQVRCurve* FScoreCurve = nullptr;
     std::unique_ptr<TQVRCurve> FOwnedScoreCurve;
 };
+
+// Boat speed at a true wind angle from a polar's two arrays: Lagrange interpolation through up to
+// four neighbouring points. An angle above the last raises "Incorrect x value \"...\"".
+double InterpolatePolar(const std::vector<double>& Angles, const std::vector<double>& Speeds,
+                        double TWA);
 
 // Readers of record members shared by the boat classes: a text member (missing or null: empty; a
 // number or other value: its JSON text) and a number member (missing or null: 0).

@@ -107,10 +107,12 @@ void TQVRCurve::Check() const {
     if (!Monotonic()) throw Exception("Curve is not monotonic");
     const int first = 100 * FWindSpeeds.front();
     const int last = 100 * FWindSpeeds.back();
+    if (FVCoefs.Empty()) BuildVelocitySpline();
     double previous = -kInfinity;
+    size_t interval = 0;
     for (int k = first; k <= last; ++k) {
         const double w = k / 100.0;
-        const double v = InterpolateVelocity(w);
+        const double v = FVCoefs.EvaluateFrom(interval, w);
         if (!(v > previous)) {
             throw Exception("Curve spline is not monotonic at W=" + FormatFixed(w, 2, 5) +
                             ", V=" + FormatFixed(v, 2));

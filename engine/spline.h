@@ -44,6 +44,16 @@ public:
         return c[0] + t * (c[1] + t * (c[2] + t * c[3]));
     }
 
+    // Evaluate for a run of finite, non-decreasing abscissae: `interval` (start it at 0) follows
+    // the run instead of being searched for at every point; the values are exactly Evaluate's.
+    double EvaluateFrom(size_t& interval, double x) const {
+        const size_t last = x_.size() - 2;
+        while (interval < last && x_[interval + 1] < x) ++interval;
+        const double t = x - x_[interval];
+        const double* c = c_.data() + 4 * interval;
+        return c[0] + t * (c[1] + t * (c[2] + t * c[3]));
+    }
+
     // The sorted node abscissae and, per interval, the coefficients c0..c3 of
     // c0 + c1·t + c2·t² + c3·t³ with t = x − x[interval].
     const std::vector<double>& Nodes() const { return x_; }

@@ -57,3 +57,20 @@ TEST(CubicSpline, BadNodes) {
 
 }  // namespace
 }  // namespace qvr
+
+namespace qvr {
+namespace {
+
+TEST(CubicSpline, FollowingAnAscendingRunGivesTheSameValues) {
+    const CubicSpline s = CubicSpline::Build({0, 6, 8, 10, 12, 14, 16, 20, 24, 10000},
+                                             {0, 4, 5.5, 6.4, 7, 7.4, 7.7, 8, 8.2, 8.2});
+    size_t interval = 0;
+    for (int k = -100; k <= 3000; ++k) {
+        const double x = k / 100.0;
+        ASSERT_EQ(s.EvaluateFrom(interval, x), s.Evaluate(x)) << x;
+    }
+    ASSERT_EQ(s.EvaluateFrom(interval, 20000), s.Evaluate(20000));
+}
+
+}  // namespace
+}  // namespace qvr

@@ -42,3 +42,16 @@ std::string JsonCollection(uint64_t seed, int count, int vppYear = 0);
 std::string LineCollection(uint64_t seed, int count, int vppYear = 0);
 
 }  // namespace qvr::fleetgen
+
+namespace qvr::fleetgen {
+
+// Kinds of synthetic race: a constructed course of six legs; the same legs each with a wind
+// speed; a predefined windward/leeward course; the constructed course scored at each boat's own
+// implied wind.
+enum class RaceKind { Course, LegWinds, Predefined, BoatIW };
+
+// A race document of `boats` synthetic boats (JSON records, seed `seed`) with plausible finish
+// times, as the race editor writes it.
+std::string RaceDocument(uint64_t seed, int boats, RaceKind kind);
+
+}  // namespace qvr::fleetgen

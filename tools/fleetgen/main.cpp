@@ -3,6 +3,7 @@
 //   fleetgen lines SEED COUNT [VPPYEAR]    a legacy line collection
 //   fleetgen record SEED INDEX [VPPYEAR]   one JSON record
 //   fleetgen line SEED INDEX [VPPYEAR]     one legacy line
+//   fleetgen race SEED COUNT KIND          a race file; KIND course|legwinds|predefined|boatiw
 #include <iostream>
 #include <string>
 
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
     const std::string what = argv[1];
     const uint64_t seed = std::stoull(argv[2]);
     const int n = std::stoi(argv[3]);
-    const int year = argc > 4 ? std::stoi(argv[4]) : 0;
+    const int year = argc > 4 && what != "race" ? std::stoi(argv[4]) : 0;
     using namespace qvr::fleetgen;
     if (what == "json") {
         std::cout << JsonCollection(seed, n, year);
@@ -26,6 +27,13 @@ int main(int argc, char** argv) {
         std::cout << ToJsonRecord(MakeBoat(seed, n, year)) << "\n";
     } else if (what == "line") {
         std::cout << ToLegacyLine(MakeBoat(seed, n, year)) << "\n";
+    } else if (what == "race" && argc > 4) {
+        const std::string kind = argv[4];
+        const RaceKind k = kind == "legwinds"     ? RaceKind::LegWinds
+                           : kind == "predefined" ? RaceKind::Predefined
+                           : kind == "boatiw"     ? RaceKind::BoatIW
+                                                  : RaceKind::Course;
+        std::cout << RaceDocument(seed, n, k);
     } else {
         std::cerr << "fleetgen: unknown kind " << what << "\n";
         return 2;

@@ -1,0 +1,129 @@
+// qvr score: scores a race file as the module does and writes the scored document back.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <sstream>
+
+#include "cli/args.h"
+#include "cli/commands.h"
+#include "cli/json_out.h"
+#include "engine/atomic_file.h"
+#include "engine/errors.h"
+#include "engine/numfmt.h"
+#include "engine/race.h"
+
+namespace qvr::cli {
+namespace {
+
+// Elapsed times are shown as the editor shows them: rounded half to even, days and clock time.
+std::string ElapsedText(double seconds) {
+    if (!std::isfinite(seconds)) return "?";
+    const double rounded = std::nearbyint(seconds);
+    const bool negative = rounded < 0;
+    const long long total = std::llround(std::fabs(rounded));
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%s%.2lld:%.2lld:%.2lld:%.2lld", negative ? "-" : "",
+                  total / 86400, total / 3600 % 24, total / 60 % 60, total % 60);
+    return buf;
+}
+
+std::string Pad(const std::string& text, size_t width, bool right = false) {
+    if (text.size() >= width) return text;
+    return right ? std::string(width - text.size(), ' ') + text
+                 : text + std::string(width - text.size(), ' ');
+}
+
+}  // namespace
+
+pugi::xml_document LoadXmlFile(const std::string& path, const std::string& text) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size());
+    if (!result) {
+        throw Exception(path + ": XML parse error at offset " + std::to_string(result.offset) +
+                        ": " + result.description());
+    }
+    if (!doc.document_element()) throw Exception(path + ": the document has no root element");
+    return doc;
+}
+
+int ScoreCommand(const std::vector<std::string>& argv, std::ostream& out) {
+    const Args args(argv, {"-o"}, {"--json"});
+    if (args.Positional().size() != 1) throw UsageError("score needs exactly one RACE.xml");
+    const std::string input = args.Positional()[0];
+    const std::string output = args.Value("-o", input);
+
+    pugi::xml_document doc = LoadXmlFile(input, ReadTextFile(input));
+    TQVRRace race(doc.document_element());
+    race.Score();
+    std::ostringstream xml;
+    doc.save(xml, "  ", pugi::format_default, pugi::encoding_utf8);
+    WriteFileAtomically(output, xml.str());
+
+    if (args.Flag("--json")) {
+        JsonOut json;
+        auto& w = json.writer;
+        w.StartObject();
+        w.Key("boatiwused");
+        w.Bool(race.BoatIWUsed);
+        w.Key("boats");
+        w.StartArray();
+        for (int i = 0; i < race.Count(); ++i) {
+            const TQVRBoat& b = race.Boats(i);
+            w.StartObject();
+            auto text = [&](const char* key, const std::string& value) {
+                w.Key(key);
+                w.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
+            };
+            text("yachtName", b.YachtName);
+            text("sailNo", b.SailNo);
+            w.Key("impliedWind");
+            json.Number(b.ImpliedWind);
+            w.Key("velocity");
+            json.Number(b.Velocity);
+            w.Key("correctedSeconds");
+            json.Number(b.CorrectedSeconds);
+            text("correctedTime", FormatCorrectedTime(b.CorrectedSeconds));
+            w.Key("constructedCourseVector");
+            w.StartArray();
+            if (b.ScoreCurve()) {
+                for (double h : b.ScoreCurve()->GetArray()) json.Number(h);
+            }
+            w.EndArray();
+            text("warning", b.attWarning);
+            w.Key("error");
+            w.Bool(b.attError == "true");
+            text("errorMessage", b.attErrorMessage);
+            w.EndObject();
+        }
+        w.EndArray();
+        w.EndObject();
+        out << json.Text() << "\n";
+        return 0;
+    }
+
+    std::vector<int> order(static_cast<size_t>(race.Count()));
+    for (int i = 0; i < race.Count(); ++i) order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return race.Boats(a).CorrectedSeconds < race.Boats(b).CorrectedSeconds;
+    });
+    out << (race.Predefined() ? "Predefined course " + race.FileCode : "Constructed course")
+        << ", distance " << FloatToStr(race.Distance()) << " NM, "
+        << (race.BoatIWUsed ? "individual implied winds" : "common wind") << "\n";
+    out << Pad("Rank", 5) << Pad("Sail No", 13) << Pad("Yacht", 25) << Pad("Elapsed", 12, true)
+        << Pad("Wind (kn)", 11, true) << Pad("Corrected", 13, true) << "  Note\n";
+    int rank = 0;
+    for (int i : order) {
+        const TQVRBoat& b = race.Boats(i);
+        const double elapsed = (b.FinishTime - race.StartTime) * 24 * 60 * 60;
+        const std::string note = !b.attErrorMessage.empty() ? b.attErrorMessage : b.attWarning;
+        out << Pad(std::to_string(++rank), 5) << Pad(b.SailNo, 13) << Pad(b.YachtName, 25)
+            << Pad(ElapsedText(elapsed), 12, true) << Pad(FormatFixed(b.ImpliedWind, 2), 11, true)
+            << Pad(FormatCorrectedTime(b.CorrectedSeconds), 13, true)
+            << (note.empty() ? "" : "  " + note) << "\n";
+    }
+    out << "Scored document written to " << output << "\n";
+    return 0;
+}
+
+}  // namespace qvr::cli

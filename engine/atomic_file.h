@@ -1,0 +1,13 @@
+// Every document write goes through here: a temporary file in the target's folder, flushed to
+// disk, then renamed over the target. A failure leaves the old file as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qvr {
+
+// Raises the general error naming the file on any failure; the temporary file is removed.
+void WriteFileAtomically(const std::string& path, std::string_view content);
+
+}  // namespace qvr

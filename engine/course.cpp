@@ -1,0 +1,214 @@
+// The boat's polars and course curves: boat speed over true wind angle per wind speed, the
+// allowance at any angle, the curve of a leg (with current) and the constructed-course curve.
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "engine/arith.h"
+#include "engine/boat.h"
+#include "engine/errors.h"
+#include "engine/numfmt.h"
+#include "engine/race_document.h"
+
+namespace qvr {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+double CosDeg(double degrees) { return std::cos(degrees * (std::numbers::pi / 180)); }
+double SinDeg(double degrees) { return std::sin(degrees * (std::numbers::pi / 180)); }
+
+// A true wind angle into 0..180: below 0 add 360, then above 180 take 360 minus it, each once.
+double Fold(double twa) {
+    if (twa < 0) twa += 360;
+    if (twa > 180) twa = 360 - twa;
+    return twa;
+}
+
+}  // namespace
+
+double InterpolatePolar(const std::vector<double>& Angles, const std::vector<double>& Speeds,
+                        double TWA) {
+    size_t k = 0;
+    if (!std::isnan(TWA)) {
+        while (k < Angles.size() && !(TWA <= Angles[k])) ++k;
+    }
+    if (k >= Angles.size()) throw Exception("Incorrect x value \"" + FloatToStr(TWA) + "\"");
+    const size_t lo = k >= 2 ? k - 2 : 0;
+    const size_t hi = std::min(k + 1, Angles.size() - 1);
+    double sum = 0;
+    for (size_t p = lo; p <= hi; ++p) {
+        double term = Speeds[p];
+        for (size_t q = lo; q <= hi; ++q) {
+            if (q == p) continue;
+            const double denominator = Angles[p] - Angles[q];
+            if (denominator == 0) {
+                term = 0;
+                break;
+            }
+            term *= (TWA - Angles[q]) / denominator;
+        }
+        sum += term;
+    }
+    return sum;
+}
+
+void TQVRBoat::RequireAngleTables() const {
+    if (!BeatAngles || !RunAngles) {
+        throw EQVRException("The boat has no beat and gybe angles: no certificate was read");
+    }
+}
+
+TQVRPolar TQVRBoat::Polar(int TWS) {
+    size_t index = _FWindSpeeds.size();
+    for (size_t i = 0; i < _FWindSpeeds.size(); ++i) {
+        if (_FWindSpeeds[i] == TWS) index = i;
+    }
+    if (index == _FWindSpeeds.size()) {
+        throw EQVRException(std::to_string(TWS) + " is an invalid wind speed");
+    }
+    return PolarAt(index);
+}
+
+TQVRPolar TQVRBoat::PolarAt(size_t i) {
+    RequireAngleTables();
+    const int ii = static_cast<int>(i);
+    const double beta = BeatAngles->Values(ii);
+    const double gamma = RunAngles->Values(ii);
+    const double vb = Beat().Velocities(ii);
+    const double vr = Run().Velocities(ii);
+    TQVRPolar polar;
+    auto add = [&](double angle, double speed) {
+        polar.Angles.push_back(angle);
+        polar.Speeds.push_back(speed);
+    };
+    // Beat and run points turn a velocity made good into a speed along the sailed direction; the
+    // points 2° outside the optimum angles keep the same velocity made good.
+    add(beta - 2, Divide(vb, CosDeg(beta - 2)));
+    add(beta, Divide(vb, CosDeg(beta)));
+    for (int angle : WindAngles()) {
+        if (beta < angle && angle < gamma) add(angle, Reach(angle)->Velocities(ii));
+    }
+    add(gamma, Divide(vr, CosDeg(180 - gamma)));
+    add(gamma + 2, Divide(vr, CosDeg(180 - (gamma + 2))));
+    return polar;
+}
+
+double TQVRBoat::HandicapAt(double TWA, size_t i) {
+    RequireAngleTables();
+    const int ii = static_cast<int>(i);
+    if (TWA <= BeatAngles->Values(ii) || std::isnan(TWA)) return Beat().Handicaps(ii) * CosDeg(TWA);
+    if (TWA >= RunAngles->Values(ii)) return Run().Handicaps(ii) * CosDeg(180 - TWA);
+    const TQVRPolar polar = Polar(_FWindSpeeds[i]);
+    return Divide(3600, InterpolatePolar(polar.Angles, polar.Speeds, TWA));
+}
+
+double TQVRBoat::CalculateHandicap(double TWA, int WS) {
+    TWA = Fold(TWA);
+    for (size_t i = 0; i < _FWindSpeeds.size(); ++i) {
+        if (_FWindSpeeds[i] == WS) return HandicapAt(TWA, i);
+    }
+    return kInfinity;
+}
+
+void TQVRBoat::CalculateCurve(double TWA, TQVRCurve& ACurve) {
+    TWA = Fold(TWA);
+    for (size_t i = 0; i < _FWindSpeeds.size(); ++i) {
+        ACurve.SetHandicaps(static_cast<int>(i), HandicapAt(TWA, i));
+    }
+}
+
+void TQVRBoat::LegCurve(const TQVRLeg& Leg, TQVRCurve& ACurve) {
+    const double twa0 = Leg.WindDirection - Leg.Course;
+    CalculateCurve(twa0, ACurve);
+    if (!(Leg.CurrentSpeed > 0)) return;
+
+    // The current along the course adds to the boat's speed; across it, it turns the apparent
+    // course and so the angle to the wind.
+    const double delta = Leg.CurrentDirection - Leg.Course;
+    const double cx = Leg.CurrentSpeed * CosDeg(delta);
+    const double cy = Leg.CurrentSpeed * SinDeg(delta);
+    for (size_t i = 0; i < _FWindSpeeds.size(); ++i) {
+        const int ii = static_cast<int>(i);
+        const double v = ACurve.Velocities(ii);
+        const double a = std::atan2(cy, v) * (180 / std::numbers::pi);
+        const double twa = Fold(twa0 - 2 * a);
+        if (twa <= BeatAngles->Values(ii) || std::isnan(twa)) {
+            ACurve.SetVelocities(ii, Divide(Beat().Velocities(ii) + cx, CosDeg(twa)));
+        } else if (twa >= RunAngles->Values(ii)) {
+            ACurve.SetVelocities(ii, Divide(Run().Velocities(ii) + cx, CosDeg(180 - twa)));
+        } else {
+            const TQVRPolar polar = Polar(_FWindSpeeds[i]);
+            ACurve.SetHandicaps(ii, Divide(3600, InterpolatePolar(polar.Angles, polar.Speeds, twa)));
+        }
+    }
+}
+
+std::unique_ptr<TQVRCurve> TQVRBoat::ScratchCurve(const TQVRLegData& Legs) {
+    double d = 0;
+    bool anyWind = false;
+    for (const TQVRLeg& leg : Legs) {
+        d += leg.Distance;
+        anyWind = anyWind || leg.WindSpeed != 0;
+    }
+    auto result = std::make_unique<TQVRCurve>(_FWindSpeeds);
+    for (const TQVRLeg& leg : Legs) {
+        TQVRCurve c(_FWindSpeeds);
+        if (leg.PredefinedCurve == pdcWL) {
+            c.SetFromArray(SC_WL().GetArray());
+        } else if (leg.PredefinedCurve == pdcCircular) {
+            c.SetFromArray(SC_CR().GetArray());
+        } else {
+            LegCurve(leg, c);
+        }
+        if (anyWind) {
+            // A leg's wind counts within the boat's range: 0 (not given) at the lowest speed.
+            const double w = std::max(std::min(leg.WindSpeed, MaxWS()), MinWS());
+            const double h = Divide(3600, c.InterpolateVelocity(w));
+            const double share = Divide(h * leg.Distance, d);
+            for (int i = 0; i < result->Count(); ++i) {
+                result->SetHandicaps(i, result->Handicaps(i) + share);
+            }
+            result->FixedWindSpeed += Divide(w * leg.Distance, d);
+        } else {
+            for (size_t i = 0; i < _FWindSpeeds.size(); ++i) {
+                const int ii = static_cast<int>(i);
+                result->SetHandicaps(ii, result->Handicaps(ii) +
+                                             Divide(c.Handicaps(ii) * leg.Distance, d));
+            }
+        }
+    }
+    return result;
+}
+
+double TQVRBoat::MaxVelocity() const {
+    double result = -kInfinity;
+    for (const auto& curve : FCurves) {
+        for (double h : curve->GetArray()) {
+            if (h > 0 && 3600 / h > result) result = 3600 / h;
+        }
+    }
+    return result;
+}
+
+double TQVRBoat::MinVelocity() const {
+    double result = kInfinity;
+    for (const auto& curve : FCurves) {
+        for (double h : curve->GetArray()) {
+            if (h > 0 && 3600 / h < result) result = 3600 / h;
+        }
+    }
+    return result;
+}
+
+double TQVRBoat::MaxWS() const {
+    if (_FWindSpeeds.empty()) throw EQVRException("The boat has no wind speeds");
+    return _FWindSpeeds.back();
+}
+
+double TQVRBoat::MinWS() const {
+    if (_FWindSpeeds.empty()) throw EQVRException("The boat has no wind speeds");
+    return _FWindSpeeds.front();
+}
+
+}  // namespace qvr

@@ -1,0 +1,58 @@
+// A race as the scoring module sees it: boats with finish times, course legs, start time, race
+// distance and scoring mode, read from a race document. Score computes every boat's velocity,
+// implied wind and corrected time and writes them back into the same document, which outlives
+// the race. The race owns its boats.
+#pragma once
+
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/boat.h"
+#include "engine/race_document.h"
+
+namespace qvr {
+
+class TQVRRace {
+public:
+    // An empty race with no document.
+    TQVRRace() = default;
+    // Reads the race, its legs and boats from the document's root element. Unreadable numbers
+    // and certificates stop the reading with their error; the document is not changed.
+    explicit TQVRRace(pugi::xml_node ANode);
+
+    TQVRRace(const TQVRRace&) = delete;
+    TQVRRace& operator=(const TQVRRace&) = delete;
+
+    // A predefined course: every boat is scored on its own curve with FileCode.
+    bool Predefined() const { return FileCode != "0"; }
+    // The document's distance for a predefined course, else the sum of the legs' distances.
+    double Distance() const;
+    void SetDistance(double Value) { FDistance = Value; }
+
+    pugi::xml_node Node() const { return FNode; }
+    TQVRBoat& Boats(int Index) { return *FBoats.at(static_cast<size_t>(Index)); }
+    int Count() const { return static_cast<int>(FBoats.size()); }
+    void Add(std::unique_ptr<TQVRBoat> ABoat) { FBoats.push_back(std::move(ABoat)); }
+
+    // Scores the race and writes the results into the document. A boat whose implied wind cannot
+    // be found is marked with its error and the others are scored; any other failure ends the run
+    // before anything is written to the document.
+    void Score();
+    // Writes "QVRModuleVersion", "boatiwused" and every boat's results into the document.
+    void WriteResults();
+
+    TQVRLegData Legs;
+    TDateTime StartTime = 0;
+    bool UseBoatIW = false;
+    bool BoatIWUsed = false;
+    std::string FileCode = "0";
+
+private:
+    double FDistance = 0;
+    pugi::xml_node FNode;
+    std::vector<std::unique_ptr<TQVRBoat>> FBoats;
+};
+
+}  // namespace qvr

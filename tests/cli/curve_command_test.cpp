@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/commands.h"
+#include "tests/cli/temp_path.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr::cli {
@@ -25,7 +26,7 @@ Result RunQvr(const std::vector<std::string>& argv) {
 class CurveCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        path_ = ::testing::TempDir() + "qvr_curve_record.json";
+        path_ = TempPath("record.json");
         std::ofstream(path_) << fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)) << "\n";
     }
     void TearDown() override { std::remove(path_.c_str()); }
@@ -74,7 +75,7 @@ TEST_F(CurveCommand, TextReportAndErrors) {
 }
 
 TEST(CurveCommandRecords, NotMonotonicCurveAndBadRecord) {
-    const std::string path = ::testing::TempDir() + "qvr_curve_quirk.json";
+    const std::string path = TempPath("quirk.json");
     std::ofstream(path) << fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 7));
     Result r = RunQvr({"curve", path, "--code", "WL", "--json"});
     EXPECT_EQ(r.status, 0);

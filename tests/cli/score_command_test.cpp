@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/commands.h"
+#include "tests/cli/temp_path.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr::cli {
@@ -22,8 +23,8 @@ std::string Slurp(const std::string& path) {
 class ScoreCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        race_ = ::testing::TempDir() + "qvr_score_race.xml";
-        out_ = ::testing::TempDir() + "qvr_score_out.xml";
+        race_ = TempPath("race.xml");
+        out_ = TempPath("out.xml");
         std::remove(out_.c_str());
     }
     void TearDown() override {

@@ -40,8 +40,8 @@ void BM_ScoreRaceFile(benchmark::State& state, RaceKind kind) {
         qvr::WriteFileAtomically(path + ".out", xml.str());
     }
     state.counters["per_boat"] = benchmark::Counter(
-        static_cast<double>(kBoats), benchmark::Counter::kIsIterationInvariantRate |
-                                         benchmark::Counter::kInvert);
+        static_cast<double>(kBoats),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     std::remove(path.c_str());
     std::remove((path + ".out").c_str());
 }

@@ -129,8 +129,8 @@ int CurveCommand(const std::vector<std::string>& argv, std::ostream& out) {
         out << "Velocity at " << FloatToStr(wind) << " kn: " << FloatToStr(velocity) << " kn\n";
     }
     for (const Implied& i : implied) {
-        out << "Implied wind of " << FloatToStr(i.velocity) << " kn: "
-            << (i.ok ? FloatToStr(i.wind) + " kn" : i.error) << "\n";
+        out << "Implied wind of " << FloatToStr(i.velocity)
+            << " kn: " << (i.ok ? FloatToStr(i.wind) + " kn" : i.error) << "\n";
     }
     return 0;
 }

@@ -144,8 +144,7 @@ void TQVRBase::SetFromJSON(const rapidjson::Value& J) {
     for (size_t i = 0; i < FWindSpeeds.size(); ++i) {
         if (i >= array.Size()) {
             throw Exception("\"" + FFileCode + "\" has " + std::to_string(array.Size()) +
-                            " values for " + std::to_string(FWindSpeeds.size()) +
-                            " wind speeds");
+                            " values for " + std::to_string(FWindSpeeds.size()) + " wind speeds");
         }
         const rapidjson::Value& element = array[static_cast<rapidjson::SizeType>(i)];
         if (!element.IsNumber()) {

@@ -51,8 +51,7 @@ TDateTime ReadIssueDate(const FixedWidthLine& line) {
     const auto date = TryEncodeDate(year, month, day);
     const auto time = TryEncodeTime(hour, minute, second, 0);
     if (!date || !time) {
-        throw EConvertError("'" + std::string(line.Field(273, 19)) +
-                            "' is not a valid issue date");
+        throw EConvertError("'" + std::string(line.Field(273, 19)) + "' is not a valid issue date");
     }
     return *date + *time;
 }
@@ -228,7 +227,7 @@ void TQVRBoat::SetFromRMSText(std::string_view ARMS) {
         int bias, width, eighth;
     };
     std::vector<Column> columns = {
-        {&SC_WL(), 374, 7, 1460},   {&SC_CR(), 472, 7, 1467},       {&SC_OC(), 570, 7, 1474},
+        {&SC_WL(), 374, 7, 1460},         {&SC_CR(), 472, 7, 1467},        {&SC_OC(), 570, 7, 1474},
         {BeatAngles.get(), 619, 6, 1481}, {RunAngles.get(), 661, 6, 1488}, {&Beat(), 703, 7, 1495},
     };
     const TWAArray& angles = WindAngles();

@@ -139,7 +139,8 @@ void TQVRBoat::LegCurve(const TQVRLeg& Leg, TQVRCurve& ACurve) {
             ACurve.SetVelocities(ii, Divide(Run().Velocities(ii) + cx, CosDeg(180 - twa)));
         } else {
             const TQVRPolar polar = Polar(_FWindSpeeds[i]);
-            ACurve.SetHandicaps(ii, Divide(3600, InterpolatePolar(polar.Angles, polar.Speeds, twa)));
+            ACurve.SetHandicaps(ii,
+                                Divide(3600, InterpolatePolar(polar.Angles, polar.Speeds, twa)));
         }
     }
 }
@@ -173,8 +174,8 @@ std::unique_ptr<TQVRCurve> TQVRBoat::ScratchCurve(const TQVRLegData& Legs) {
         } else {
             for (size_t i = 0; i < _FWindSpeeds.size(); ++i) {
                 const int ii = static_cast<int>(i);
-                result->SetHandicaps(ii, result->Handicaps(ii) +
-                                             Divide(c.Handicaps(ii) * leg.Distance, d));
+                result->SetHandicaps(
+                    ii, result->Handicaps(ii) + Divide(c.Handicaps(ii) * leg.Distance, d));
             }
         }
     }

@@ -68,9 +68,9 @@ std::optional<TDateTime> TryEncodeDate(int year, int month, int day) {
         day > DaysInMonth(year, month)) {
         return std::nullopt;
     }
-    return static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month),
-                                             static_cast<unsigned>(day)) +
-                               kUnixToOrigin);
+    return static_cast<double>(
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+        kUnixToOrigin);
 }
 
 std::optional<TDateTime> TryEncodeTime(int hour, int minute, int second, int millisecond) {
@@ -135,8 +135,8 @@ std::optional<TDateTime> ParseIso8601(std::string_view s) {
     double result = *date + *time;
 
     if (pos == s.size()) return result;
-    if (Expect(s, pos, 'Z') || Expect(s, pos, 'z')) return pos == s.size() ? std::optional(result)
-                                                                             : std::nullopt;
+    if (Expect(s, pos, 'Z') || Expect(s, pos, 'z'))
+        return pos == s.size() ? std::optional(result) : std::nullopt;
     const char sign = s[pos];
     if (sign != '+' && sign != '-') return std::nullopt;
     ++pos;

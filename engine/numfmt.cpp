@@ -85,8 +85,8 @@ bool TryStrToFloat(std::string_view text, double& value) {
     std::string_view body = text;
     if (!body.empty() && body.front() == '-') body.remove_prefix(1);
     // Only digits or a decimal point may open the number: no "inf", "nan" or hexadecimal text.
-    if (body.empty() || !(std::isdigit(static_cast<unsigned char>(body.front())) ||
-                          body.front() == '.')) {
+    if (body.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(body.front())) || body.front() == '.')) {
         return false;
     }
     double parsed = 0;

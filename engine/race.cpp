@@ -40,8 +40,8 @@ TQVRRace::TQVRRace(pugi::xml_node ANode) : FNode(ANode) {
     int index = 0;
     for (pugi::xml_node node : ChildrenNamed(FirstChild(ANode, "boats"), "boat")) {
         ++index;
-        FBoats.push_back(InContext("boat " + std::to_string(index),
-                                   [&] { return CreateBoatFromNode(node); }));
+        FBoats.push_back(
+            InContext("boat " + std::to_string(index), [&] { return CreateBoatFromNode(node); }));
     }
     index = 0;
     for (pugi::xml_node node : ChildrenNamed(FirstChild(ANode, "legs"), "leg")) {
@@ -130,8 +130,8 @@ void TQVRRace::Score() {
             boat->CorrectedSeconds = 0;
             if (std::fabs(boat->ImpliedWind - boat->MinWS()) < Epsilon) {
                 boat->ImpliedWind = boat->MinWS();
-                boat->CorrectedSeconds = elapsed - RoundHalfAway(d * ci.Values(0)) +
-                                         RoundHalfAway(d * cs.Values(0));
+                boat->CorrectedSeconds =
+                    elapsed - RoundHalfAway(d * ci.Values(0)) + RoundHalfAway(d * cs.Values(0));
             }
             if (std::fabs(boat->ImpliedWind - boat->MaxWS()) < Epsilon) {
                 boat->ImpliedWind = boat->MaxWS();

@@ -6,9 +6,9 @@
 
 namespace qvr {
 
-using TWSArray = std::vector<int32_t>;    // wind speeds, knots, ascending
-using TWAArray = std::vector<int32_t>;    // true wind angles, degrees, ascending
-using TQVRArray = std::vector<double>;    // one value per wind speed
+using TWSArray = std::vector<int32_t>;     // wind speeds, knots, ascending
+using TWAArray = std::vector<int32_t>;     // true wind angles, degrees, ascending
+using TQVRArray = std::vector<double>;     // one value per wind speed
 using TReal1DArray = std::vector<double>;  // spline tables
 
 // Wind speeds of certificates of velocity-prediction years up to 2023, and the seven columns of

@@ -84,7 +84,8 @@ TEST(CurveCommandRecords, NotMonotonicCurveAndBadRecord) {
     std::ofstream(path) << "{\"Allowances\":{}}";
     r = RunQvr({"curve", path, "--code", "WL"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Exception: Exception: \"windspeeds\" not found reading {\"Allowances\":{}}\n");
+    EXPECT_EQ(r.err,
+              "Exception: Exception: \"windspeeds\" not found reading {\"Allowances\":{}}\n");
     std::remove(path.c_str());
 }
 

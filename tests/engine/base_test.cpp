@@ -104,7 +104,7 @@ TEST(TQVRBase, CommaList) {
         {"600,612.5", 8, "600,612.5,0,0,0,0,0,0"},
         {"1 2 3 4 5 6 7", 7, "1,2,3,4,5,6,7"},           // blanks separate too
         {"1 , 2,\"3\",4,5,6,7", 7, "1,2,3,4,5,6,7"},     // quotes group, blanks around commas
-        {"1,2,3,4,5,6,", 7, "1,2,3,4,5,6,0"},             // trailing comma: an empty item
+        {"1,2,3,4,5,6,", 7, "1,2,3,4,5,6,0"},            // trailing comma: an empty item
         {"1,2,3,4,5,6,7,8,9,10", 8, "1,2,3,4,5,6,7,8"},  // extra items ignored
     };
     for (const auto& c : cases) {

@@ -26,8 +26,7 @@ std::unique_ptr<TQVRBoat> BoatWithAngles(double beat, double gybe) {
 TEST(Polar, AnglesAndSpeeds) {
     auto boat = BoatWithAngles(42, 145);
     const TQVRPolar polar = boat->Polar(10);
-    EXPECT_EQ(polar.Angles,
-              (std::vector<double>{40, 42, 52, 60, 75, 90, 110, 120, 135, 145, 147}));
+    EXPECT_EQ(polar.Angles, (std::vector<double>{40, 42, 52, 60, 75, 90, 110, 120, 135, 145, 147}));
     const double vb = boat->Beat().Velocities(2);
     const double vr = boat->Run().Velocities(2);
     EXPECT_DOUBLE_EQ(polar.Speeds[0], vb / Cos(40));
@@ -63,7 +62,8 @@ TEST(InterpolatePolar, LagrangeThroughFourNeighbours) {
         EXPECT_NEAR(InterpolatePolar(angles, speeds, twa), parabola(twa), 1e-9) << twa;
     }
     // Below the first angle the window holds the first two points: a straight line.
-    EXPECT_NEAR(InterpolatePolar(angles, speeds, 30), parabola(40) - (parabola(50) - parabola(40)), 1e-9);
+    EXPECT_NEAR(InterpolatePolar(angles, speeds, 30), parabola(40) - (parabola(50) - parabola(40)),
+                1e-9);
 }
 
 TEST(InterpolatePolar, Errors) {

@@ -54,8 +54,8 @@ TEST(StrToFloat, ReadsWhatFloatToStrWrites) {
 }
 
 TEST(StrToFloat, RejectsWhatIsNotADecimalNumber) {
-    for (const char* text : {"", "   ", "12,5", "abc", "1.2.3", "inf", "NaN", "0x10", "+-1", "6 kn",
-                             "1e999"}) {
+    for (const char* text :
+         {"", "   ", "12,5", "abc", "1.2.3", "inf", "NaN", "0x10", "+-1", "6 kn", "1e999"}) {
         double v = -1;
         EXPECT_FALSE(TryStrToFloat(text, v)) << text;
         EXPECT_EQ(v, -1) << "value untouched for " << text;
@@ -63,7 +63,8 @@ TEST(StrToFloat, RejectsWhatIsNotADecimalNumber) {
             StrToFloat(text);
             ADD_FAILURE() << text << " was accepted";
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), "'" + std::string(text) + "' is not a valid floating point value");
+            EXPECT_EQ(e.Message(),
+                      "'" + std::string(text) + "' is not a valid floating point value");
             EXPECT_EQ(e.KindName(), "EConvertError");
         }
     }
@@ -100,7 +101,8 @@ protected:
 };
 
 TEST(NumberText, IndependentOfTheUsersLocale) {
-    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    const std::locale previous =
+        std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
     // The C locale too, where the machine has a comma-decimal one.
     const std::string cPrevious = std::setlocale(LC_NUMERIC, nullptr);
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {

@@ -23,7 +23,8 @@ TDateTime At(int y, int mo, int d, int h, int mi) {
 }
 
 TEST(AttributeReaders, AbsentAndUnreadableValues) {
-    auto doc = Parse(R"(<r a="12.5" e="" n="nan" c="12,5" i="7" f="7.5" d="2024-06-15T13:05:00+02:00" x="junk"/>)");
+    auto doc = Parse(
+        R"(<r a="12.5" e="" n="nan" c="12,5" i="7" f="7.5" d="2024-06-15T13:05:00+02:00" x="junk"/>)");
     const pugi::xml_node r = doc.child("r");
     EXPECT_EQ(AttrToFloat(r.attribute("a"), 1), 12.5);
     EXPECT_EQ(AttrToFloat(r.attribute("missing"), 1), 1);
@@ -54,18 +55,24 @@ TEST(AttributeReaders, Booleans) {
 
 TEST(RaceType, CodesFromTheTypeAttribute) {
     const std::pair<const char*, const char*> cases[] = {
-        {"0", "0"}, {"1", "WL"}, {"2", "OC"}, {"4", "CR"}, {"3", "0"}, {"-1", "0"},
-        {"OC", "OC"}, {"DW150", "DW150"}, {"", ""},
+        {"0", "0"},  {"1", "WL"},  {"2", "OC"},        {"4", "CR"}, {"3", "0"},
+        {"-1", "0"}, {"OC", "OC"}, {"DW150", "DW150"}, {"", ""},
     };
     for (const auto& [type, code] : cases) EXPECT_EQ(RaceTypeToFileCode(type), code) << type;
 }
 
 TEST(ResultText, CorrectedTime) {
     const std::pair<double, const char*> cases[] = {
-        {3725, "00:01:02:05"},  {90061, "01:01:01:01"},  {0, "00:00:00:00"},
-        {59.5, "00:00:01:00"},  {59.49, "00:00:00:59"},  {864000, "10:00:00:00"},
+        {3725, "00:01:02:05"},
+        {90061, "01:01:01:01"},
+        {0, "00:00:00:00"},
+        {59.5, "00:00:01:00"},
+        {59.49, "00:00:00:59"},
+        {864000, "10:00:00:00"},
         // Only a day count below zero carries the sign.
-        {-3725, "00:01:02:05"}, {-90061, "-01:01:01:01"}, {8640000, "100:00:00:00"},
+        {-3725, "00:01:02:05"},
+        {-90061, "-01:01:01:01"},
+        {8640000, "100:00:00:00"},
     };
     for (const auto& [seconds, text] : cases) {
         EXPECT_EQ(FormatCorrectedTime(seconds), text) << seconds;
@@ -149,7 +156,8 @@ TEST(EditorDocument, WritesAttributesInOrderAndOnlyWhenSet) {
 }
 
 TEST(EditorDocument, ReadsBackWithItsOwnRules) {
-    auto doc = Parse(R"(<race start="garbage" distance="NaN" type="2" name="Evening" useboatiw="Yes">
+    auto doc =
+        Parse(R"(<race start="garbage" distance="NaN" type="2" name="Evening" useboatiw="Yes">
         <boats>
           <boat finish="2024-06-15T14:00:00Z" correctedSeconds="" impliedWind="12,5"
                 velocity="abc" constructedCourseVector="1,2" rms="R1" correctedTime="x"/>

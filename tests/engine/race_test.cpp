@@ -117,7 +117,8 @@ TEST(Score, CommonWindByHand) {
     EXPECT_STREQ(slow.attribute("correctedTime").value(), "00:01:31:40");
     EXPECT_STREQ(slow.attribute("impliedWind").value(), "0");
     EXPECT_EQ(StrToFloat(slow.attribute("velocity").value()), race.Boats(1).Velocity);
-    EXPECT_STREQ(slow.attribute("constructedCourseVector").value(), "600,600,600,600,600,600,600,600");
+    EXPECT_STREQ(slow.attribute("constructedCourseVector").value(),
+                 "600,600,600,600,600,600,600,600");
     EXPECT_STREQ(doc.Root().attribute("QVRModuleVersion").value(), "1.4.0.10");
     EXPECT_STREQ(doc.Root().attribute("boatiwused").value(), "false");
 
@@ -137,7 +138,8 @@ TEST(Score, ScoringAgainReplacesTheResults) {
         race.Score();  // a second run on the same race replaces every score curve
     }
     int count = 0;
-    for (pugi::xml_attribute a : doc.BoatNode(1).attributes()) count += std::string(a.name()) == "correctedSeconds";
+    for (pugi::xml_attribute a : doc.BoatNode(1).attributes())
+        count += std::string(a.name()) == "correctedSeconds";
     EXPECT_EQ(count, 1);
 }
 
@@ -235,10 +237,10 @@ TEST(Score, IndividualWindSaturatedAtTheLowestSpeed) {
     EXPECT_EQ(slow.QVR_TOD, 0);
     const TQVRCurve& scratch = *race.Boats(0).ScoreCurve();  // the faster curve scratch
     EXPECT_LT(race.Boats(0).QVR_TOD, 9999);
-    EXPECT_NEAR(slow.CorrectedSeconds,
-                20000 - std::round(8 * slow.ScoreCurve()->Values(0)) +
-                    std::round(8 * scratch.Values(0)),
-                1e-3);
+    EXPECT_NEAR(
+        slow.CorrectedSeconds,
+        20000 - std::round(8 * slow.ScoreCurve()->Values(0)) + std::round(8 * scratch.Values(0)),
+        1e-3);
 }
 
 const Tables kNoBracket = {{"WL", {500, 900, 800, 700, 600, 550, 520}}};
@@ -306,7 +308,9 @@ TEST(Score, FailuresThatEndTheRun) {
 
 TEST(RaceDocument, ReadingTheRace) {
     RaceDoc doc("4", "3.5", true);
-    doc.Leg(2, 10, 20, 0, 1).Leg(1.5, 0, 0).Boat(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)), 4000);
+    doc.Leg(2, 10, 20, 0, 1)
+        .Leg(1.5, 0, 0)
+        .Boat(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)), 4000);
     TQVRRace race(doc.Root());
     EXPECT_EQ(race.FileCode, "CR");
     EXPECT_TRUE(race.UseBoatIW);

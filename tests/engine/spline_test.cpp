@@ -31,8 +31,9 @@ TEST(CubicSpline, SameValuesAsTheLibrary) {
         alglib::spline1dbuildcubic(ax, ay, static_cast<alglib::ae_int_t>(x.size()), 0, 0.0, 0, 0.0,
                                    reference);
         std::vector<double> probes = {-5, 0, 1e-9, 25, 9999.5, 10000, 20000};
-        for (double xi : x) probes.insert(probes.end(), {xi, std::nextafter(xi, -1e300),
-                                                         std::nextafter(xi, 1e300)});
+        for (double xi : x)
+            probes.insert(probes.end(),
+                          {xi, std::nextafter(xi, -1e300), std::nextafter(xi, 1e300)});
         for (int k = 0; k <= 2400; ++k) probes.push_back(k / 100.0);
         for (double p : probes) {
             ASSERT_EQ(s.Evaluate(p), alglib::spline1dcalc(reference, p)) << "at " << p;

@@ -27,7 +27,9 @@ public:
     double Uniform(double lo, double hi) {
         return lo + (hi - lo) * static_cast<double>(Next() >> 11) / 9007199254740992.0;
     }
-    int Int(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1)); }
+    int Int(int lo, int hi) {
+        return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1));
+    }
     template <class T>
     const T& Pick(const std::vector<T>& items) {
         return items[Next() % items.size()];
@@ -53,24 +55,23 @@ const std::vector<double> kReach6 = {690, 640, 602, 590, 606, 636, 715, 858};
 const std::vector<double> kReachWind = {1.0, 0.85, 0.765, 0.712, 0.679, 0.659, 0.632, 0.614};
 
 const std::vector<std::string> kNations = {"GER", "FRA", "ITA", "NED", "ESP", "GBR", "SWE", "GRE"};
-const std::vector<std::string> kFirst = {"Blue", "Wild", "Silver", "Morning", "Sea", "North",
-                                          "Salty", "Red", "Quiet", "Swift", "Lucky", "Golden"};
-const std::vector<std::string> kSecond = {"Heron", "Wind", "Dancer", "Star", "Spirit", "Tern",
-                                           "Breeze", "Fox", "Arrow", "Wave", "Gull", "Comet"};
+const std::vector<std::string> kFirst = {"Blue",  "Wild", "Silver", "Morning", "Sea",   "North",
+                                         "Salty", "Red",  "Quiet",  "Swift",   "Lucky", "Golden"};
+const std::vector<std::string> kSecond = {"Heron",  "Wind", "Dancer", "Star", "Spirit", "Tern",
+                                          "Breeze", "Fox",  "Arrow",  "Wave", "Gull",   "Comet"};
 const std::vector<std::string> kClasses = {"Kestrel 34", "Tidewater 40", "Petrel 31",
-                                            "Osprey 45",  "Marlin 36",    "Corsair 42",
-                                            "Skua 28",    "Albatross 52"};
+                                           "Osprey 45",  "Marlin 36",    "Corsair 42",
+                                           "Skua 28",    "Albatross 52"};
 const std::vector<std::string> kYards = {"Harbour Yachts", "Northshore Boats", "Bayside Marine",
-                                          "Coastal Craft"};
+                                         "Coastal Craft"};
 const std::vector<std::string> kDesigners = {"A. Lindqvist", "M. Ferrand", "P. Okafor",
-                                              "J. Castell", "R. Dunmore"};
+                                             "J. Castell", "R. Dunmore"};
 const std::vector<std::string> kClubs = {"Lakeside Sailing Club", "Harbour Yacht Club",
-                                          "Northern Cruising Association", "Bay Racing Club"};
-const std::vector<std::string> kSurnames = {"Berger", "Moreau", "Rossi", "Visser", "Navarro",
-                                             "Hughes", "Lund", "Pappas"};
+                                         "Northern Cruising Association", "Bay Racing Club"};
+const std::vector<std::string> kSurnames = {"Berger",  "Moreau", "Rossi", "Visser",
+                                            "Navarro", "Hughes", "Lund",  "Pappas"};
 
-std::vector<double> Scaled(const std::vector<double>& base, size_t n, double factor,
-                           Random& rnd) {
+std::vector<double> Scaled(const std::vector<double>& base, size_t n, double factor, Random& rnd) {
     std::vector<double> out(n);
     for (size_t i = 0; i < n; ++i) {
         out[i] = std::round(base[i] * factor * rnd.Uniform(0.998, 1.002) * 10) / 10;
@@ -82,7 +83,8 @@ std::vector<double> Scaled(const std::vector<double>& base, size_t n, double fac
 
 std::vector<double> Angles(const std::vector<double>& base, size_t n, Random& rnd) {
     std::vector<double> out(n);
-    for (size_t i = 0; i < n; ++i) out[i] = std::round((base[i] + rnd.Uniform(-0.8, 0.8)) * 10) / 10;
+    for (size_t i = 0; i < n; ++i)
+        out[i] = std::round((base[i] + rnd.Uniform(-0.8, 0.8)) * 10) / 10;
     return out;
 }
 
@@ -292,15 +294,15 @@ std::string ToLegacyLine(const SyntheticBoat& b) {
         const char* code;
         int bias, width, eighth;
     };
-    std::vector<Column> columns = {{"WL", 374, 7, 1460},       {"CR", 472, 7, 1467},
-                                   {"OC", 570, 7, 1474},       {"BeatAngle", 619, 6, 1481},
+    std::vector<Column> columns = {{"WL", 374, 7, 1460},        {"CR", 472, 7, 1467},
+                                   {"OC", 570, 7, 1474},        {"BeatAngle", 619, 6, 1481},
                                    {"GybeAngle", 661, 6, 1488}, {"Beat", 703, 7, 1495},
                                    {"Run", 1144, 7, 1558}};
     static const std::vector<std::string> kReachCodes = {"R52",  "R60",  "R75",  "R90",
-                                                          "R110", "R120", "R135", "R150"};
+                                                         "R110", "R120", "R135", "R150"};
     for (int k = 0; k < 8; ++k) {
-        columns.push_back({kReachCodes[static_cast<size_t>(k)].c_str(), 752 + 49 * k, 7,
-                           1502 + 7 * k});
+        columns.push_back(
+            {kReachCodes[static_cast<size_t>(k)].c_str(), 752 + 49 * k, 7, 1502 + 7 * k});
     }
     for (const Column& c : columns) {
         const std::vector<double>& values = b.Table(c.code);

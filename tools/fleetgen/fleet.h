@@ -1,6 +1,6 @@
 // Synthetic certificates for examples, tests and benchmarks: plausible boats of our own making,
-// never real certificates. A boat is a pure function of (seed, index), so a fleet of any size can be
-// made again exactly.
+// never real certificates. A boat is a pure function of (seed, index), so a fleet of any size can
+// be made again exactly.
 #pragma once
 
 #include <cstdint>

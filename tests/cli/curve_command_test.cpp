@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "cli/commands.h"
-#include "tests/cli/temp_path.h"
+#include "tests/support/files.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr::cli {

@@ -7,18 +7,12 @@
 #include <sstream>
 
 #include "cli/commands.h"
-#include "tests/cli/temp_path.h"
+#include "tests/support/files.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr::cli {
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class ScoreCommandTest : public ::testing::Test {
 protected:

@@ -9,16 +9,11 @@
 #include <sstream>
 
 #include "engine/errors.h"
+#include "tests/support/files.h"
 
 namespace qvr {
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 int FilesIn(const std::string& dir) {
     int n = 0;

@@ -13,9 +13,14 @@ int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& e
 
 int CurveCommand(const std::vector<std::string>& args, std::ostream& out);
 int ScoreCommand(const std::vector<std::string>& args, std::ostream& out);
+int ExportCommand(const std::vector<std::string>& args, std::ostream& out);
+int TypesCommand(const std::vector<std::string>& args, std::ostream& out);
+int CoefsCommand(const std::vector<std::string>& args, std::ostream& out);
 
 // The whole content of a file; raises the general error naming the file when it cannot be read.
 std::string ReadTextFile(const std::string& path);
+// A file holding one certificate record, without the line break that ends the file.
+std::string RecordText(const std::string& path);
 
 }  // namespace qvr::cli
 

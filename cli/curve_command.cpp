@@ -5,22 +5,15 @@
 #include <cmath>
 #include <ostream>
 
+#include "certificates/boat2.h"
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"
-#include "engine/boat.h"
 #include "engine/errors.h"
 #include "engine/numfmt.h"
 
 namespace qvr::cli {
 namespace {
-
-// A certificate file holds one record; the line break that ends the file is not part of it.
-std::string RecordText(const std::string& path) {
-    std::string text = ReadTextFile(path);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-}
 
 struct Implied {
     double velocity;
@@ -37,7 +30,7 @@ int CurveCommand(const std::vector<std::string>& argv, std::ostream& out) {
     if (!args.Has("--code")) throw UsageError("curve needs --code CODE");
     const std::string code = args.Value("--code");
 
-    const auto boat = TQVRBoat::Create(RecordText(args.Positional()[0]));
+    const auto boat = TQVRBoat::Create<TQVRBoat2>(RecordText(args.Positional()[0]));
     const TQVRCurve* curve = boat->FindCurve(code);
     if (!curve) throw Exception("The boat has no curve \"" + code + "\"");
 

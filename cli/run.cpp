@@ -16,6 +16,10 @@ constexpr const char* kUsage =
     "usage: qvr <command> [arguments]\n"
     "  qvr curve FILE --code CODE [--at W]... [--implied V]... [--json]\n"
     "  qvr score RACE.xml [-o OUT.xml] [--json]\n"
+    "  qvr export curves FILE\n"
+    "  qvr export expedition FILE [--id] [--low-wind LOWWS:ORIGIN]\n"
+    "  qvr types [--country ID]\n"
+    "  qvr coefs FILE\n"
     "  qvr --version\n";
 
 }  // namespace
@@ -42,6 +46,9 @@ int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& e
     try {
         if (argv[0] == "curve") return CurveCommand(rest, out);
         if (argv[0] == "score") return ScoreCommand(rest, out);
+        if (argv[0] == "export") return ExportCommand(rest, out);
+        if (argv[0] == "types") return TypesCommand(rest, out);
+        if (argv[0] == "coefs") return CoefsCommand(rest, out);
         throw UsageError("unknown command " + argv[0]);
     } catch (const UsageError& e) {
         err << "qvr: " << e.what() << "\n" << kUsage;

@@ -8,6 +8,7 @@
 #include "engine/errors.h"
 #include "engine/fixed_width.h"
 #include "engine/numfmt.h"
+#include "engine/text.h"
 
 namespace qvr {
 namespace {
@@ -17,19 +18,6 @@ std::string ToJsonText(const rapidjson::Value& value) {
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     value.Accept(writer);
     return std::string(buffer.GetString(), buffer.GetSize());
-}
-
-// File codes are short ASCII keys; comparing them inline keeps curve lookups off the profile.
-bool SameCode(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const unsigned char x = static_cast<unsigned char>(a[i]);
-        const unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x != y && ((x | 0x20) != (y | 0x20) || (x | 0x20) < 'a' || (x | 0x20) > 'z')) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::string ReachCode(int angle) { return "R" + std::to_string(angle); }
@@ -88,7 +76,7 @@ const TWAArray& TQVRBoat::GetWindAngles() const { return DefaultWindAngles; }
 TQVRCurve* TQVRBoat::FindCurve(std::string_view AFileCode) const {
     TQVRCurve* found = nullptr;
     for (const auto& curve : FCurves) {
-        if (SameCode(curve->FileCode(), AFileCode)) found = curve.get();
+        if (SameText(curve->FileCode(), AFileCode)) found = curve.get();
     }
     return found;
 }
@@ -158,7 +146,7 @@ void TQVRBoat::SetFromJSONText(std::string_view S) {
         throw Exception("The certificate record is not a JSON object with members");
     }
     const auto& first = *doc.MemberBegin();
-    if (SameCode(std::string_view(first.name.GetString(), first.name.GetStringLength()), "rms")) {
+    if (SameText(std::string_view(first.name.GetString(), first.name.GetStringLength()), "rms")) {
         if (!first.value.IsArray()) throw Exception("\"rms\" is not an array");
         if (!first.value.Empty()) SetFromJSON(first.value[0]);
         return;

@@ -54,6 +54,11 @@ void TQVRCurve::BuildVelocitySpline() const {
     for (size_t i = 0; i < n; ++i) {
         x[i + 1] = FWindSpeeds[i];
         y[i + 1] = Velocities(static_cast<int>(i));
+        if (!std::isfinite(y[i + 1])) {
+            throw EInvalidOp("Invalid floating point operation: curve \"" + FFileCode +
+                             "\" has the allowance " + FloatToStr(FValues[i]) + " at " +
+                             std::to_string(FWindSpeeds[i]) + " kn");
+        }
     }
     x[n + 1] = kFarWindSpeed;
     y[n + 1] = y[n];

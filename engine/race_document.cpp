@@ -1,19 +1,14 @@
 #include "engine/race_document.h"
 
-#include <strings.h>
-
 #include <cmath>
 #include <cstdio>
 
 #include "engine/errors.h"
 #include "engine/numfmt.h"
+#include "engine/text.h"
 
 namespace qvr {
 namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 std::string Where(pugi::xml_attribute attr) {
     // The element is the attribute's owner; pugixml does not link back, so the caller's message

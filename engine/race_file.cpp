@@ -1,7 +1,5 @@
 #include "engine/race_file.h"
 
-#include <strings.h>
-
 #include "engine/errors.h"
 #include "engine/numfmt.h"
 #include "engine/race_document.h"

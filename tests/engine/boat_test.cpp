@@ -48,6 +48,7 @@ void ExpectSameCertificate(TQVRBoat& boat, const SyntheticBoat& s) {
                   .substr(0, 19));
     EXPECT_EQ(boat.WindSpeeds(), TWSArray(s.windSpeeds.begin(), s.windSpeeds.end()));
     for (const auto& [code, values] : s.tables) {
+        if (code.rfind("DW", 0) == 0) continue;  // downwind curves: the extended boat's
         const TQVRBase* table = code == "BeatAngle"   ? boat.BeatAngles.get()
                                 : code == "GybeAngle" ? boat.RunAngles.get()
                                                       : boat.FindCurve(code);

@@ -184,6 +184,42 @@ SyntheticBoat MakeBoat(uint64_t seed, int index, int vppYear) {
         b.tables.emplace_back("R" + std::to_string(kAngles[a]), Scaled(reach, n, factor, rnd));
     }
 
+    // Downwind boat-speed allowances at 150, 165 and 180 degrees: the run's velocity made good
+    // sailed along the angle.
+    for (const auto& [code, angle] : {std::pair{"DW150", 150}, {"DW165", 165}, {"DW180", 180}}) {
+        std::vector<double> dw(n);
+        for (size_t i = 0; i < n; ++i) {
+            dw[i] = kRun[i] * std::cos((180 - angle) * 3.14159265358979 / 180);
+        }
+        b.tables.emplace_back(code, Scaled(dw, n, factor, rnd));
+    }
+
+    // Single numbers: time on distance near the course curves' allowance at 12 kn, time on time
+    // as 600 over it.
+    auto tod = [&](const char* code, double allowance) {
+        const double value = std::round(allowance * rnd.Uniform(0.99, 1.01) * 10) / 10;
+        b.coefs.emplace_back(code, value);
+        return value;
+    };
+    auto tot = [&](const char* code, double todValue) {
+        b.coefs.emplace_back(code, std::round(600 / todValue * 10000) / 10000);
+    };
+    const double wl12 = wl[3], oc12 = b.Table("OC")[3];
+    tot("TMF_Inshore", tod("ILCWA", wl12));
+    tot("TMF_Offshore", tod("OSN", oc12));
+    tot("APHT", tod("APHD", b.Table("CR")[3]));
+    tod("GPH", (b.Table("OC")[2] + b.Table("OC")[3]) / 2 * 1.05);
+    const char* triple[][2] = {
+        {"TND_Offshore_Low", "TN_Offshore_Low"},     {"TND_Offshore_Medium", "TN_Offshore_Medium"},
+        {"TND_Offshore_High", "TN_Offshore_High"},   {"TND_Inshore_Low", "TN_Inshore_Low"},
+        {"TND_Inshore_Medium", "TN_Inshore_Medium"}, {"TND_Inshore_High", "TN_Inshore_High"}};
+    for (int k = 0; k < 6; ++k) {
+        const auto& curve = b.Table(k < 3 ? "OC" : "WL");
+        tot(triple[k][1], tod(triple[k][0], curve[static_cast<size_t>(1 + 2 * (k % 3))]));
+    }
+    tot("Pred_Up_TOT", tod("Pred_Up_TOD", b.Table("Beat")[3] * 0.8));
+    tot("Pred_Down_TOT", tod("Pred_Down_TOD", b.Table("Run")[3] * 0.85));
+
     b.natAuth = rnd.Pick(kNations);
     b.certNo = std::to_string(100000 + (index * 7919 + static_cast<int>(seed)) % 900000);
     char bin[16];
@@ -248,6 +284,7 @@ std::string ToJsonRecord(const SyntheticBoat& b) {
     number("VPPYear", b.vppYear);
     number("LOA", b.loa);
     number("CDL", b.cdl);
+    for (const auto& [code, value] : b.coefs) number(code.c_str(), value);
     w.Key("Allowances");
     w.StartObject();
     w.Key("WindSpeeds");
@@ -303,6 +340,34 @@ std::string ToLegacyLine(const SyntheticBoat& b) {
     for (int k = 0; k < 8; ++k) {
         columns.push_back(
             {kReachCodes[static_cast<size_t>(k)].c_str(), 752 + 49 * k, 7, 1502 + 7 * k});
+    }
+    // Single numbers at their legacy columns.
+    static const std::vector<std::pair<std::string, int>> kCoefColumns = {
+        {"OSN", 1288},
+        {"ILCWA", 354},
+        {"TMF_Offshore", 1268},
+        {"TMF_Inshore", 347},
+        {"TND_Offshore_Low", 1362},
+        {"TND_Offshore_Medium", 1369},
+        {"TND_Offshore_High", 1376},
+        {"TND_Inshore_Low", 1383},
+        {"TND_Inshore_Medium", 1390},
+        {"TND_Inshore_High", 1397},
+        {"TN_Offshore_Low", 1194},
+        {"TN_Offshore_Medium", 1202},
+        {"TN_Offshore_High", 1210},
+        {"TN_Inshore_Low", 1218},
+        {"TN_Inshore_Medium", 1226},
+        {"TN_Inshore_High", 1234},
+        {"Pred_Up_TOD", 1432},
+        {"Pred_Down_TOD", 1439},
+        {"Pred_Up_TOT", 1446},
+        {"Pred_Down_TOT", 1453},
+        {"GPH", 340}};
+    for (const auto& [code, column] : kCoefColumns) {
+        for (const auto& [c, value] : b.coefs) {
+            if (c == code) Put(line, column, 6, FormatFixed(value, value < 10 ? 4 : 1), true);
+        }
     }
     for (const Column& c : columns) {
         const std::vector<double>& values = b.Table(c.code);

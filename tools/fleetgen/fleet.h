@@ -19,8 +19,11 @@ struct SyntheticBoat {
         issueSecond = 0;
     std::vector<int> windSpeeds;
     // Tables by file code in certificate order: WL, CR, OC, BeatAngle, GybeAngle, Beat, Run,
-    // R52 .. R150.
+    // R52 .. R150, then the downwind curves DW150, DW165, DW180 (JSON records only).
     std::vector<std::pair<std::string, std::vector<double>>> tables;
+    // Single-number coefficients by file code: time-on-distance (s/NM) and time-on-time
+    // factors, the ones a legacy line has columns for.
+    std::vector<std::pair<std::string, double>> coefs;
 
     const std::vector<double>& Table(const std::string& code) const;
 };

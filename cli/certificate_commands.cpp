@@ -1,0 +1,87 @@
+// qvr export, qvr types, qvr coefs: the catalogue and the extended boat's text exports.
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "certificates/boat2.h"
+#include "certificates/scoring_types.h"
+#include "cli/args.h"
+#include "cli/commands.h"
+#include "engine/errors.h"
+#include "engine/numfmt.h"
+#include "engine/text.h"
+
+namespace qvr::cli {
+
+std::string RecordText(const std::string& path) {
+    std::string text = ReadTextFile(path);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+int ExportCommand(const std::vector<std::string>& argv, std::ostream& out) {
+    const Args args(argv, {"--low-wind"}, {"--id"});
+    const auto& pos = args.Positional();
+    if (pos.size() != 2 || (pos[0] != "curves" && pos[0] != "expedition")) {
+        throw UsageError("export needs curves FILE or expedition FILE");
+    }
+    const auto boat = TQVRBoat::Create<TQVRBoat2>(RecordText(pos[1]));
+    if (pos[0] == "curves") {
+        std::string text = boat->CurvesToString();
+        // The table's rows end in a bare carriage return; on a terminal that would print every
+        // row over the last, so there they become line breaks.
+        if (&out == &std::cout && isatty(STDOUT_FILENO)) {
+            std::replace(text.begin(), text.end(), '\r', '\n');
+            text += '\n';
+        }
+        out << text;
+        return 0;
+    }
+    double lowWS = 0, origin = 0;
+    if (args.Has("--low-wind")) {
+        const std::string value = args.Value("--low-wind");
+        const size_t colon = value.find(':');
+        if (colon == std::string::npos) throw UsageError("--low-wind needs LOWWS:ORIGIN");
+        lowWS = NumberArg("--low-wind", value.substr(0, colon));
+        origin = NumberArg("--low-wind", value.substr(colon + 1));
+    }
+    out << boat->ToExpedition(args.Flag("--id"), lowWS, origin);
+    return 0;
+}
+
+int TypesCommand(const std::vector<std::string>& argv, std::ostream& out) {
+    const Args args(argv, {"--country"}, {});
+    if (!args.Positional().empty()) throw UsageError("types takes no FILE");
+    const std::string country = args.Value("--country");
+    static const char* const kOrigins[] = {"certificate", "construction", "manual",
+                                           "weather routing"};
+    out << "Display name\tCountry\tKind\tFile code\tOrigin\tFamilies\n";
+    for (const TScoringType& t : ScoringTypes()) {
+        if (args.Has("--country") && !SameText(t.CountryId, country)) continue;
+        std::string families;
+        for (int f = famKTR; f <= famNS; ++f) {
+            if (!t.Families.Contains(static_cast<TCertFamily>(f))) continue;
+            if (!families.empty()) families += ',';
+            families += FamilyCodes[static_cast<size_t>(f)];
+        }
+        out << t.DisplayName() << '\t' << t.CountryId << '\t' << ScoringKindNames[t.Kind] << '\t'
+            << t.FileCode << '\t' << kOrigins[t.Origin] << '\t' << families << '\n';
+    }
+    return 0;
+}
+
+int CoefsCommand(const std::vector<std::string>& argv, std::ostream& out) {
+    const Args args(argv, {}, {});
+    if (args.Positional().size() != 1) throw UsageError("coefs needs exactly one FILE");
+    const auto boat = TQVRBoat::Create<TQVRBoat2>(RecordText(args.Positional()[0]));
+    const auto& coefs = SingleNumberCoefs();
+    for (size_t i = 0; i < coefs.size(); ++i) {
+        if (boat->SCFS[i] == 0) continue;
+        out << coefs[i].FileCode << '\t' << ScoringKindNames[coefs[i].ScoringKind] << '\t'
+            << FloatToStr(boat->SCFS[i]) << '\n';
+    }
+    return 0;
+}
+
+}  // namespace qvr::cli

@@ -1,0 +1,75 @@
+#include "certificates/boat2.h"
+
+#include <gtest/gtest.h>
+
+#include "certificates/scoring_types.h"
+#include "engine/errors.h"
+#include "tools/fleetgen/fleet.h"
+
+namespace qvr {
+namespace {
+
+std::string Record(const std::string& cType, const std::string& extra) {
+    return R"({"C_Type":")" + cType + "\"," + extra +
+           R"("Allowances":{"WindSpeeds":[6,8],"WL":[700,600],"CR":[710,610],"OC":[720,620],)"
+           R"("DW150":[800,700],"DW180":[900,800]}})";
+}
+
+TEST(TQVRBoat2, SingleNumbersByFileCode) {
+    auto boat = TQVRBoat::Create<TQVRBoat2>(Record("INTL", R"("APHD":612.3,"OSN":null,)"));
+    EXPECT_EQ(boat->SCFS.size(), SingleNumberCoefs().size());
+    EXPECT_EQ(boat->GetSN("APHD"), 612.3);
+    EXPECT_EQ(boat->GetSN("aphd"), 612.3);
+    EXPECT_EQ(boat->GetSN("APHT"), 0);
+    EXPECT_EQ(boat->GetSN("OSN"), 0);
+    EXPECT_EQ(boat->GetSN("NOTACODE"), 0);
+    EXPECT_EQ(boat->GetSN(2), 612.3) << "APHD is the third coefficient";
+    EXPECT_THROW(boat->GetSN(92), EQVRException);
+    EXPECT_THROW(boat->GetSN(-1), EQVRException);
+}
+
+TEST(TQVRBoat2, FirstMemberOfANameCounts) {
+    auto boat = TQVRBoat::Create<TQVRBoat2>(Record("INTL", R"("GPH":600,"GPH":700,)"));
+    EXPECT_EQ(boat->GetSN("GPH"), 600);
+}
+
+TEST(TQVRBoat2, DownwindCurvesAndFamilies) {
+    auto boat = TQVRBoat::Create<TQVRBoat2>(Record("INTL", ""));
+    EXPECT_EQ(boat->Certificate().CertType, crtMRV);
+    EXPECT_EQ(boat->R150().GetArray(), (TQVRArray{800, 700}));
+    EXPECT_EQ(boat->R180().GetArray(), (TQVRArray{900, 800}));
+    EXPECT_EQ(boat->R165().GetArray(), (TQVRArray{0, 0})) << "missing: zeros";
+    EXPECT_EQ(&boat->WindAngles(), &MonohullWindAngles);
+
+    auto multihull = TQVRBoat::Create<TQVRBoat2>(Record("MUIN", ""));
+    EXPECT_EQ(multihull->Certificate().Family, famMu);
+    EXPECT_EQ(&multihull->WindAngles(), &MultihullWindAngles);
+    EXPECT_EQ(multihull->SC_WL().GetArray(), (TQVRArray{700, 600}));
+
+    auto unknown = TQVRBoat::Create<TQVRBoat2>(Record("XXXX", ""));
+    EXPECT_EQ(unknown->Certificate().Family, famUnknown);
+    EXPECT_EQ(&unknown->WindAngles(), &MonohullWindAngles);
+}
+
+TEST(TQVRBoat2, SyntheticCertificateInBothForms) {
+    const fleetgen::SyntheticBoat s = fleetgen::MakeBoat(6, 3, 2024);
+    auto fromJson = TQVRBoat::Create<TQVRBoat2>(fleetgen::ToJsonRecord(s));
+    auto fromLine = TQVRBoat::Create<TQVRBoat2>(fleetgen::ToLegacyLine(s));
+    for (const auto& [code, value] : s.coefs) {
+        EXPECT_EQ(fromJson->GetSN(code), value) << code;
+        const bool hasColumn = TLegacyScoringType::Get(code).RMSCol > 0;
+        EXPECT_NEAR(fromLine->GetSN(code), hasColumn ? value : 0, 5e-5) << code;
+    }
+    EXPECT_EQ(fromJson->GetSN("APHD"), s.coefs[4].second);
+    EXPECT_EQ(fromLine->GetSN("APHD"), 0) << "no legacy column";
+    EXPECT_EQ(fromJson->R165().GetArray(), s.Table("DW165"));
+}
+
+TEST(TQVRBoat2, ReadingAgainOverwritesTheCoefficients) {
+    auto boat = TQVRBoat::Create<TQVRBoat2>(Record("INTL", R"("GPH":600,)"));
+    boat->LoadFromString(Record("INTL", ""));
+    EXPECT_EQ(boat->GetSN("GPH"), 0);
+}
+
+}  // namespace
+}  // namespace qvr

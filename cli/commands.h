@@ -16,6 +16,9 @@ int ScoreCommand(const std::vector<std::string>& args, std::ostream& out);
 int ExportCommand(const std::vector<std::string>& args, std::ostream& out);
 int TypesCommand(const std::vector<std::string>& args, std::ostream& out);
 int CoefsCommand(const std::vector<std::string>& args, std::ostream& out);
+int ListCommand(const std::vector<std::string>& args, std::ostream& out);
+// Exit status 1 when any boat fails the check.
+int CheckCommand(const std::vector<std::string>& args, std::ostream& out);
 
 // The whole content of a file; raises the general error naming the file when it cannot be read.
 std::string ReadTextFile(const std::string& path);

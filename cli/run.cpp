@@ -20,6 +20,8 @@ constexpr const char* kUsage =
     "  qvr export expedition FILE [--id] [--low-wind LOWWS:ORIGIN]\n"
     "  qvr types [--country ID]\n"
     "  qvr coefs FILE\n"
+    "  qvr list FILE [--sort COLUMN] [--json]\n"
+    "  qvr check FILE [--curve CODE]\n"
     "  qvr --version\n";
 
 }  // namespace
@@ -49,6 +51,8 @@ int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& e
         if (argv[0] == "export") return ExportCommand(rest, out);
         if (argv[0] == "types") return TypesCommand(rest, out);
         if (argv[0] == "coefs") return CoefsCommand(rest, out);
+        if (argv[0] == "list") return ListCommand(rest, out);
+        if (argv[0] == "check") return CheckCommand(rest, out);
         throw UsageError("unknown command " + argv[0]);
     } catch (const UsageError& e) {
         err << "qvr: " << e.what() << "\n" << kUsage;

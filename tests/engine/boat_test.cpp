@@ -168,9 +168,16 @@ TEST(TQVRBoat, LegacyLineReadsCharactersNotBytes) {
     ExpectSameCertificate(*boat, s);
 }
 
+// A legacy line whose names are plain ASCII, so that byte offsets are positions.
+std::string AsciiLine() {
+    SyntheticBoat s = MakeBoat(4, 2, 2024);
+    s.yachtName = "Plain Sailing";
+    s.owner = "Plain Owner";
+    return fleetgen::ToLegacyLine(s);
+}
+
 TEST(TQVRBoat, LegacyLineLenientFields) {
-    const SyntheticBoat s = MakeBoat(4, 2, 2024);
-    std::string line = fleetgen::ToLegacyLine(s);
+    std::string line = AsciiLine();
     line.replace(292, 6, "  n/a ");   // LOA
     line.replace(1459, 6, "   ?  ");  // 24 kn value of WL
     line.replace(1254, 6, " 20x4 ");  // year unreadable: seven speeds
@@ -184,7 +191,7 @@ TEST(TQVRBoat, LegacyLineLenientFields) {
 }
 
 TEST(TQVRBoat, LegacyLineErrors) {
-    const std::string line = fleetgen::ToLegacyLine(MakeBoat(4, 2, 2024));
+    const std::string line = AsciiLine();
     std::string badDate = line;
     badDate.replace(275, 2, "13");  // month 13
     EXPECT_EQ(ReadError(badDate).substr(0, 60),

@@ -57,8 +57,9 @@ const std::vector<double> kReachWind = {1.0, 0.85, 0.765, 0.712, 0.679, 0.659, 0
 const std::vector<std::string> kNations = {"GER", "FRA", "ITA", "NED", "ESP", "GBR", "SWE", "GRE"};
 const std::vector<std::string> kFirst = {"Blue",  "Wild", "Silver", "Morning", "Sea",   "North",
                                          "Salty", "Red",  "Quiet",  "Swift",   "Lucky", "Golden"};
-const std::vector<std::string> kSecond = {"Heron",  "Wind", "Dancer", "Star", "Spirit", "Tern",
-                                          "Breeze", "Fox",  "Arrow",  "Wave", "Gull",   "Comet"};
+const std::vector<std::string> kSecond = {"Heron", "Wind",   "Dancer", "Star",       "Spirit",
+                                          "Tern",  "Breeze", "Fox",    "Arrow",      "Wave",
+                                          "Gull",  "Comet",  "Mañana", "Grünspecht", "Fjær"};
 const std::vector<std::string> kClasses = {"Kestrel 34", "Tidewater 40", "Petrel 31",
                                            "Osprey 45",  "Marlin 36",    "Corsair 42",
                                            "Skua 28",    "Albatross 52"};
@@ -398,7 +399,10 @@ std::string JsonCollection(uint64_t seed, int count, int vppYear) {
 std::string LineCollection(uint64_t seed, int count, int vppYear) {
     std::string out = "Synthetic certificate collection, seed " + std::to_string(seed) + "\r\n";
     for (int i = 0; i < count; ++i) out += ToLegacyLine(MakeBoat(seed, i, vppYear)) + "\r\n";
-    return out;
+    // Line collections come in the Windows-1252 code page; our names stay within Latin-1.
+    std::string bytes;
+    for (char32_t cp : Decode(out)) bytes += static_cast<char>(cp < 0x100 ? cp : '?');
+    return bytes;
 }
 
 }  // namespace qvr::fleetgen

@@ -40,7 +40,8 @@ Quirk QuirkOf(int index);
 std::string ToJsonRecord(const SyntheticBoat& boat);
 std::string ToLegacyLine(const SyntheticBoat& boat);
 
-// Whole collections: {"rms":[record, ...]} and a header line followed by one line per boat.
+// Whole collections: {"rms":[record, ...]} in UTF-8, and a header line followed by one line per
+// boat in Windows-1252.
 std::string JsonCollection(uint64_t seed, int count, int vppYear = 0);
 std::string LineCollection(uint64_t seed, int count, int vppYear = 0);
 

@@ -1,0 +1,337 @@
+#include "sources/dmrms.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "certificates/boat2.h"
+#include "engine/errors.h"
+#include "engine/numfmt.h"
+#include "engine/text.h"
+
+namespace qvr {
+namespace {
+
+// The columns a record fills, looked up once per load; -1 where the table has no such column.
+struct RowFiller {
+    explicit RowFiller(const DataTable& table)
+        : bin(table.ColumnIndex("BIN")),
+          natAuth(table.ColumnIndex("NatAuth")),
+          yachtName(table.ColumnIndex("YachtName")),
+          sailNo(table.ColumnIndex("SailNo")),
+          certType(table.ColumnIndex("CertType")),
+          issueDate(table.ColumnIndex("IssueDate")),
+          refNo(table.ColumnIndex("RefNo")),
+          yClass(table.ColumnIndex("YClass")),
+          rms(table.ColumnIndex("RMS")) {}
+
+    DataTable::Row Fill(const DataTable& table, const TQVRBoat2& boat, std::string rmsText) const {
+        DataTable::Row row = table.NewRow();
+        auto set = [&](int column, Cell value) {
+            if (column >= 0) table.Set(row, column, std::move(value));
+        };
+        set(bin, boat.BIN);
+        set(natAuth, boat.NatAuth);
+        set(yachtName, boat.YachtName);
+        set(sailNo, boat.SailNo);
+        set(certType, boat.CType);
+        set(issueDate, boat.IssueDate);
+        set(refNo, boat.RefNo);
+        set(yClass, boat.YClass);
+        set(rms, std::move(rmsText));
+        return row;
+    }
+
+    int bin, natAuth, yachtName, sailNo, certType, issueDate, refNo, yClass, rms;
+};
+
+// Reads a JSON collection in one pass without holding its whole tree: the events of each
+// element of the "rms" array build that record alone, which is read, written back as compact
+// text and dropped. Rows wait until the whole text has parsed, so that text which is not JSON
+// adds none; after a record that cannot be read the rest is only checked for syntax.
+class CollectionHandler {
+public:
+    explicit CollectionHandler(const DataTable& table) : table_(table), filler_(table) {}
+
+    bool Null() {
+        return Scalar([](auto& d) { return d.Null(); });
+    }
+    bool Bool(bool b) {
+        return Scalar([b](auto& d) { return d.Bool(b); });
+    }
+    bool Int(int i) {
+        return Scalar([i](auto& d) { return d.Int(i); });
+    }
+    bool Uint(unsigned u) {
+        return Scalar([u](auto& d) { return d.Uint(u); });
+    }
+    bool Int64(int64_t i) {
+        return Scalar([i](auto& d) { return d.Int64(i); });
+    }
+    bool Uint64(uint64_t u) {
+        return Scalar([u](auto& d) { return d.Uint64(u); });
+    }
+    bool Double(double x) {
+        return Scalar([x](auto& d) { return d.Double(x); });
+    }
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) {
+        return Scalar([=](auto& d) { return d.RawNumber(s, n, copy); });
+    }
+    bool String(const char* s, rapidjson::SizeType n, bool copy) {
+        return Scalar([=](auto& d) { return d.String(s, n, copy); });
+    }
+
+    bool Key(const char* s, rapidjson::SizeType n, bool copy) {
+        if (recordDepth_ > 0) return doc_.Key(s, n, copy);
+        if (depth_ == 1) expectRms_ = !rmsSeen_ && std::string_view(s, n) == "rms";
+        return true;
+    }
+
+    bool StartObject() {
+        if (recordDepth_ > 0) {
+            ++recordDepth_;
+            return doc_.StartObject();
+        }
+        if (depth_ == 0) {
+            depth_ = 1;
+            return true;
+        }
+        if (depth_ == 1 && expectRms_) return Reject("\"rms\" is not an array");
+        if (InRmsElement()) {
+            ++records_;
+            if (!error_) {
+                doc_.SetNull();
+                doc_.GetAllocator().Clear();
+                recordDepth_ = 1;
+                return doc_.StartObject();
+            }
+        }
+        ++depth_;
+        return true;
+    }
+
+    bool EndObject(rapidjson::SizeType members) {
+        if (recordDepth_ > 0) {
+            doc_.EndObject(members);
+            if (--recordDepth_ == 0) FinishRecord();
+            return true;
+        }
+        --depth_;
+        return true;
+    }
+
+    bool StartArray() {
+        if (recordDepth_ > 0) {
+            ++recordDepth_;
+            return doc_.StartArray();
+        }
+        if (depth_ == 0) return Reject("The certificate collection is not a JSON object");
+        if (depth_ == 1 && expectRms_) {
+            expectRms_ = false;
+            rmsSeen_ = inRms_ = true;
+            depth_ = 2;
+            return true;
+        }
+        if (InRmsElement()) NotAnObject();
+        ++depth_;
+        return true;
+    }
+
+    bool EndArray(rapidjson::SizeType elements) {
+        if (recordDepth_ > 0) {
+            --recordDepth_;
+            return doc_.EndArray(elements);
+        }
+        if (inRms_ && depth_ == 2) inRms_ = false;
+        --depth_;
+        return true;
+    }
+
+    bool RmsSeen() const { return rmsSeen_; }
+    const std::optional<std::string>& Rejection() const { return rejection_; }
+    const std::optional<std::string>& RecordError() const { return error_; }
+    std::vector<DataTable::Row>& Rows() { return rows_; }
+
+private:
+    template <class F>
+    bool Scalar(F forward) {
+        if (recordDepth_ > 0) return forward(doc_);
+        if (depth_ == 0) return Reject("The certificate collection is not a JSON object");
+        if (depth_ == 1) {
+            if (expectRms_) return Reject("\"rms\" is not an array");
+            return true;
+        }
+        if (InRmsElement()) NotAnObject();
+        return true;
+    }
+
+    bool InRmsElement() const { return inRms_ && depth_ == 2; }
+
+    bool Reject(const std::string& message) {
+        rejection_ = message;
+        return false;
+    }
+
+    void NotAnObject() {
+        ++records_;
+        if (!error_) {
+            error_ = "Exception: record " + std::to_string(records_) + " is not a JSON object";
+        }
+    }
+
+    void FinishRecord() {
+        auto done = [](rapidjson::Document&) { return true; };
+        doc_.Populate(done);
+        rapidjson::StringBuffer text;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+        doc_.Accept(writer);
+        std::string compact(text.GetString(), text.GetSize());
+        try {
+            TQVRBoat2 boat;
+            boat.SetFromJSON(doc_);
+            rows_.push_back(filler_.Fill(table_, boat, std::move(compact)));
+        } catch (const std::exception& e) {
+            error_ = "record " + std::to_string(records_) + ": " + DescribeError(e) + " reading " +
+                     compact;
+        }
+    }
+
+    const DataTable& table_;
+    RowFiller filler_;
+    rapidjson::Document doc_;
+    int depth_ = 0;        // open containers outside the record being built
+    int recordDepth_ = 0;  // open containers of the record being built; 0 when none
+    bool expectRms_ = false, rmsSeen_ = false, inRms_ = false;
+    int records_ = 0;
+    std::vector<DataTable::Row> rows_;
+    std::optional<std::string> rejection_;
+    std::optional<std::string> error_;
+};
+
+void LoadJsonCollection(std::string& text, DataTable& table) {
+    CollectionHandler handler(table);
+    rapidjson::Reader reader;
+    rapidjson::InsituStringStream stream(text.data());
+    reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseFullPrecisionFlag>(stream, handler);
+    if (handler.Rejection()) throw Exception(*handler.Rejection());
+    if (reader.HasParseError()) {
+        throw Exception(std::string("Invalid JSON at offset ") +
+                        std::to_string(reader.GetErrorOffset()) + ": " +
+                        rapidjson::GetParseError_En(reader.GetParseErrorCode()));
+    }
+    if (!handler.RmsSeen()) throw Exception("The certificate collection has no \"rms\" array");
+    for (auto& row : handler.Rows()) table.Append(std::move(row));
+    if (handler.RecordError()) throw Exception(*handler.RecordError());
+}
+
+// Lines end in CR LF, LF or CR.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || text[i] == '\r') {
+            lines.push_back(text.substr(start, i - start));
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+void LoadLineCollection(const std::vector<std::string_view>& lines, DataTable& table) {
+    const RowFiller filler(table);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        // A blank line holds no certificate; it is not a boat without data.
+        if (Trim(lines[i]).empty()) continue;
+        try {
+            const auto boat = TQVRBoat::Create<TQVRBoat2>(lines[i]);
+            table.Append(filler.Fill(table, *boat, std::string(lines[i])));
+        } catch (const Exception& e) {
+            throw Exception("line " + std::to_string(i + 1) + ": " + e.Message());
+        }
+    }
+}
+
+bool HasJsonExtension(const std::string& name) {
+    return name.size() >= 5 && SameText(std::string_view(name).substr(name.size() - 5), ".json");
+}
+
+}  // namespace
+
+TDMRMS::TDMRMS() : FBoats(BoatColumns()) {}
+
+std::vector<Column> TDMRMS::BoatColumns() {
+    using T = ColumnType;
+    return {
+        {"SailNo", T::WideText, 50, "", 11, false, false},
+        {"YachtName", T::WideText, 50, "Yacht Name", 18, false, false},
+        {"YClass", T::WideText, 20, "Class", 20, false, false},
+        {"CertType", T::Text8, 8, "Cert.Type", 8, true, false},
+        {"IssueDate", T::DateTime, 0, "", 18, true, false},
+        // The record text is kept whole: a record cut to the column's 8000 characters could not
+        // be read again.
+        {"RMS", T::WideText, 8000, "", 0, false, true},
+        {"RefNo", T::Text8, 11, "", 12, false, false},
+        {"BIN", T::Text8, 50, "", 8, false, false},
+    };
+}
+
+void TDMRMS::LoadData(std::string_view Bytes, TextEncoding Encoding, DataTable& DataSet) {
+    std::string text = DecodeText(Bytes, Encoding);
+    const std::vector<std::string_view> lines = SplitLines(text);
+    if (lines.empty()) throw Exception("The certificate collection is empty");
+    if (lines.front().empty())
+        throw Exception("The first line of the certificate collection is empty");
+    if (lines.front().front() == '{') {
+        LoadJsonCollection(text, DataSet);
+    } else {
+        LoadLineCollection(lines, DataSet);
+    }
+}
+
+void TDMRMS::LoadData(std::istream& Stream, TextEncoding Encoding, DataTable& DataSet) {
+    Stream.seekg(0);
+    std::ostringstream bytes;
+    bytes << Stream.rdbuf();
+    LoadData(bytes.str(), Encoding, DataSet);
+}
+
+void TDMRMS::LoadData(const std::string& Filename, DataTable& DataSet) {
+    std::ifstream in(Filename, std::ios::binary);
+    if (!in) throw Exception("Cannot open file \"" + Filename + "\": " + std::strerror(errno));
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) throw Exception("Cannot read file \"" + Filename + "\"");
+    try {
+        LoadData(bytes.str(), HasJsonExtension(Filename) ? TextEncoding::UTF8 : TextEncoding::Auto,
+                 DataSet);
+    } catch (const Exception& e) {
+        throw Exception(Filename + ": " + e.Message());
+    }
+}
+
+void TDMRMS::LoadRMS(const std::string& Filename) {
+    FBoats.Clear();
+    FBoats.SetReadOnly(false);
+    try {
+        LoadData(Filename, FBoats);
+    } catch (...) {
+        FBoats.SetReadOnly(true);
+        throw;
+    }
+    FBoats.SetReadOnly(true);
+    FRMS = Filename;
+    FBoats.First();
+}
+
+}  // namespace qvr

@@ -1,0 +1,48 @@
+// Certificate collections into a certificate table: a JSON collection ({"rms": [records]}) or a
+// line collection (a header line, then one legacy fixed-width or one-line JSON record per line).
+// One row per boat: display columns, and the record's complete text in "RMS", from which any
+// window rebuilds the boat. Records are read through TQVRBoat2 only to fill the columns.
+#pragma once
+
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sources/encoding.h"
+#include "sources/table.h"
+
+namespace qvr {
+
+class TDMRMS {
+public:
+    TDMRMS();
+
+    // The certificate table's columns: SailNo, YachtName, YClass, CertType, IssueDate, RMS,
+    // RefNo, BIN.
+    static std::vector<Column> BoatColumns();
+
+    // Replaces the table's rows with the file's records. On success RMS() becomes the file name
+    // and the cursor stands on the first row; on failure the rows read before the failing record
+    // stay, RMS() keeps its value and the cursor does not move. The table is read-only after.
+    void LoadRMS(const std::string& Filename);
+
+    // Appends the file's records to a table with (some of) the certificate columns: ".json" names
+    // are read as UTF-8, other names by their byte-order mark, else as Windows-1252. Errors name
+    // the file.
+    static void LoadData(const std::string& Filename, DataTable& DataSet);
+    // The same for the bytes of a collection, read with the given encoding; errors say which
+    // line or record failed.
+    static void LoadData(std::string_view Bytes, TextEncoding Encoding, DataTable& DataSet);
+    static void LoadData(std::istream& Stream, TextEncoding Encoding, DataTable& DataSet);
+
+    const std::string& RMS() const { return FRMS; }
+    DataTable& Boats() { return FBoats; }
+    const DataTable& Boats() const { return FBoats; }
+
+private:
+    std::string FRMS;
+    DataTable FBoats;
+};
+
+}  // namespace qvr

@@ -1,0 +1,22 @@
+// Text encodings of certificate files. Inside the program text is UTF-8; files come as UTF-8
+// (".json"), or are recognised by their byte-order mark (UTF-8, UTF-16), or else are in
+// Windows-1252, the 8-bit code page such files are written in.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qvr {
+
+enum class TextEncoding { Auto, UTF8 };
+
+// The bytes as UTF-8 text, without a byte-order mark. Auto: the mark decides, Windows-1252
+// without one.
+std::string DecodeText(std::string_view bytes, TextEncoding encoding);
+
+// Characters Windows-1252 cannot hold replaced by "?", as an 8-bit text column stores them.
+std::string FitToCodePage(const std::string& utf8);
+// At most `count` characters (not bytes) of a UTF-8 text.
+std::string CutToCharacters(const std::string& utf8, size_t count);
+
+}  // namespace qvr

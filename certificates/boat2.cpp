@@ -17,7 +17,8 @@ namespace {
 // Where each coefficient stands: the SCFS indexes of every file code, and each entry's legacy
 // column. Looked up once; a record is then read in one pass over its members.
 struct CoefIndex {
-    std::unordered_map<std::string, std::vector<size_t>> byCode;
+    // Keys view the file codes of the constant list, which lives as long as the program.
+    std::unordered_map<std::string_view, std::vector<size_t>> byCode;
     std::vector<int> legacyColumn;
 
     CoefIndex() {
@@ -61,7 +62,7 @@ void TQVRBoat2::SetFromJSON(const rapidjson::Value& J) {
     for (auto m = J.MemberEnd(); m != J.MemberBegin();) {
         --m;
         const auto found =
-            index.byCode.find(std::string(m->name.GetString(), m->name.GetStringLength()));
+            index.byCode.find(std::string_view(m->name.GetString(), m->name.GetStringLength()));
         if (found == index.byCode.end()) continue;
         const double value = m->value.IsNumber() ? m->value.GetDouble() : 0.0;
         for (size_t i : found->second) SCFS[i] = value;

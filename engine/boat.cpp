@@ -1,12 +1,12 @@
 #include "engine/boat.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include "engine/errors.h"
 #include "engine/fixed_width.h"
+#include "engine/json.h"
 #include "engine/numfmt.h"
 #include "engine/text.h"
 
@@ -136,12 +136,7 @@ void TQVRBoat::LoadFromString(std::string_view S) {
 
 void TQVRBoat::SetFromJSONText(std::string_view S) {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseFullPrecisionFlag>(S.data(), S.size());
-    if (doc.HasParseError()) {
-        throw Exception(std::string("Invalid JSON at offset ") +
-                        std::to_string(doc.GetErrorOffset()) + ": " +
-                        rapidjson::GetParseError_En(doc.GetParseError()));
-    }
+    ParseJson(S, doc);
     if (!doc.IsObject() || doc.MemberCount() == 0) {
         throw Exception("The certificate record is not a JSON object with members");
     }

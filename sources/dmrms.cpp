@@ -6,6 +6,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "certificates/boat2.h"
 #include "engine/errors.h"
+#include "engine/json.h"
 #include "engine/numfmt.h"
 #include "engine/text.h"
 
@@ -60,7 +62,9 @@ struct RowFiller {
 // adds none; after a record that cannot be read the rest is only checked for syntax.
 class CollectionHandler {
 public:
-    explicit CollectionHandler(const DataTable& table) : table_(table), filler_(table) {}
+    CollectionHandler(const DataTable& table, std::string_view text,
+                      const rapidjson::StringStream& stream)
+        : table_(table), filler_(table), text_(text), stream_(stream) {}
 
     bool Null() {
         return Scalar([](auto& d) { return d.Null(); });
@@ -112,6 +116,7 @@ public:
                 doc_.SetNull();
                 doc_.GetAllocator().Clear();
                 recordDepth_ = 1;
+                recordStart_ = stream_.Tell() - 1;  // the reader stands after the brace
                 return doc_.StartObject();
             }
         }
@@ -191,10 +196,17 @@ private:
     void FinishRecord() {
         auto done = [](rapidjson::Document&) { return true; };
         doc_.Populate(done);
-        rapidjson::StringBuffer text;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
-        doc_.Accept(writer);
-        std::string compact(text.GetString(), text.GetSize());
+        // A record written compactly is kept as it stands; any other is written compactly.
+        const std::string_view source = text_.substr(recordStart_, stream_.Tell() - recordStart_);
+        std::string compact;
+        if (IsCompact(source)) {
+            compact.assign(source);
+        } else {
+            rapidjson::StringBuffer buffer;
+            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+            doc_.Accept(writer);
+            compact.assign(buffer.GetString(), buffer.GetSize());
+        }
         try {
             TQVRBoat2 boat;
             boat.SetFromJSON(doc_);
@@ -205,8 +217,37 @@ private:
         }
     }
 
+    // No blank or control character outside the strings. Strings are skipped from quote to
+    // quote: records are mostly numbers, and this runs over every byte of a collection.
+    static bool IsCompact(std::string_view json) {
+        const char* p = json.data();
+        const char* const end = p + json.size();
+        while (p < end) {
+            while (p < end && *p != '"') {
+                if (static_cast<unsigned char>(*p) <= ' ') return false;
+                ++p;
+            }
+            if (p == end) return true;
+            ++p;
+            for (;;) {  // to the closing quote, one not preceded by an odd run of backslashes
+                const auto* q = static_cast<const char*>(std::memchr(p, '"', end - p));
+                if (!q) return true;
+                size_t backslashes = 0;
+                while (q - backslashes > p && q[-1 - static_cast<long>(backslashes)] == '\\') {
+                    ++backslashes;
+                }
+                p = q + 1;
+                if (backslashes % 2 == 0) break;
+            }
+        }
+        return true;
+    }
+
     const DataTable& table_;
     RowFiller filler_;
+    std::string_view text_;
+    const rapidjson::StringStream& stream_;
+    size_t recordStart_ = 0;
     rapidjson::Document doc_;
     int depth_ = 0;        // open containers outside the record being built
     int recordDepth_ = 0;  // open containers of the record being built; 0 when none
@@ -217,11 +258,11 @@ private:
     std::optional<std::string> error_;
 };
 
-void LoadJsonCollection(std::string& text, DataTable& table) {
-    CollectionHandler handler(table);
+void LoadJsonCollection(const std::string& text, DataTable& table) {
+    rapidjson::StringStream stream(text.c_str());
+    CollectionHandler handler(table, text, stream);
     rapidjson::Reader reader;
-    rapidjson::InsituStringStream stream(text.data());
-    reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseFullPrecisionFlag>(stream, handler);
+    reader.Parse<kJsonParseFlags>(stream, handler);
     if (handler.Rejection()) throw Exception(*handler.Rejection());
     if (reader.HasParseError()) {
         throw Exception(std::string("Invalid JSON at offset ") +
@@ -286,8 +327,8 @@ std::vector<Column> TDMRMS::BoatColumns() {
     };
 }
 
-void TDMRMS::LoadData(std::string_view Bytes, TextEncoding Encoding, DataTable& DataSet) {
-    std::string text = DecodeText(Bytes, Encoding);
+void TDMRMS::LoadData(std::string Bytes, TextEncoding Encoding, DataTable& DataSet) {
+    const std::string text = DecodeText(std::move(Bytes), Encoding);
     const std::vector<std::string_view> lines = SplitLines(text);
     if (lines.empty()) throw Exception("The certificate collection is empty");
     if (lines.front().empty())
@@ -307,14 +348,15 @@ void TDMRMS::LoadData(std::istream& Stream, TextEncoding Encoding, DataTable& Da
 }
 
 void TDMRMS::LoadData(const std::string& Filename, DataTable& DataSet) {
-    std::ifstream in(Filename, std::ios::binary);
+    std::ifstream in(Filename, std::ios::binary | std::ios::ate);
     if (!in) throw Exception("Cannot open file \"" + Filename + "\": " + std::strerror(errno));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) throw Exception("Cannot read file \"" + Filename + "\"");
+    std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!in) throw Exception("Cannot read file \"" + Filename + "\"");
     try {
-        LoadData(bytes.str(), HasJsonExtension(Filename) ? TextEncoding::UTF8 : TextEncoding::Auto,
-                 DataSet);
+        LoadData(std::move(bytes),
+                 HasJsonExtension(Filename) ? TextEncoding::UTF8 : TextEncoding::Auto, DataSet);
     } catch (const Exception& e) {
         throw Exception(Filename + ": " + e.Message());
     }

@@ -33,7 +33,7 @@ public:
     static void LoadData(const std::string& Filename, DataTable& DataSet);
     // The same for the bytes of a collection, read with the given encoding; errors say which
     // line or record failed.
-    static void LoadData(std::string_view Bytes, TextEncoding Encoding, DataTable& DataSet);
+    static void LoadData(std::string Bytes, TextEncoding Encoding, DataTable& DataSet);
     static void LoadData(std::istream& Stream, TextEncoding Encoding, DataTable& DataSet);
 
     const std::string& RMS() const { return FRMS; }

@@ -73,16 +73,22 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 
 }  // namespace
 
-std::string DecodeText(std::string_view bytes, TextEncoding encoding) {
-    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-    if (StartsWith(bytes, kUtf8Bom)) return std::string(bytes.substr(3));
-    if (encoding == TextEncoding::UTF8) return std::string(bytes);
-    if (StartsWith(bytes, "\xFF\xFE")) return FromUtf16(bytes.substr(2), false);
-    if (StartsWith(bytes, "\xFE\xFF")) return FromUtf16(bytes.substr(2), true);
-    return FromCp1252(bytes);
+std::string DecodeText(std::string bytes, TextEncoding encoding) {
+    const std::string_view view = bytes;
+    if (StartsWith(view, "\xEF\xBB\xBF")) return bytes.erase(0, 3);
+    if (encoding == TextEncoding::UTF8) return bytes;
+    if (StartsWith(view, "\xFF\xFE")) return FromUtf16(view.substr(2), false);
+    if (StartsWith(view, "\xFE\xFF")) return FromUtf16(view.substr(2), true);
+    // Plain ASCII reads the same in the code page.
+    bool ascii = true;
+    for (char c : view) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    return ascii ? bytes : FromCp1252(view);
 }
 
 std::string FitToCodePage(const std::string& utf8) {
+    bool ascii = true;
+    for (char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return utf8;
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {

@@ -11,8 +11,8 @@ namespace qvr {
 enum class TextEncoding { Auto, UTF8 };
 
 // The bytes as UTF-8 text, without a byte-order mark. Auto: the mark decides, Windows-1252
-// without one.
-std::string DecodeText(std::string_view bytes, TextEncoding encoding);
+// without one. UTF-8 bytes are taken over, not copied: collections can be large.
+std::string DecodeText(std::string bytes, TextEncoding encoding);
 
 // Characters Windows-1252 cannot hold replaced by "?", as an 8-bit text column stores them.
 std::string FitToCodePage(const std::string& utf8);

@@ -10,12 +10,18 @@
 namespace qvr::cli {
 
 int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+// The same, reading answers to prompts (qvr credentials) from `in`.
+int Run(const std::vector<std::string>& argv, std::istream& in, std::ostream& out,
+        std::ostream& err);
 
 int CurveCommand(const std::vector<std::string>& args, std::ostream& out);
 int ScoreCommand(const std::vector<std::string>& args, std::ostream& out);
 int ExportCommand(const std::vector<std::string>& args, std::ostream& out);
 int TypesCommand(const std::vector<std::string>& args, std::ostream& out);
 int CoefsCommand(const std::vector<std::string>& args, std::ostream& out);
+int DownloadCommand(const std::vector<std::string>& args, std::ostream& out);
+int LoginCommand(const std::vector<std::string>& args, std::ostream& out);
+int CredentialsCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out);
 int ListCommand(const std::vector<std::string>& args, std::ostream& out);
 // Exit status 1 when any boat fails the check.
 int CheckCommand(const std::vector<std::string>& args, std::ostream& out);

@@ -22,6 +22,10 @@ constexpr const char* kUsage =
     "  qvr coefs FILE\n"
     "  qvr list FILE [--sort COLUMN] [--json]\n"
     "  qvr check FILE [--curve CODE]\n"
+    "  qvr download --country ID --year YEAR --family CODE [-o FILE.json]\n"
+    "  qvr login\n"
+    "  qvr credentials set [--user NAME]\n"
+    "  (the service: QVR_SERVICE_URL or --service URL; --accept-any-certificate for test servers)\n"
     "  qvr --version\n";
 
 }  // namespace
@@ -36,6 +40,11 @@ std::string ReadTextFile(const std::string& path) {
 }
 
 int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+    return Run(argv, std::cin, out, err);
+}
+
+int Run(const std::vector<std::string>& argv, std::istream& in, std::ostream& out,
+        std::ostream& err) {
     if (argv.empty() || argv[0] == "--help" || argv[0] == "-h") {
         (argv.empty() ? err : out) << kUsage;
         return argv.empty() ? 2 : 0;
@@ -53,6 +62,9 @@ int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& e
         if (argv[0] == "coefs") return CoefsCommand(rest, out);
         if (argv[0] == "list") return ListCommand(rest, out);
         if (argv[0] == "check") return CheckCommand(rest, out);
+        if (argv[0] == "download") return DownloadCommand(rest, out);
+        if (argv[0] == "login") return LoginCommand(rest, out);
+        if (argv[0] == "credentials") return CredentialsCommand(rest, in, out);
         throw UsageError("unknown command " + argv[0]);
     } catch (const UsageError& e) {
         err << "qvr: " << e.what() << "\n" << kUsage;

@@ -12,7 +12,9 @@
 
 namespace qvr {
 
-void WriteFileAtomically(const std::string& path, std::string_view content) {
+namespace {
+
+void Write(const std::string& path, std::string_view content, const mode_t* forcedMode) {
     std::string templ = path + ".XXXXXX";
     std::vector<char> name(templ.begin(), templ.end());
     name.push_back('\0');
@@ -30,11 +32,14 @@ void WriteFileAtomically(const std::string& path, std::string_view content) {
     };
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
     struct stat st {};
-    const mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : [] {
-        const mode_t mask = umask(0);
-        umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
+    const mode_t mode = forcedMode ? *forcedMode
+                        : stat(path.c_str(), &st) == 0
+                            ? (st.st_mode & 07777)
+                            : [] {
+                                  const mode_t mask = umask(0);
+                                  umask(mask);
+                                  return static_cast<mode_t>(0666 & ~mask);
+                              }();
     if (fchmod(fd, mode) != 0) abandon("cannot set permissions");
     const char* p = content.data();
     size_t left = content.size();
@@ -58,6 +63,17 @@ void WriteFileAtomically(const std::string& path, std::string_view content) {
         unlink(tempPath.c_str());
         fail("rename failed", err);
     }
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, std::string_view content) {
+    Write(path, content, nullptr);
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view content, unsigned mode) {
+    const mode_t m = static_cast<mode_t>(mode);
+    Write(path, content, &m);
 }
 
 }  // namespace qvr

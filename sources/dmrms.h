@@ -10,9 +10,15 @@
 #include <vector>
 
 #include "sources/encoding.h"
+#include "sources/http_client.h"
+#include "sources/nyx_connection.h"
 #include "sources/table.h"
 
 namespace qvr {
+
+// The body of an online collection download; raises when the answer is not a JSON collection.
+std::string DownloadCollection(const TRMSCountry& C, const ReceiveDataEvent& OnReceiveData,
+                               const ServiceSettings& settings);
 
 class TDMRMS {
 public:
@@ -35,6 +41,12 @@ public:
     // line or record failed.
     static void LoadData(std::string Bytes, TextEncoding Encoding, DataTable& DataSet);
     static void LoadData(std::istream& Stream, TextEncoding Encoding, DataTable& DataSet);
+    // Downloads the collection of a country, VPP year and family from the web service and
+    // appends its records; OnReceiveData follows the download and may abort it. An answer that
+    // is not a JSON collection fails and appends nothing.
+    static void LoadDataOnline(
+        const TRMSCountry& C, DataTable& DataSet, const ReceiveDataEvent& OnReceiveData,
+        const ServiceSettings& settings = ServiceSettings::FromEnvironment());
 
     const std::string& RMS() const { return FRMS; }
     DataTable& Boats() { return FBoats; }

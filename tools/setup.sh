@@ -3,8 +3,8 @@
 
 QVR_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libalglib-dev libpugixml-dev rapidjson-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libalglib-dev libpugixml-dev rapidjson-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev libbenchmark-dev openssl
 )
 
 qvr_install_packages() {

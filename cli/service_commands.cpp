@@ -1,0 +1,121 @@
+// qvr download, qvr login, qvr credentials: the rating authority's web service.
+#include <termios.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include "cli/args.h"
+#include "cli/commands.h"
+#include "engine/atomic_file.h"
+#include "engine/errors.h"
+#include "sources/dmrms.h"
+#include "sources/nyx_connection.h"
+
+namespace qvr::cli {
+namespace {
+
+ServiceSettings SettingsFrom(const Args& args) {
+    ServiceSettings settings = ServiceSettings::FromEnvironment();
+    if (args.Has("--service")) {
+        settings.BaseAddress = args.Value("--service");
+        if (settings.BaseAddress.empty() || settings.BaseAddress.back() != '/') {
+            settings.BaseAddress += '/';
+        }
+    }
+    if (args.Flag("--accept-any-certificate")) settings.AcceptAnyCertificate = true;
+    return settings;
+}
+
+// Reads one line; on a terminal without echo, for passwords.
+std::string ReadLine(std::istream& in, bool secret) {
+    const bool terminal = &in == &std::cin && isatty(STDIN_FILENO);
+    termios saved{};
+    if (secret && terminal && tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios quiet = saved;
+        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        std::string line;
+        std::getline(in, line);
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::cerr << "\n";
+        return line;
+    }
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+int DownloadCommand(const std::vector<std::string>& argv, std::ostream& out) {
+    const Args args(argv, {"--country", "--year", "--family", "-o", "--service"},
+                    {"--accept-any-certificate"});
+    if (!args.Positional().empty()) throw UsageError("download takes no FILE; use -o FILE.json");
+    for (const char* needed : {"--country", "--year", "--family"}) {
+        if (!args.Has(needed)) throw UsageError(std::string("download needs ") + needed);
+    }
+    TRMSCountry country;
+    country.CountryId = args.Value("--country");
+    country.VPPYear = static_cast<int32_t>(NumberArg("--year", args.Value("--year")));
+    country.Family = TKTRCertificate::StrToFamily(args.Value("--family"));
+    if (country.Family == famUnknown && !args.Value("--family").empty()) {
+        throw UsageError("--family: unknown family " + args.Value("--family"));
+    }
+
+    const bool terminal = isatty(STDERR_FILENO);
+    ReceiveDataEvent progress = [terminal](int64_t length, int64_t received, bool&) {
+        if (!terminal) return;
+        std::cerr << "\rDownloaded " << received
+                  << (length > 0 ? " of " + std::to_string(length) : "") << " bytes" << std::flush;
+    };
+    DataTable table(TDMRMS::BoatColumns());
+    table.SetReadOnly(false);
+    const ServiceSettings settings = SettingsFrom(args);
+    const std::string body = DownloadCollection(country, progress, settings);
+    if (terminal) std::cerr << "\n";
+    TDMRMS::LoadData(body, TextEncoding::UTF8, table);  // the body is saved only when it loads
+    if (args.Has("-o")) {
+        WriteFileAtomically(args.Value("-o"), body);
+        out << table.RowCount() << " certificates saved to " << args.Value("-o") << "\n";
+        return 0;
+    }
+    const int sail = table.ColumnIndex("SailNo"), name = table.ColumnIndex("YachtName");
+    for (size_t r = 0; r < table.RowCount(); ++r) {
+        out << table.Text(r, sail) << "\t" << table.Text(r, name) << "\n";
+    }
+    out << table.RowCount() << " certificates\n";
+    return 0;
+}
+
+int LoginCommand(const std::vector<std::string>& argv, std::ostream& out) {
+    const Args args(argv, {"--service"}, {"--accept-any-certificate"});
+    TNyxConnection connection("", SettingsFrom(args));
+    if (connection.Username.empty())
+        throw Exception("No credentials are stored: use qvr credentials set");
+    connection.Login();
+    out << "User " << connection.Username << (connection.isKTR ? " belongs" : " does not belong")
+        << " to the rating authority.\n";
+    return 0;
+}
+
+int CredentialsCommand(const std::vector<std::string>& argv, std::istream& in, std::ostream& out) {
+    const Args args(argv, {"--user"}, {});
+    if (args.Positional().size() != 1 || args.Positional()[0] != "set") {
+        throw UsageError("credentials needs set");
+    }
+    TNyxConnection connection("", ServiceSettings::FromEnvironment());
+    if (args.Has("--user")) {
+        connection.Username = args.Value("--user");
+    } else {
+        std::cerr << "User name: " << std::flush;
+        connection.Username = ReadLine(in, false);
+    }
+    std::cerr << "Password: " << std::flush;
+    connection.Password = ReadLine(in, true);
+    connection.SaveToRegistry();
+    out << "Credentials stored for user " << connection.Username << ".\n";
+    return 0;
+}
+
+}  // namespace qvr::cli

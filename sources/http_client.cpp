@@ -1,0 +1,135 @@
+#include "sources/http_client.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+#include "engine/errors.h"
+
+namespace qvr {
+
+struct HttpClient::Curl {
+    CURL* handle = nullptr;
+};
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    HttpResponse* response;
+    const ReceiveDataEvent* onReceiveData;
+    bool aborted = false;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    static_cast<Transfer*>(user)->response->Body.append(data, size * count);
+    return size * count;
+}
+
+// Keeps the reason phrase of the last status line: after an authentication challenge the
+// response that counts is the second.
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    const std::string line(data, size * count);
+    if (line.rfind("HTTP/", 0) == 0) {
+        const size_t code = line.find(' ');
+        const size_t reason = code == std::string::npos ? code : line.find(' ', code + 1);
+        std::string text = reason == std::string::npos ? "" : line.substr(reason + 1);
+        while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+        static_cast<Transfer*>(user)->response->StatusText = text;
+    }
+    return size * count;
+}
+
+int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    auto* transfer = static_cast<Transfer*>(user);
+    if (!*transfer->onReceiveData || now == 0) return 0;
+    bool abort = false;
+    (*transfer->onReceiveData)(total > 0 ? total : -1, now, abort);
+    transfer->aborted = abort;
+    return abort ? 1 : 0;
+}
+
+}  // namespace
+
+HttpClient::HttpClient(std::function<std::pair<std::string, std::string>()> credentials)
+    : curl_(std::make_unique<Curl>()), credentials_(std::move(credentials)) {
+    GlobalInit();
+    curl_->handle = curl_easy_init();
+    if (!curl_->handle) throw Exception("The HTTP client cannot be created");
+    // An empty cookie file switches the cookie engine on, in memory, for this client.
+    curl_easy_setopt(curl_->handle, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(curl_->handle, CURLOPT_FOLLOWLOCATION, 0L);
+}
+
+HttpClient::~HttpClient() { curl_easy_cleanup(curl_->handle); }
+
+std::string HttpClient::Escape(const std::string& value) {
+    std::string out;
+    for (unsigned char c : value) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            static const char* hex = "0123456789ABCDEF";
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+HttpResponse HttpClient::Get(const std::string& url) { return Perform(url, nullptr); }
+
+HttpResponse HttpClient::PostForm(const std::string& url, const std::string& formBody) {
+    return Perform(url, &formBody);
+}
+
+HttpResponse HttpClient::Perform(const std::string& url, const std::string* formBody) {
+    CURL* h = curl_->handle;
+    HttpResponse response;
+    Transfer transfer{&response, &onReceiveData_};
+    char error[CURL_ERROR_SIZE] = "";
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, acceptAnyCertificate_ ? 0L : 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, acceptAnyCertificate_ ? 0L : 2L);
+    // More than one method allowed: libcurl first asks without credentials and answers the
+    // server's challenge, so the credentials go out only when the server wants them.
+    const auto [user, password] = credentials_();
+    curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+    curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+    if (formBody) {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, formBody->c_str());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(formBody->size()));
+    } else {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    }
+    const CURLcode code = curl_easy_perform(h);
+    // The credentials stay in the handle no longer than the request.
+    curl_easy_setopt(h, CURLOPT_USERNAME, "");
+    curl_easy_setopt(h, CURLOPT_PASSWORD, "");
+    if (code == CURLE_ABORTED_BY_CALLBACK && transfer.aborted) {
+        throw Exception("The download from " + url + " was aborted");
+    }
+    if (code != CURLE_OK) {
+        throw Exception("HTTP request to " + url +
+                        " failed: " + (*error ? std::string(error) : curl_easy_strerror(code)));
+    }
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.Status);
+    return response;
+}
+
+}  // namespace qvr

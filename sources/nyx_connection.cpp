@@ -1,0 +1,160 @@
+#include "sources/nyx_connection.h"
+
+#include <cstdlib>
+#include <pugixml.hpp>
+#include <random>
+
+#include "engine/errors.h"
+#include "engine/numfmt.h"
+#include "engine/text.h"
+#include "sources/registry.h"
+
+namespace qvr {
+namespace {
+
+constexpr size_t kStoredLength = 100;
+constexpr size_t kCodesStart = 20;  // 0-based position of the first character code
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+void PutHex(std::string& text, size_t at, unsigned value) {
+    static const char* digits = "0123456789ABCDEF";
+    text[at] = digits[(value >> 4) & 15];
+    text[at + 1] = digits[value & 15];
+}
+
+// The characters of a UTF-8 text as code points; nothing for text that is not UTF-8.
+std::optional<std::u32string> CodePoints(const std::string& utf8) {
+    std::u32string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const size_t length = c < 0x80             ? 1
+                              : (c & 0xE0) == 0xC0 ? 2
+                              : (c & 0xF0) == 0xE0 ? 3
+                              : (c & 0xF8) == 0xF0 ? 4
+                                                   : 0;
+        if (length == 0 || i + length > utf8.size()) return std::nullopt;
+        char32_t cp = length == 1 ? c : c & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
+        out += cp;
+        i += length;
+    }
+    return out;
+}
+
+}  // namespace
+
+ServiceSettings ServiceSettings::FromEnvironment() {
+    ServiceSettings s;
+    if (const char* url = std::getenv("QVR_SERVICE_URL"); url && *url) {
+        s.BaseAddress = url;
+        if (s.BaseAddress.back() != '/') s.BaseAddress += '/';
+    }
+    if (const char* any = std::getenv("QVR_ACCEPT_ANY_CERTIFICATE");
+        any && std::string(any) == "1") {
+        s.AcceptAnyCertificate = true;
+    }
+    return s;
+}
+
+std::string EncodePassword(const std::string& password) {
+    const auto codes = CodePoints(password);
+    if (!codes) throw EConvertError("The password is not valid UTF-8 text");
+    if (codes->size() > 255) throw EConvertError("A password can have at most 255 characters");
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<int> digit(0, 15);
+    std::string text(std::max(kStoredLength, kCodesStart + 2 * codes->size()), '0');
+    for (char& c : text) c = "0123456789ABCDEF"[digit(random)];
+    PutHex(text, 0, static_cast<unsigned>(codes->size()));
+    for (size_t i = 0; i < codes->size(); ++i) {
+        if ((*codes)[i] > 255) {
+            throw EConvertError("The password can hold only characters up to code 255");
+        }
+        PutHex(text, kCodesStart + 2 * i, static_cast<unsigned>((*codes)[i]));
+    }
+    return text;
+}
+
+std::optional<std::string> DecodePassword(const std::string& stored) {
+    if (stored.size() < 2) return std::nullopt;
+    for (char c : stored) {
+        if (HexValue(c) < 0) return std::nullopt;
+    }
+    const size_t length = static_cast<size_t>(HexValue(stored[0]) * 16 + HexValue(stored[1]));
+    if (kCodesStart + 2 * length > stored.size()) return std::nullopt;
+    std::string password;
+    for (size_t i = 0; i < length; ++i) {
+        const size_t at = kCodesStart + 2 * i;
+        const int code = HexValue(stored[at]) * 16 + HexValue(stored[at + 1]);
+        if (code < 0x80) {
+            password += static_cast<char>(code);
+        } else {
+            password += static_cast<char>(0xC0 | (code >> 6));
+            password += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return password;
+}
+
+TNyxConnection::TNyxConnection(const std::string& ABaseRegKey, ServiceSettings settings)
+    : FBaseRegKey(ABaseRegKey.empty() ? DefaultRegistryKey : ABaseRegKey),
+      FSettings(std::move(settings)),
+      FHTTP(std::make_unique<HttpClient>([this] { return std::pair(Username, Password); })) {
+    FHTTP->SetAcceptAnyCertificate(FSettings.AcceptAnyCertificate);
+    ReadFromRegistry();
+}
+
+void TNyxConnection::ReadFromRegistry() {
+    const auto key = RegistryKey::Open(FBaseRegKey + NyxKeyName);
+    if (!key) return;
+    const auto user = key->ReadString("Username");
+    const auto stored = key->ReadString("Password");
+    const auto password = stored ? DecodePassword(*stored) : std::nullopt;
+    if (!user || !password) {
+        Username.clear();
+        Password.clear();
+        return;
+    }
+    Username = *user;
+    Password = *password;
+}
+
+void TNyxConnection::SaveToRegistry() {
+    auto key = RegistryKey::Open(FBaseRegKey + NyxKeyName);
+    if (!key) return;
+    const std::string stored = EncodePassword(Password);
+    key->WriteString("Username", Username);
+    key->WriteString("Password", stored);
+}
+
+void TNyxConnection::Login() {
+    ReadFromRegistry();
+    try {
+        const HttpResponse response =
+            FHTTP->PostForm(FSettings.BaseAddress + "public/" + "WPub.dll", "action=ud");
+        if (response.Status != 200) {
+            throw Exception(std::to_string(response.Status) + ": " + response.StatusText);
+        }
+        pugi::xml_document doc;
+        const pugi::xml_parse_result parsed = doc.load_buffer(
+            response.Body.data(), response.Body.size(), pugi::parse_default, pugi::encoding_utf8);
+        if (!parsed) {
+            throw Exception(std::string("The answer is not XML: ") + parsed.description() +
+                            " at offset " + std::to_string(parsed.offset));
+        }
+        const pugi::xml_node user = doc.document_element().child("USER");
+        if (!user) throw Exception("The answer has no USER element");
+        isKTR = SameText(Trim(user.child("isKTR").text().get()), "True");
+    } catch (const std::exception& e) {
+        throw Exception(std::string("It was not possible to connect to the KTR Database.\r") +
+                        "Error Message was \"" + e.what() + "\"");
+    }
+}
+
+}  // namespace qvr

@@ -1,0 +1,71 @@
+// The client side of the rating authority's web service: the user's service credentials, kept
+// in the per-user registry, one HTTP client configured for the service, and a login that tells
+// whether the user belongs to the rating authority.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "certificates/catalogue.h"
+#include "sources/http_client.h"
+
+namespace qvr {
+
+inline constexpr const char* DefaultRegistryKey = "\\Software\\KTR\\Scorer\\";
+inline constexpr const char* NyxKeyName = "Nyx";
+
+// Where the service is and how to reach it. The base address ends with "/".
+struct ServiceSettings {
+    std::string BaseAddress = "https://nyx.ktr.example/";
+    // Accepting every server certificate lets anyone on the network read the credentials; only
+    // for test servers.
+    bool AcceptAnyCertificate = false;
+
+    // QVR_SERVICE_URL and QVR_ACCEPT_ANY_CERTIFICATE=1 override the defaults.
+    static ServiceSettings FromEnvironment();
+};
+
+// One online download: a national authority, a VPP year and a certificate family.
+struct TRMSCountry {
+    std::string CountryId;
+    int32_t VPPYear = 0;
+    TCertFamily Family = famUnknown;
+};
+
+class TNyxConnection {
+public:
+    // ABaseRegKey empty: the default key path. Reads the stored credentials.
+    explicit TNyxConnection(const std::string& ABaseRegKey = "",
+                            ServiceSettings settings = ServiceSettings::FromEnvironment());
+
+    // Stored credentials; anything unreadable leaves both empty.
+    void ReadFromRegistry();
+    // Nothing is written when the key cannot be opened.
+    void SaveToRegistry();
+    // Sets isKTR from the service's answer; every failure is raised as "It was not possible to
+    // connect to the KTR Database." and the underlying message.
+    void Login();
+
+    HttpClient& HTTP() { return *FHTTP; }
+    const ServiceSettings& Settings() const { return FSettings; }
+    const std::string& BaseRegKey() const { return FBaseRegKey; }
+
+    std::string Username;
+    std::string Password;
+    bool isKTR = false;
+
+private:
+    std::string FBaseRegKey;
+    ServiceSettings FSettings;
+    std::unique_ptr<HttpClient> FHTTP;
+};
+
+// The stored form of a password: its length and its character codes as hexadecimal digits
+// after 18 random ones, random digits up to 100 characters. Characters above code 255 cannot be
+// stored (EConvertError).
+std::string EncodePassword(const std::string& password);
+// The password of a stored text; nothing when the text is not in the stored form.
+std::optional<std::string> DecodePassword(const std::string& stored);
+
+}  // namespace qvr

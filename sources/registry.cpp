@@ -1,0 +1,120 @@
+#include "sources/registry.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "engine/atomic_file.h"
+#include "engine/errors.h"
+
+namespace qvr {
+namespace {
+
+std::string SettingsRoot() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.config";
+}
+
+// Values are one per line, "name=value", with backslash, line feed and carriage return escaped.
+std::string Escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string Unescape(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size()) {
+            const char c = s[++i];
+            out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+bool MakeFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0700) == 0) return true;
+    struct stat st {};
+    return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::optional<RegistryKey> RegistryKey::Open(const std::string& keyPath) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : keyPath + "\\") {
+        if (c == '\\' || c == '/') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (parts.empty()) return std::nullopt;
+    std::string folder = SettingsRoot();
+    for (const char* sub : {"qvr-tester", "registry"}) {
+        if (!MakeFolder(folder)) return std::nullopt;
+        folder += "/";
+        folder += sub;
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i] == "." || parts[i] == "..") return std::nullopt;
+        if (!MakeFolder(folder)) return std::nullopt;
+        folder += "/" + parts[i];
+    }
+    RegistryKey key(folder);
+    std::ifstream in(folder);
+    if (in) {
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t eq = line.find('=');
+            if (eq != std::string::npos)
+                key.values_[line.substr(0, eq)] = Unescape(line.substr(eq + 1));
+        }
+    } else {
+        try {
+            key.Save();  // opening a key that is missing creates it
+        } catch (const Exception&) {
+            return std::nullopt;
+        }
+    }
+    return key;
+}
+
+std::optional<std::string> RegistryKey::ReadString(const std::string& name) const {
+    const auto it = values_.find(name);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+void RegistryKey::WriteString(const std::string& name, const std::string& value) {
+    values_[name] = value;
+    Save();
+}
+
+void RegistryKey::Save() const {
+    std::ostringstream text;
+    for (const auto& [name, value] : values_) text << name << '=' << Escape(value) << '\n';
+    WriteFileAtomically(path_, text.str(), 0600);
+}
+
+}  // namespace qvr

@@ -1,0 +1,282 @@
+// The online service against a real HTTP server on loopback that plays the rating authority's
+// web service. Nothing leaves the machine.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "engine/errors.h"
+#include "sources/dmrms.h"
+#include "sources/nyx_connection.h"
+#include "sources/registry.h"
+#include "tests/support/fake_service.h"
+#include "tools/fleetgen/fleet.h"
+
+namespace qvr {
+namespace {
+
+using testing::FakeService;
+constexpr const char* kUser = FakeService::User;
+constexpr const char* kPassword = FakeService::Password;
+
+class OnlineService : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/qvr_config_XXXXXX";
+        config_ = mkdtemp(dir);
+        setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    }
+
+    void TearDown() override {
+        std::system(("rm -rf " + config_).c_str());
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
+    ServiceSettings Settings(const std::string& path = "") const {
+        ServiceSettings s;
+        s.BaseAddress = service_.BaseAddress(path);
+        return s;
+    }
+
+    void StoreCredentials(const std::string& user, const std::string& password) {
+        TNyxConnection c("", Settings());
+        c.Username = user;
+        c.Password = password;
+        c.SaveToRegistry();
+    }
+
+    std::string LoginError(TNyxConnection& c) {
+        try {
+            c.Login();
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()).find(kPassword), std::string::npos) << "no secrets";
+            return e.Message();
+        }
+        return "";
+    }
+
+    std::string config_;
+    FakeService service_;
+};
+
+TEST(PasswordFormat, StoredTextAndRoundTrip) {
+    const std::string stored = EncodePassword("abcde");
+    ASSERT_EQ(stored.size(), 100u);
+    EXPECT_EQ(stored.substr(0, 2), "05");
+    EXPECT_EQ(stored.substr(20, 10), "6162636465") << "positions 21 to 30";
+    EXPECT_EQ(stored.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+    EXPECT_EQ(DecodePassword(stored), "abcde");
+
+    const std::string again = EncodePassword("abcde");
+    EXPECT_NE(again, stored) << "the filler is random";
+    EXPECT_EQ(DecodePassword(again), "abcde");
+
+    const std::string empty = EncodePassword("");
+    EXPECT_EQ(empty.substr(0, 2), "00");
+    EXPECT_EQ(empty.size(), 100u);
+    EXPECT_EQ(DecodePassword(empty), "");
+
+    EXPECT_EQ(DecodePassword(EncodePassword("Grünspecht")), "Grünspecht") << "Latin-1 letters";
+    const std::string longer(60, 'x');
+    EXPECT_EQ(EncodePassword(longer).size(), 140u);
+    EXPECT_EQ(DecodePassword(EncodePassword(longer)), longer);
+    EXPECT_THROW(EncodePassword("Ω"), EConvertError);
+    EXPECT_THROW(EncodePassword(std::string(256, 'x')), EConvertError);
+    for (const char* bad : {"", "0", "05ZZ", "FF000000000000000000"}) {
+        EXPECT_FALSE(DecodePassword(bad)) << bad;
+    }
+}
+
+TEST_F(OnlineService, CredentialsInTheRegistry) {
+    StoreCredentials(kUser, kPassword);
+    const std::string file = config_ + "/qvr-tester/registry/Software/KTR/Scorer/Nyx";
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "only the user reads it";
+    ASSERT_EQ(stat((config_ + "/qvr-tester/registry/Software").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text.find(kPassword), std::string::npos) << "never in clear";
+    EXPECT_NE(text.find(std::string("Username=") + kUser), std::string::npos);
+
+    TNyxConnection reread("", Settings());
+    EXPECT_EQ(reread.Username, kUser);
+    EXPECT_EQ(reread.Password, kPassword);
+    EXPECT_FALSE(reread.isKTR);
+
+    // Another key path is another set of credentials.
+    TNyxConnection other("\\Software\\Other\\", Settings());
+    EXPECT_EQ(other.Username, "");
+    EXPECT_EQ(other.BaseRegKey(), "\\Software\\Other\\");
+
+    // No "Password" value: the user name is dropped too.
+    auto key = RegistryKey::Open("\\Software\\Half\\Nyx");
+    ASSERT_TRUE(key);
+    key->WriteString("Username", kUser);
+    EXPECT_EQ(TNyxConnection("\\Software\\Half\\", Settings()).Username, "");
+    key->WriteString("Password", "not hex");
+    EXPECT_EQ(TNyxConnection("\\Software\\Half\\", Settings()).Username, "");
+
+    EXPECT_FALSE(RegistryKey::Open("\\Software\\..\\..\\escape"));
+    TNyxConnection outside("\\..\\", Settings());
+    outside.Username = "x";
+    EXPECT_NO_THROW(outside.SaveToRegistry()) << "a key that cannot be opened writes nothing";
+}
+
+TEST_F(OnlineService, DownloadAnswersTheChallenge) {
+    StoreCredentials(kUser, kPassword);
+    DataTable table(TDMRMS::BoatColumns());
+    table.SetReadOnly(false);
+    TDMRMS::LoadDataOnline({"GER", 2024, famKTR}, table, {}, Settings());
+    EXPECT_EQ(table.RowCount(), 12u);
+    EXPECT_EQ(service_.lastQuery, "DownRMS|json|GER|2024|KTR");
+    EXPECT_EQ(service_.downloads, 2)
+        << "one request without credentials, one answering the challenge";
+    EXPECT_EQ(service_.challenges, 1);
+}
+
+TEST_F(OnlineService, DownloadWithWrongCredentialsOrAnErrorPage) {
+    StoreCredentials(kUser, "wrong");
+    DataTable table(TDMRMS::BoatColumns());
+    table.SetReadOnly(false);
+    auto failure = [&](TCertFamily family) {
+        try {
+            TDMRMS::LoadDataOnline({"GER", 2024, family}, table, {}, Settings());
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return std::string("loaded");
+    };
+    EXPECT_EQ(failure(famKTR),
+              "The service's answer (401 Unauthorized) is not a certificate collection");
+    StoreCredentials(kUser, kPassword);
+    EXPECT_EQ(failure(famSY), "The service's answer (200 OK) is not a certificate collection")
+        << "a one-line error page must not load as an empty collection";
+    EXPECT_EQ(table.RowCount(), 0u);
+}
+
+TEST_F(OnlineService, DownloadProgressAndAbort) {
+    StoreCredentials(kUser, kPassword);
+    DataTable table(TDMRMS::BoatColumns());
+    table.SetReadOnly(false);
+    int64_t length = 0, last = 0;
+    int calls = 0;
+    bool ascending = true;
+    TDMRMS::LoadDataOnline(
+        {"GER", 2024, famDH}, table,
+        [&](int64_t contentLength, int64_t received, bool&) {
+            ++calls;
+            length = contentLength;
+            ascending = ascending && received >= last;
+            last = received;
+        },
+        Settings());
+    EXPECT_EQ(table.RowCount(), 1500u);
+    EXPECT_GT(calls, 1);
+    EXPECT_TRUE(ascending);
+    EXPECT_EQ(length, last) << "the whole body was reported";
+
+    DataTable aborted(TDMRMS::BoatColumns());
+    aborted.SetReadOnly(false);
+    try {
+        TDMRMS::LoadDataOnline(
+            {"GER", 2024, famDH}, aborted,
+            [](int64_t, int64_t received, bool& abort) { abort = received > 100000; }, Settings());
+        ADD_FAILURE() << "not aborted";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find("was aborted"), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(aborted.RowCount(), 0u);
+}
+
+TEST_F(OnlineService, Login) {
+    StoreCredentials(kUser, kPassword);
+    TNyxConnection c("", Settings());
+    EXPECT_EQ(LoginError(c), "");
+    EXPECT_TRUE(c.isKTR);
+
+    service_.isKTR = "False";
+    EXPECT_EQ(LoginError(c), "");
+    EXPECT_FALSE(c.isKTR);
+
+    // The cookie the login set goes with the client's next request.
+    EXPECT_EQ(c.HTTP().Get(Settings().BaseAddress + "cookie").Body, "session=abc123");
+}
+
+TEST_F(OnlineService, LoginFailures) {
+    StoreCredentials(kUser, kPassword);
+    TNyxConnection c("", Settings());
+    ASSERT_EQ(LoginError(c), "");
+    ASSERT_TRUE(c.isKTR);
+
+    StoreCredentials(kUser, "wrong");
+    EXPECT_EQ(LoginError(c),
+              "It was not possible to connect to the KTR Database.\rError Message was \"401: "
+              "Unauthorized\"");
+    EXPECT_TRUE(c.isKTR) << "a failed login keeps the previous answer";
+
+    StoreCredentials(kUser, kPassword);
+    TNyxConnection moved("", Settings("moved/"));
+    EXPECT_EQ(LoginError(moved),
+              "It was not possible to connect to the KTR Database.\rError Message was \"302: "
+              "Found\"")
+        << "redirects are not followed";
+
+    ServiceSettings nowhere;
+    nowhere.BaseAddress = "http://127.0.0.1:1/";
+    TNyxConnection closed("", nowhere);
+    EXPECT_EQ(LoginError(closed).rfind(
+                  "It was not possible to connect to the KTR Database.\rError Message was \"HTTP "
+                  "request to http://127.0.0.1:1/public/WPub.dll failed: ",
+                  0),
+              0u);
+}
+
+// A test server with a certificate of its own making: refused unless told to accept any.
+TEST(OnlineServiceTls, ServerCertificatesAreValidatedByDefault) {
+    char dir[] = "/tmp/qvr_tls_XXXXXX";
+    const std::string folder = mkdtemp(dir);
+    const std::string key = folder + "/key.pem", cert = folder + "/cert.pem";
+    const std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+        "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+        key + " -out " + cert + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make a test certificate";
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+
+    httplib::SSLServer server(cert.c_str(), key.c_str());
+    server.Get("/public/WPub.dll", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(fleetgen::JsonCollection(9, 3), "application/json");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    ServiceSettings settings;
+    settings.BaseAddress = "https://127.0.0.1:" + std::to_string(port) + "/";
+    DataTable table(TDMRMS::BoatColumns());
+    table.SetReadOnly(false);
+    try {
+        TDMRMS::LoadDataOnline({"GER", 2024, famKTR}, table, {}, settings);
+        ADD_FAILURE() << "an unknown certificate was accepted";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find("failed: "), std::string::npos) << e.Message();
+    }
+    settings.AcceptAnyCertificate = true;
+    TDMRMS::LoadDataOnline({"GER", 2024, famKTR}, table, {}, settings);
+    EXPECT_EQ(table.RowCount(), 3u);
+
+    server.stop();
+    thread.join();
+    unsetenv("XDG_CONFIG_HOME");
+    std::system(("rm -rf " + folder).c_str());
+}
+
+}  // namespace
+}  // namespace qvr

@@ -22,6 +22,7 @@ int CoefsCommand(const std::vector<std::string>& args, std::ostream& out);
 int DownloadCommand(const std::vector<std::string>& args, std::ostream& out);
 int LoginCommand(const std::vector<std::string>& args, std::ostream& out);
 int CredentialsCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out);
+int PlotCommand(const std::vector<std::string>& args, std::ostream& out);
 int ListCommand(const std::vector<std::string>& args, std::ostream& out);
 // Exit status 1 when any boat fails the check.
 int CheckCommand(const std::vector<std::string>& args, std::ostream& out);

@@ -22,6 +22,8 @@ constexpr const char* kUsage =
     "  qvr coefs FILE\n"
     "  qvr list FILE [--sort COLUMN] [--json]\n"
     "  qvr check FILE [--curve CODE]\n"
+    "  qvr plot FILE [--boat N] (--curve CODE | --polar) [--size WxH] [--velocity V]\n"
+    "           [--twa A]... [--mirrored] -o OUT.png\n"
     "  qvr download --country ID --year YEAR --family CODE [-o FILE.json]\n"
     "  qvr login\n"
     "  qvr credentials set [--user NAME]\n"
@@ -63,6 +65,7 @@ int Run(const std::vector<std::string>& argv, std::istream& in, std::ostream& ou
         if (argv[0] == "list") return ListCommand(rest, out);
         if (argv[0] == "check") return CheckCommand(rest, out);
         if (argv[0] == "download") return DownloadCommand(rest, out);
+        if (argv[0] == "plot") return PlotCommand(rest, out);
         if (argv[0] == "login") return LoginCommand(rest, out);
         if (argv[0] == "credentials") return CredentialsCommand(rest, in, out);
         throw UsageError("unknown command " + argv[0]);

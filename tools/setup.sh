@@ -4,6 +4,7 @@
 QVR_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libalglib-dev libpugixml-dev rapidjson-dev libcurl4-openssl-dev libcpp-httplib-dev
+  qt6-base-dev libpng-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev openssl
 )
 

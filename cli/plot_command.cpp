@@ -1,0 +1,118 @@
+// qvr plot: a boat's curve chart or polar diagram to a PNG file, without a display.
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+
+#include "certificates/boat2.h"
+#include "cli/args.h"
+#include "cli/commands.h"
+#include "engine/errors.h"
+#include "plotting/curve_graphic.h"
+#include "plotting/png_writer.h"
+#include "plotting/polar_diagram.h"
+#include "sources/dmrms.h"
+
+namespace qvr::cli {
+namespace {
+
+// Fonts need a GUI application; the offscreen platform needs no display.
+void EnsureGuiApplication() {
+    if (QGuiApplication::instance()) return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "qvr";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+}
+
+// The record text of the Nth boat (from 1) of a collection, or of a file holding one record.
+std::string BoatRecord(const std::string& path, int n) {
+    const std::string text = RecordText(path);
+    const bool collection =
+        (text.rfind('{', 0) == 0 && text.find("\"rms\"") != std::string::npos) ||
+        (text.rfind('{', 0) != 0 && text.find('\n') != std::string::npos);
+    if (!collection) {
+        if (n != 1) throw UsageError("--boat: " + path + " holds one certificate");
+        return text;
+    }
+    TDMRMS rms;
+    rms.LoadRMS(path);
+    if (n < 1 || static_cast<size_t>(n) > rms.Boats().RowCount()) {
+        throw UsageError("--boat: " + path + " holds " + std::to_string(rms.Boats().RowCount()) +
+                         " certificates");
+    }
+    return rms.Boats().Text(static_cast<size_t>(n - 1), rms.Boats().ColumnIndex("RMS"));
+}
+
+// A course angle as the drawing frame takes it: below 0 add 360, above 180 take 360 minus it.
+double FoldedAngle(double twa) {
+    if (twa < 0) twa += 360;
+    if (twa > 180) twa = 360 - twa;
+    return twa;
+}
+
+}  // namespace
+
+int PlotCommand(const std::vector<std::string>& argv, std::ostream& out) {
+    const Args args(argv, {"--boat", "--curve", "--size", "--velocity", "--twa", "-o"},
+                    {"--polar", "--mirrored"});
+    if (args.Positional().size() != 1) throw UsageError("plot needs exactly one FILE");
+    if (args.Has("--curve") == args.Flag("--polar")) {
+        throw UsageError("plot needs either --curve CODE or --polar");
+    }
+    if (!args.Has("-o")) throw UsageError("plot needs -o OUT.png");
+    int width = 1000, height = 600;
+    if (args.Has("--size")) {
+        const std::string size = args.Value("--size");
+        const size_t x = size.find('x');
+        if (x == std::string::npos) throw UsageError("--size needs WxH");
+        width = static_cast<int>(NumberArg("--size", size.substr(0, x)));
+        height = static_cast<int>(NumberArg("--size", size.substr(x + 1)));
+        if (width < 1 || height < 1 || width > 20000 || height > 20000) {
+            throw UsageError("--size: from 1x1 to 20000x20000 pixels");
+        }
+    }
+    const int boatNumber = static_cast<int>(NumberArg("--boat", args.Value("--boat", "1")));
+    const std::string record = BoatRecord(args.Positional()[0], boatNumber);
+    const std::string output = args.Value("-o");
+
+    EnsureGuiApplication();
+    QImage image(width, height, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);  // 96 dots per inch, as on screen
+    image.setDotsPerMeterY(3780);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+
+    if (args.Flag("--polar")) {
+        TQVRPolarDiagram diagram;
+        diagram.LoadFromString(record);
+        diagram.Mirrored = args.Flag("--mirrored");
+        diagram.Canvas = &painter;
+        diagram.SetDrawRect({0, 0, width, height});
+        diagram.Draw();
+        for (const std::string& twa : args.Values("--twa")) {
+            diagram.DrawQVRCurve(FoldedAngle(NumberArg("--twa", twa)));
+        }
+        painter.end();
+        WritePng(image, output);
+    } else {
+        const auto boat = TQVRBoat::Create<TQVRBoat2>(record);
+        const TQVRCurve* source = boat->FindCurve(args.Value("--curve"));
+        if (!source) throw Exception("The boat has no curve \"" + args.Value("--curve") + "\"");
+        TQVRCurveGraphic graphic;
+        graphic.Curve = std::make_unique<TQVRCurve>(*source);
+        graphic.Title = boat->YachtName;
+        graphic.SetDrawRect({0, 0, width, height});
+        graphic.SetMargin(30);
+        graphic.Canvas = &painter;
+        graphic.Draw(0, 0, NumberArg("--velocity", args.Value("--velocity", "0")));
+        graphic.SaveToPng(output);
+        painter.end();
+    }
+    out << "Written " << output << "\n";
+    return 0;
+}
+
+}  // namespace qvr::cli

@@ -1,0 +1,239 @@
+#include "plotting/polar_diagram.h"
+
+#include <QFont>
+#include <cmath>
+#include <numbers>
+
+#include "engine/arith.h"
+
+namespace qvr {
+namespace {
+
+const QColor kBlack(0, 0, 0);
+const QColor kWhite(255, 255, 255);
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kGrey(128, 128, 128);
+
+constexpr double kDegree = std::numbers::pi / 180;
+
+struct XY {
+    double X, Y;
+};
+
+XY PolarToXY(double R, double H) { return {H * std::sin(R * kDegree), H * std::cos(R * kDegree)}; }
+
+// The angle of a pixel around a centre, counter-clockwise from 3 o'clock, in degrees.
+double ScreenAngle(QPoint centre, QPoint p) {
+    return std::atan2(centre.y() - p.y(), p.x() - centre.x()) / kDegree;
+}
+
+}  // namespace
+
+void TQVRPolarDiagram::SetDrawRect(const canvas::Rect& V) {
+    FUserRect = V;
+    const int a = std::min(V.Width(), V.Height());
+    FDrawRect = {V.left + 20, V.top + 20, V.left + 20 + std::min(V.Width(), a / 2) - 40,
+                 V.top + 20 + a - 40};
+}
+
+double TQVRPolarDiagram::Scale() const {
+    return std::min((FDrawRect.right - FDrawRect.left) / (XMax - XMin),
+                    (FDrawRect.bottom - FDrawRect.top) / (YMax - YMin));
+}
+
+QPoint TQVRPolarDiagram::CartToPixel(double X, double Y) const {
+    const double s = Scale();
+    const int x =
+        Mirrored ? FDrawRect.right - canvas::Round(s * X) : FDrawRect.left + canvas::Round(s * X);
+    return {x, canvas::Round(s * (YMax - Y) + FDrawRect.top)};
+}
+
+QPoint TQVRPolarDiagram::PolarToPixel(double R, double H) const {
+    const XY p = PolarToXY(R, H);
+    return CartToPixel(p.X, p.Y);
+}
+
+void TQVRPolarDiagram::MoveTo(double R, double H) { pen_ = PolarToPixel(R, H); }
+
+void TQVRPolarDiagram::LineTo(double R, double H) {
+    const QPoint to = PolarToPixel(R, H);
+    canvas::Line(*Canvas, pen_, to);
+    pen_ = to;
+}
+
+QPoint TQVRPolarDiagram::SpokeTickEnd(double R, double v, double len) const {
+    const XY a = PolarToXY(R, v), b = PolarToXY(R - 90, len);
+    return CartToPixel(a.X + b.X, a.Y + b.Y);
+}
+
+void TQVRPolarDiagram::RimTick(double A1, double H1, double A2, double H2) {
+    const XY a = PolarToXY(A1, H1), b = PolarToXY(A2, H2);
+    canvas::Line(*Canvas, PolarToPixel(A1, H1), CartToPixel(a.X + b.X, a.Y + b.Y));
+}
+
+void TQVRPolarDiagram::CirclePX(double R, double H, int APixels) {
+    QPainter& p = *Canvas;
+    QPen pen = p.pen();
+    const QPen saved = pen;
+    pen.setWidth(1);
+    p.setPen(pen);
+    const QPoint c = PolarToPixel(R, H);
+    canvas::Ellipse(p, {c.x() - APixels, c.y() - APixels, c.x() + APixels, c.y() + APixels});
+    p.setPen(saved);
+}
+
+void TQVRPolarDiagram::Circle(double R, double H, double Radius) {
+    CirclePX(R, H, std::max(5, canvas::Round(Radius * Scale())));
+}
+
+void TQVRPolarDiagram::AngledLabel(double Angle, int x, int y, const QString& Text,
+                                   const QColor& color) {
+    QPainter& p = *Canvas;
+    const int d = canvas::TextExtent(p, Text).height() + 2;
+    const int dx = canvas::Round(std::cos(Angle * kDegree) * d);
+    const int dy = canvas::Round(std::sin(Angle * kDegree) * d);
+    if (Mirrored) {
+        canvas::TextOutRotated(p, Angle - 90, x + dx, y - dy, Text, color);
+    } else {
+        canvas::TextOutRotated(p, 90 - Angle, x - dx, y - dy, Text, color);
+    }
+}
+
+void TQVRPolarDiagram::DrawArc(double H, double R1, double R2) {
+    QPainter& p = *Canvas;
+    const QPen saved = p.pen();
+    p.setPen(canvas::Pen(kBlack));
+    const double outside = H + 2 / Scale();
+    const QPoint a = CartToPixel(-outside, outside), b = CartToPixel(outside, -outside);
+    const QRect box(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()) - 1,
+                    std::abs(b.y() - a.y()) - 1);
+    const QPoint centre = CartToPixel(0, 0);
+    const double start = ScreenAngle(centre, PolarToPixel(R2, outside));
+    const double end = ScreenAngle(centre, PolarToPixel(R1, outside));
+    // From R2 to R1 over the open side: counter-clockwise on screen, clockwise when mirrored.
+    double span = std::fmod(Mirrored ? start - end : end - start + 720, 360);
+    if (span <= 0) span += 360;
+    if (Mirrored) span = -span;
+    p.drawArc(box, canvas::Round(start * 16), canvas::Round(span * 16));
+    p.setPen(saved);
+}
+
+void TQVRPolarDiagram::Axis(double R) {
+    const double vmin = MinVelocity(), vmax = MaxVelocity();
+    if (0 < R && R < RMin) return;
+    QPainter& p = *Canvas;
+    const QPen saved = p.pen();
+    p.setPen(canvas::Pen(kBlack));
+    MoveTo(R, vmin);
+    LineTo(R, vmax);
+    if (R > 0) {
+        if (R != 180) {
+            const QPoint end = PolarToPixel(R, vmax);
+            AngledLabel(canvas::Round(R + 90), end.x(), end.y(),
+                        QString::number(canvas::Round(R)) + QChar(0x00B0), kBlack);
+        }
+        const int r = canvas::Round(R);
+        const bool numbered = r == 45 || r == 75 || r == 90 || r == 105 || r == 135 || r == 165;
+        bool first = true;
+        for (double v = vmin; canvas::Round(10 * v) < canvas::Round(10 * vmax); v += 0.1) {
+            const int tenths = canvas::Round(10 * v) % 10;
+            const double len = tenths == 0 ? 0.2 : tenths == 5 ? 0.15 : 0.1;
+            const QPoint end = SpokeTickEnd(R, v, len);
+            if (tenths == 0 && numbered) {
+                AngledLabel(canvas::Round(R), end.x(), end.y(), QString::number(canvas::Round(v)),
+                            kGrey);
+            }
+            if (!first) canvas::Line(p, PolarToPixel(R, v), end);
+            first = false;
+        }
+    }
+    p.setPen(saved);
+}
+
+void TQVRPolarDiagram::Draw() {
+    HMin = MinVelocity();
+    HMax = MaxVelocity();
+    // A boat without a positive allowance has no speeds to draw.
+    if (!Canvas || !std::isfinite(HMin) || !std::isfinite(HMax) || !(HMax > 0)) return;
+    XMin = 0;
+    XMax = HMax;
+    YMin = -HMax;
+    YMax = HMax;
+
+    QPainter& p = *Canvas;
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const int k = std::abs(PolarToPixel(90, 1).x() - PolarToPixel(90, 0).x());
+    const QPoint A = PolarToPixel(0, HMin + (HMax - HMin) / 10);
+    const QPoint B = PolarToPixel(0, HMax);
+
+    p.setPen(canvas::Pen(kBlack));
+    p.setBrush(kWhite);
+    canvas::FillRect(p, FUserRect, kWhite);
+    p.setFont(canvas::FontWithCellHeight("Arial", k / 2));
+
+    // The wind arrow: half an arrowhead at A, its shaft beside the axis.
+    const int side = Mirrored ? -1 : 1;
+    const QPoint head(A.x() + side * k, A.y() - k), neck(A.x() + side * (k / 2), A.y() - k);
+    canvas::Line(p, A, head);
+    canvas::Line(p, head, neck);
+    canvas::Line(p, neck, QPoint(neck.x(), B.y()));
+    const QString trueWind = "True Wind";
+    if (Mirrored) {
+        const int cx = canvas::TextExtent(p, trueWind).width();
+        AngledLabel(0, A.x() - k / 2, A.y() - k - cx, trueWind, kBlack);
+    } else {
+        AngledLabel(0, A.x() + k / 2, A.y() - k, trueWind, kBlack);
+    }
+
+    p.setBrush(kWhite);
+    p.setPen(canvas::Pen(kBlack));
+    QFont labels("Arial");
+    labels.setPointSize(std::max(6, (FDrawRect.bottom - FDrawRect.top) / 150));
+    p.setFont(labels);
+    DrawArc(HMin, 0, 180);
+    DrawArc(HMax, 0, 180);
+    for (int i = 0; i <= 12; ++i) Axis(15 * i);
+    for (int j = canvas::Round(RMin); j <= canvas::Round(RMax); ++j) {
+        if (j % 15 != 0) RimTick(j, HMax, j + 180, j % 5 == 0 ? 0.2 : 0.1);
+    }
+    Circle(0, 0, 0);
+
+    p.setPen(canvas::Pen(kRed));
+    for (int ws : WindSpeeds()) {
+        for (int j = 0; j <= 180; ++j) {
+            const double speed = Divide(3600, CalculateHandicap(j, ws));
+            if (j == 0) {
+                MoveTo(j, speed);
+            } else {
+                LineTo(j, speed);
+            }
+        }
+    }
+    p.setPen(canvas::Pen(kBlue));
+    for (int ws : WindSpeeds()) {
+        const TQVRPolar polar = Polar(ws);
+        for (size_t i = 0; i < polar.Angles.size(); ++i) {
+            CirclePX(polar.Angles[i], polar.Speeds[i], 2);
+        }
+    }
+}
+
+void TQVRPolarDiagram::DrawQVRCurve(double TWA) {
+    if (!Canvas || !(Scale() > 0)) return;
+    TQVRCurve curve(WindSpeeds());
+    CalculateCurve(TWA, curve);
+    QPainter& p = *Canvas;
+    const QPen saved = p.pen();
+    p.setPen(canvas::Pen(kBlue));
+    for (int i = 1; i < curve.Count(); ++i) {
+        // An allowance of 0 has no speed to draw.
+        if (!std::isfinite(curve.Velocities(i - 1)) || !std::isfinite(curve.Velocities(i)))
+            continue;
+        MoveTo(TWA, curve.Velocities(i - 1));
+        LineTo(TWA, curve.Velocities(i));
+    }
+    p.setPen(saved);
+}
+
+}  // namespace qvr

@@ -1,0 +1,156 @@
+#include "plotting/polar_diagram.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+
+#include "tools/fleetgen/fleet.h"
+
+namespace qvr {
+namespace {
+
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb kSentinel = qRgb(0, 200, 0);
+
+// A boat whose fastest speed is 10 kn (an allowance of 360 s/NM) and slowest 3.6 kn.
+const char* kTenKnots =
+    R"({"Allowances":{"WindSpeeds":[6,8,10],"BeatAngle":[42,41,40],"GybeAngle":[145,150,160],)"
+    R"("Beat":[1000,800,700],"Run":[900,800,700],"WL":[700,600,500],"CR":[700,600,500],)"
+    R"("OC":[700,600,500],"R52":[600,500,400],"R60":[590,490,390],"R75":[580,480,380],)"
+    R"("R90":[570,470,360],"R110":[580,480,380],"R120":[590,490,390],"R135":[620,520,420],)"
+    R"("R150":[660,560,460]}})";
+
+struct Polar {
+    QImage image{1000, 600, QImage::Format_RGB32};
+    QPainter painter;
+    TQVRPolarDiagram diagram;
+
+    explicit Polar(const std::string& record, bool mirrored = false) {
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        image.fill(kSentinel);
+        painter.begin(&image);
+        diagram.LoadFromString(record);
+        diagram.Mirrored = mirrored;
+        diagram.Canvas = &painter;
+        diagram.SetDrawRect({0, 0, 1000, 600});
+    }
+    std::vector<QPoint> Pixels(QRgb colour) const {
+        std::vector<QPoint> found;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) == colour) found.emplace_back(x, y);
+            }
+        }
+        return found;
+    }
+};
+
+TEST(PolarDiagram, Geometry) {
+    Polar polar(kTenKnots);
+    polar.diagram.Draw();
+    const canvas::Rect r = polar.diagram.DrawRect();
+    EXPECT_EQ((std::array{r.left, r.top, r.right, r.bottom}), (std::array{20, 20, 280, 580}));
+    EXPECT_DOUBLE_EQ(polar.diagram.HMax, 10);
+    EXPECT_DOUBLE_EQ(polar.diagram.HMin, 3.6);
+    EXPECT_DOUBLE_EQ(polar.diagram.Scale(), 26);
+    EXPECT_EQ(polar.diagram.PolarToPixel(0, 0), QPoint(20, 280)) << "the origin";
+    EXPECT_EQ(polar.diagram.PolarToPixel(0, 10), QPoint(20, 20));
+    EXPECT_EQ(polar.diagram.PolarToPixel(90, 10), QPoint(280, 280));
+    EXPECT_EQ(polar.diagram.PolarToPixel(180, 5), QPoint(20, 410));
+
+    polar.diagram.Mirrored = true;
+    EXPECT_EQ(polar.diagram.PolarToPixel(90, 10), QPoint(20, 280)) << "opens to the left";
+    EXPECT_EQ(polar.diagram.PolarToPixel(0, 0), QPoint(280, 280));
+}
+
+TEST(PolarDiagram, SpeedCurvesAndPoints) {
+    Polar polar(kTenKnots);
+    polar.diagram.Draw();
+    EXPECT_GT(polar.Pixels(kRed).size(), 300u);
+    EXPECT_GT(polar.Pixels(kBlue).size(), 50u);
+    // Beyond the caller's rectangle nothing is touched; inside it all is painted.
+    EXPECT_EQ(polar.image.pixel(999, 599), qRgb(255, 255, 255));
+    // At 90 degrees in 10 kn of wind the boat sails its tabulated 10 kn: a blue polar point at
+    // (280, 280) on the outer circle, and the red curve running through it.
+    EXPECT_EQ(polar.diagram.PolarToPixel(90, 3600 / polar.diagram.CalculateHandicap(90, 10)),
+              QPoint(280, 280));
+    EXPECT_EQ(polar.image.pixel(278, 280), kBlue);
+    const QPoint near =
+        polar.diagram.PolarToPixel(97, 3600 / polar.diagram.CalculateHandicap(97, 10));
+    bool red = false;
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy)
+            red = red || polar.image.pixel(near + QPoint(dx, dy)) == kRed;
+    }
+    EXPECT_TRUE(red);
+}
+
+TEST(PolarDiagram, MirroredIsTheReflectedPicture) {
+    Polar normal(kTenKnots), mirrored(kTenKnots, true);
+    normal.diagram.Draw();
+    mirrored.diagram.Draw();
+    // Reflected about the middle of the half disc's rectangle, every pixel of a colour lands
+    // within a pixel of one in the mirrored picture: lines and circles keep the canvas's
+    // one-sided pixel conventions, so a reflected shape may sit one pixel over.
+    for (QRgb colour : {kRed, kBlue}) {
+        std::set<std::pair<int, int>> mirroredPixels;
+        for (QPoint p : mirrored.Pixels(colour)) mirroredPixels.insert({p.x(), p.y()});
+        const auto pixels = normal.Pixels(colour);
+        size_t near = 0;
+        for (QPoint p : pixels) {
+            const int x = 20 + 280 - p.x();
+            bool found = false;
+            for (int dx = -1; dx <= 1 && !found; ++dx) {
+                for (int dy = -1; dy <= 1 && !found; ++dy) {
+                    found = mirroredPixels.count({x + dx, p.y() + dy}) > 0;
+                }
+            }
+            near += found;
+        }
+        EXPECT_EQ(near, pixels.size());
+        EXPECT_NEAR(static_cast<double>(mirroredPixels.size()), static_cast<double>(pixels.size()),
+                    pixels.size() * 0.05);
+    }
+}
+
+TEST(PolarDiagram, NothingForABoatWithoutSpeeds) {
+    Polar empty(R"({"Allowances":{"WindSpeeds":[6,8]}})");
+    empty.diagram.Draw();
+    EXPECT_EQ(empty.Pixels(kSentinel).size(), 1000u * 600u);
+    Polar noCanvas(kTenKnots);
+    noCanvas.diagram.Canvas = nullptr;
+    noCanvas.diagram.Draw();
+    EXPECT_DOUBLE_EQ(noCanvas.diagram.HMax, 10) << "the speed range is still refreshed";
+    EXPECT_EQ(noCanvas.Pixels(kSentinel).size(), 1000u * 600u);
+}
+
+TEST(PolarDiagram, CourseStroke) {
+    Polar polar(kTenKnots);
+    polar.diagram.Draw();
+    const size_t before = polar.Pixels(kBlue).size();
+    polar.diagram.DrawQVRCurve(100);
+    EXPECT_GT(polar.Pixels(kBlue).size(), before + 20);
+    // The stroke runs along 100 degrees between the boat's speeds there.
+    TQVRCurve curve(polar.diagram.WindSpeeds());
+    polar.diagram.CalculateCurve(100, curve);
+    const QPoint mid =
+        polar.diagram.PolarToPixel(100, (curve.Velocities(0) + curve.Velocities(2)) / 2);
+    bool blue = false;
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy)
+            blue = blue || polar.image.pixel(mid + QPoint(dx, dy)) == kBlue;
+    }
+    EXPECT_TRUE(blue);
+}
+
+TEST(PolarDiagram, SyntheticBoatDrawsWithoutError) {
+    Polar polar(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)));
+    EXPECT_NO_THROW(polar.diagram.Draw());
+    EXPECT_NO_THROW(polar.diagram.DrawQVRCurve(45));
+}
+
+}  // namespace
+}  // namespace qvr

@@ -12,6 +12,15 @@
 
 namespace qvr::canvas {
 
+// The colours of the pictures.
+inline const QColor Black(0, 0, 0);
+inline const QColor White(255, 255, 255);
+inline const QColor Grey(128, 128, 128);
+inline const QColor GridGrey(243, 243, 243);
+inline const QColor Red(255, 0, 0);
+inline const QColor Blue(0, 0, 255);
+inline const QColor Fuchsia(255, 0, 255);
+
 struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
     int Width() const { return right - left; }

@@ -12,13 +12,6 @@
 namespace qvr {
 namespace {
 
-const QColor kBlack(0, 0, 0);
-const QColor kWhite(255, 255, 255);
-const QColor kGrid(243, 243, 243);
-const QColor kFuchsia(255, 0, 255);
-const QColor kRed(255, 0, 0);
-const QColor kGrey(128, 128, 128);
-
 // Scale labels: the general number format with the user's decimal separator.
 QString GeneralNumber(double value) {
     QString text = QString::fromStdString(FloatToStr(value));
@@ -56,6 +49,21 @@ void TQVRCurveGraphic::LineToXY(double X, double Y) {
     pen_ = to;
 }
 
+template <class Point>
+void TQVRCurveGraphic::PlotSample(int& sample, Point point) {
+    try {
+        const auto [x, y] = point();
+        if (sample == 0) {
+            MoveToXY(x, y);
+        } else {
+            LineToXY(x, y);
+        }
+    } catch (const std::exception&) {
+        // A sample that cannot be computed is left out, and still counts.
+    }
+    ++sample;
+}
+
 void TQVRCurveGraphic::Draw(double MinSECM, double MaxSECM, double DrawIWatV) {
     // A curve without wind speeds has no range to draw.
     if (!Curve || Curve->WindSpeeds().empty() || Curve->Count() == 0) return;
@@ -67,9 +75,9 @@ void TQVRCurveGraphic::Draw(double MinSECM, double MaxSECM, double DrawIWatV) {
 
     QPainter& p = *Canvas;
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(canvas::Pen(kBlack));
-    p.setBrush(kWhite);
-    canvas::FillRect(p, FDrawRect, kWhite);
+    p.setPen(canvas::Pen(canvas::Black));
+    p.setBrush(canvas::White);
+    canvas::FillRect(p, FDrawRect, canvas::White);
     QFont font("Arial");
     font.setPointSizeF(8);
     p.setFont(font);
@@ -90,8 +98,8 @@ void TQVRCurveGraphic::DrawAxes() {
     const double startY = std::trunc(FMinY);
     const double endY = std::ceil(FMaxY);
 
-    p.setPen(canvas::Pen(kGrid, true));
-    p.setBackground(kWhite);
+    p.setPen(canvas::Pen(canvas::GridGrey, true));
+    p.setBackground(canvas::White);
     const int textHeight = canvas::TextExtent(p, "0").height();
     const int space = canvas::TextExtent(p, " ").width();
     for (double x = startX; x <= endX; x += step) {
@@ -99,7 +107,7 @@ void TQVRCurveGraphic::DrawAxes() {
         const QString label = GeneralNumber(x);
         const QPoint at = CC(x, FMinY);
         canvas::TextOut(p, at.x() - canvas::TextExtent(p, label).width() / 2,
-                        at.y() + textHeight / 2, label, kBlack, true);
+                        at.y() + textHeight / 2, label, canvas::Black, true);
     }
     for (double x = startX; x <= endX; x += minor) {
         const QPoint at = CC(x, FMinY);
@@ -110,10 +118,10 @@ void TQVRCurveGraphic::DrawAxes() {
         const QString label = GeneralNumber(y);
         const QPoint at = CC(startX, y);
         canvas::TextOut(p, at.x() - space - canvas::TextExtent(p, label).width(),
-                        at.y() - textHeight / 2, label, kBlack, true);
+                        at.y() - textHeight / 2, label, canvas::Black, true);
     }
 
-    p.setPen(canvas::Pen(kBlack));
+    p.setPen(canvas::Pen(canvas::Black));
     p.setBrush(Qt::NoBrush);
     const QPoint topLeft = CC(FMinX, FMaxY), bottomRight = CC(FMaxX, FMinY);
     canvas::Rectangle(p, {topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()});
@@ -124,13 +132,13 @@ void TQVRCurveGraphic::DrawAxes() {
     const QString title = QString::fromStdString(Title + " [" + Curve->FileCode() + "]");
     const QSize titleSize = canvas::TextExtent(p, title);
     canvas::TextOut(p, bottomRight.x() - titleSize.width(), topLeft.y() - titleSize.height(), title,
-                    kBlack);
+                    canvas::Black);
     try {
         Curve->Check();
     } catch (const std::exception& e) {
         const QString message = QString::fromStdString(e.what());
         canvas::TextOut(p, bottomRight.x() - canvas::TextExtent(p, message).width(), topLeft.y(),
-                        message, kRed);
+                        message, canvas::Red);
     }
     p.restore();
 }
@@ -138,46 +146,29 @@ void TQVRCurveGraphic::DrawAxes() {
 void TQVRCurveGraphic::DrawCurves() {
     QPainter& p = *Canvas;
     p.save();
-    // The spline, every 0.1 kn; a sample that cannot be computed is left out but counted.
-    p.setPen(canvas::Pen(kFuchsia));
+    // The spline, every 0.1 kn.
+    p.setPen(canvas::Pen(canvas::Fuchsia));
     const double first = Curve->WindSpeeds().front();
     const double last = Curve->WindSpeeds().back();
     int sample = 0;
     for (double w = first;; w = std::min(w + 0.1, last)) {
-        try {
-            const double a = Divide(3600, Curve->InterpolateVelocity(w));
-            if (sample == 0) {
-                MoveToXY(a, w);
-            } else {
-                LineToXY(a, w);
-            }
-        } catch (const std::exception&) {
-        }
-        ++sample;
+        PlotSample(sample,
+                   [&] { return std::pair(Divide(3600, Curve->InterpolateVelocity(w)), w); });
         if (w >= last) break;
     }
 
     // Its inverse, every three pixels across.
-    p.setPen(canvas::Pen(kRed));
+    p.setPen(canvas::Pen(canvas::Red));
     const double minimum = Curve->Minimum(), maximum = Curve->Maximum();
     const double step = 3 / XScale();
     sample = 0;
     for (double a = minimum;; a = std::min(a + step, maximum)) {
-        try {
-            const double w = Curve->ApproximateWind(Divide(3600, a));
-            if (sample == 0) {
-                MoveToXY(a, w);
-            } else {
-                LineToXY(a, w);
-            }
-        } catch (const std::exception&) {
-        }
-        ++sample;
+        PlotSample(sample, [&] { return std::pair(a, Curve->ApproximateWind(Divide(3600, a))); });
         if (a >= maximum || !(step > 0)) break;
     }
 
     // The given points and their values.
-    p.setPen(canvas::Pen(kBlack));
+    p.setPen(canvas::Pen(canvas::Black));
     p.setBrush(Qt::NoBrush);
     const int space = canvas::TextExtent(p, " ").width();
     for (int i = 0; i < Curve->Count(); ++i) {
@@ -186,7 +177,7 @@ void TQVRCurveGraphic::DrawCurves() {
         canvas::Ellipse(p, {c.x() - 3, c.y() - 3, c.x() + 3, c.y() + 3});
         const QString label = OneDecimal(value);
         canvas::TextOut(p, c.x() + space, c.y() - canvas::TextExtent(p, label).height(), label,
-                        kBlack);
+                        canvas::Black);
     }
     p.restore();
 }
@@ -196,7 +187,7 @@ void TQVRCurveGraphic::DrawImpliedWind(double V) {
     QPainter& p = *Canvas;
     p.save();
     try {
-        p.setPen(canvas::Pen(kGrey));
+        p.setPen(canvas::Pen(canvas::Grey));
         const double w = Curve->ApproximateWind(V);
         if (w < FMaxY) {
             const double a = Divide(3600, V);
@@ -204,15 +195,15 @@ void TQVRCurveGraphic::DrawImpliedWind(double V) {
             LineToXY(a, w);
             MoveToXY(a, FMinY);
             LineToXY(a, w);
-            p.setPen(canvas::Pen(kRed));
-            p.setBrush(kWhite);
+            p.setPen(canvas::Pen(canvas::Red));
+            p.setBrush(canvas::White);
             const QPoint c = CC(a, w);
             canvas::Ellipse(p, {c.x() - 3, c.y() - 3, c.x() + 3, c.y() + 3});
             p.setBrush(Qt::NoBrush);
             const QString label = OneDecimal(a);
             const int space = canvas::TextExtent(p, " ").width();
             canvas::TextOut(p, c.x() - space - canvas::TextExtent(p, label).width(), c.y(), label,
-                            kRed);
+                            canvas::Red);
         }
     } catch (const std::exception&) {
         // A speed the curve cannot place gets no marker.

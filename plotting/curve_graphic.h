@@ -41,6 +41,9 @@ public:
     std::unique_ptr<TQVRCurve> Curve;
 
 private:
+    // The first sample of a line is moved to, every later one joined.
+    template <class Point>
+    void PlotSample(int& sample, Point point);
     void MoveToXY(double X, double Y);
     void LineToXY(double X, double Y);
     void DrawAxes();

@@ -9,12 +9,6 @@
 namespace qvr {
 namespace {
 
-const QColor kBlack(0, 0, 0);
-const QColor kWhite(255, 255, 255);
-const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
-const QColor kGrey(128, 128, 128);
-
 constexpr double kDegree = std::numbers::pi / 180;
 
 struct XY {
@@ -103,7 +97,7 @@ void TQVRPolarDiagram::AngledLabel(double Angle, int x, int y, const QString& Te
 void TQVRPolarDiagram::DrawArc(double H, double R1, double R2) {
     QPainter& p = *Canvas;
     const QPen saved = p.pen();
-    p.setPen(canvas::Pen(kBlack));
+    p.setPen(canvas::Pen(canvas::Black));
     const double outside = H + 2 / Scale();
     const QPoint a = CartToPixel(-outside, outside), b = CartToPixel(outside, -outside);
     const QRect box(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()) - 1,
@@ -124,14 +118,14 @@ void TQVRPolarDiagram::Axis(double R) {
     if (0 < R && R < RMin) return;
     QPainter& p = *Canvas;
     const QPen saved = p.pen();
-    p.setPen(canvas::Pen(kBlack));
+    p.setPen(canvas::Pen(canvas::Black));
     MoveTo(R, vmin);
     LineTo(R, vmax);
     if (R > 0) {
         if (R != 180) {
             const QPoint end = PolarToPixel(R, vmax);
             AngledLabel(canvas::Round(R + 90), end.x(), end.y(),
-                        QString::number(canvas::Round(R)) + QChar(0x00B0), kBlack);
+                        QString::number(canvas::Round(R)) + QChar(0x00B0), canvas::Black);
         }
         const int r = canvas::Round(R);
         const bool numbered = r == 45 || r == 75 || r == 90 || r == 105 || r == 135 || r == 165;
@@ -142,7 +136,7 @@ void TQVRPolarDiagram::Axis(double R) {
             const QPoint end = SpokeTickEnd(R, v, len);
             if (tenths == 0 && numbered) {
                 AngledLabel(canvas::Round(R), end.x(), end.y(), QString::number(canvas::Round(v)),
-                            kGrey);
+                            canvas::Grey);
             }
             if (!first) canvas::Line(p, PolarToPixel(R, v), end);
             first = false;
@@ -167,9 +161,9 @@ void TQVRPolarDiagram::Draw() {
     const QPoint A = PolarToPixel(0, HMin + (HMax - HMin) / 10);
     const QPoint B = PolarToPixel(0, HMax);
 
-    p.setPen(canvas::Pen(kBlack));
-    p.setBrush(kWhite);
-    canvas::FillRect(p, FUserRect, kWhite);
+    p.setPen(canvas::Pen(canvas::Black));
+    p.setBrush(canvas::White);
+    canvas::FillRect(p, FUserRect, canvas::White);
     p.setFont(canvas::FontWithCellHeight("Arial", k / 2));
 
     // The wind arrow: half an arrowhead at A, its shaft beside the axis.
@@ -181,13 +175,13 @@ void TQVRPolarDiagram::Draw() {
     const QString trueWind = "True Wind";
     if (Mirrored) {
         const int cx = canvas::TextExtent(p, trueWind).width();
-        AngledLabel(0, A.x() - k / 2, A.y() - k - cx, trueWind, kBlack);
+        AngledLabel(0, A.x() - k / 2, A.y() - k - cx, trueWind, canvas::Black);
     } else {
-        AngledLabel(0, A.x() + k / 2, A.y() - k, trueWind, kBlack);
+        AngledLabel(0, A.x() + k / 2, A.y() - k, trueWind, canvas::Black);
     }
 
-    p.setBrush(kWhite);
-    p.setPen(canvas::Pen(kBlack));
+    p.setBrush(canvas::White);
+    p.setPen(canvas::Pen(canvas::Black));
     QFont labels("Arial");
     labels.setPointSize(std::max(6, (FDrawRect.bottom - FDrawRect.top) / 150));
     p.setFont(labels);
@@ -199,7 +193,7 @@ void TQVRPolarDiagram::Draw() {
     }
     Circle(0, 0, 0);
 
-    p.setPen(canvas::Pen(kRed));
+    p.setPen(canvas::Pen(canvas::Red));
     for (int ws : WindSpeeds()) {
         for (int j = 0; j <= 180; ++j) {
             const double speed = Divide(3600, CalculateHandicap(j, ws));
@@ -210,7 +204,7 @@ void TQVRPolarDiagram::Draw() {
             }
         }
     }
-    p.setPen(canvas::Pen(kBlue));
+    p.setPen(canvas::Pen(canvas::Blue));
     for (int ws : WindSpeeds()) {
         const TQVRPolar polar = Polar(ws);
         for (size_t i = 0; i < polar.Angles.size(); ++i) {
@@ -225,7 +219,7 @@ void TQVRPolarDiagram::DrawQVRCurve(double TWA) {
     CalculateCurve(TWA, curve);
     QPainter& p = *Canvas;
     const QPen saved = p.pen();
-    p.setPen(canvas::Pen(kBlue));
+    p.setPen(canvas::Pen(canvas::Blue));
     for (int i = 1; i < curve.Count(); ++i) {
         // An allowance of 0 has no speed to draw.
         if (!std::isfinite(curve.Velocities(i - 1)) || !std::isfinite(curve.Velocities(i)))

@@ -7,6 +7,7 @@
 #include "engine/errors.h"
 #include "engine/numfmt.h"
 #include "engine/text.h"
+#include "engine/utf8.h"
 #include "sources/registry.h"
 
 namespace qvr {
@@ -28,25 +29,6 @@ void PutHex(std::string& text, size_t at, unsigned value) {
     text[at + 1] = digits[value & 15];
 }
 
-// The characters of a UTF-8 text as code points; nothing for text that is not UTF-8.
-std::optional<std::u32string> CodePoints(const std::string& utf8) {
-    std::u32string out;
-    for (size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        const size_t length = c < 0x80             ? 1
-                              : (c & 0xE0) == 0xC0 ? 2
-                              : (c & 0xF0) == 0xE0 ? 3
-                              : (c & 0xF8) == 0xF0 ? 4
-                                                   : 0;
-        if (length == 0 || i + length > utf8.size()) return std::nullopt;
-        char32_t cp = length == 1 ? c : c & (0x7F >> length);
-        for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
-        out += cp;
-        i += length;
-    }
-    return out;
-}
-
 }  // namespace
 
 ServiceSettings ServiceSettings::FromEnvironment() {
@@ -63,7 +45,7 @@ ServiceSettings ServiceSettings::FromEnvironment() {
 }
 
 std::string EncodePassword(const std::string& password) {
-    const auto codes = CodePoints(password);
+    const auto codes = DecodeUtf8(password);
     if (!codes) throw EConvertError("The password is not valid UTF-8 text");
     if (codes->size() > 255) throw EConvertError("A password can have at most 255 characters");
     std::random_device seed;
@@ -91,13 +73,8 @@ std::optional<std::string> DecodePassword(const std::string& stored) {
     std::string password;
     for (size_t i = 0; i < length; ++i) {
         const size_t at = kCodesStart + 2 * i;
-        const int code = HexValue(stored[at]) * 16 + HexValue(stored[at + 1]);
-        if (code < 0x80) {
-            password += static_cast<char>(code);
-        } else {
-            password += static_cast<char>(0xC0 | (code >> 6));
-            password += static_cast<char>(0x80 | (code & 0x3F));
-        }
+        AppendUtf8(password,
+                   static_cast<char32_t>(HexValue(stored[at]) * 16 + HexValue(stored[at + 1])));
     }
     return password;
 }

@@ -6,21 +6,11 @@
 
 #include "cli/commands.h"
 #include "tests/support/files.h"
+#include "tests/support/run_qvr.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr::cli {
 namespace {
-
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result RunQvr(const std::vector<std::string>& argv) {
-    std::ostringstream out, err;
-    const int status = Run(argv, out, err);
-    return {status, out.str(), err.str()};
-}
 
 class CertificateCommands : public ::testing::Test {
 protected:
@@ -34,14 +24,14 @@ protected:
 };
 
 TEST_F(CertificateCommands, ExportCurvesIsTheExactTable) {
-    const Result r = RunQvr({"export", "curves", path_});
+    const QvrResult r = RunQvr({"export", "curves", path_});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("TWA/WS\t6\t8\t10\t12\t14\t16\t20\t24\rbeatangles\t", 0), 0u) << r.out;
     EXPECT_NE(r.out.back(), '\n');
 }
 
 TEST_F(CertificateCommands, ExportExpedition) {
-    Result r = RunQvr({"export", "expedition", path_, "--id", "--low-wind", "4:6"});
+    QvrResult r = RunQvr({"export", "expedition", path_, "--id", "--low-wind", "4:6"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind(
                   "!" + boat_.bin + " " + boat_.yachtName + " " + boat_.sailNo + "\n4\t0\t0\t", 0),
@@ -60,7 +50,7 @@ TEST_F(CertificateCommands, ExportExpedition) {
 }
 
 TEST_F(CertificateCommands, CoefficientsThatAreSet) {
-    const Result r = RunQvr({"coefs", path_});
+    const QvrResult r = RunQvr({"coefs", path_});
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
     std::string line;
@@ -71,7 +61,7 @@ TEST_F(CertificateCommands, CoefficientsThatAreSet) {
 }
 
 TEST(TypesCommand, ListAndCountryFilter) {
-    Result r = RunQvr({"types"});
+    QvrResult r = RunQvr({"types"});
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 468) << "header and 467 types";
     r = RunQvr({"types", "--country", "nor"});

@@ -7,21 +7,11 @@
 
 #include "cli/commands.h"
 #include "tests/support/files.h"
+#include "tests/support/run_qvr.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr::cli {
 namespace {
-
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result RunQvr(const std::vector<std::string>& argv) {
-    std::ostringstream out, err;
-    const int status = Run(argv, out, err);
-    return {status, out.str(), err.str()};
-}
 
 class CurveCommand : public ::testing::Test {
 protected:
@@ -34,8 +24,8 @@ protected:
 };
 
 TEST_F(CurveCommand, JsonReport) {
-    const Result r = RunQvr({"curve", path_, "--code", "wl", "--at", "11.3", "--implied", "6",
-                             "--implied", "3", "--implied", "99", "--json"});
+    const QvrResult r = RunQvr({"curve", path_, "--code", "wl", "--at", "11.3", "--implied", "6",
+                                "--implied", "3", "--implied", "99", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     rapidjson::Document doc;
     doc.Parse(r.out.c_str());
@@ -53,7 +43,7 @@ TEST_F(CurveCommand, JsonReport) {
 }
 
 TEST_F(CurveCommand, TextReportAndErrors) {
-    Result r = RunQvr({"curve", path_, "--code", "WL", "--implied", "6"});
+    QvrResult r = RunQvr({"curve", path_, "--code", "WL", "--implied", "6"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Check: ok"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Implied wind of 6 kn: "), std::string::npos) << r.out;
@@ -77,7 +67,7 @@ TEST_F(CurveCommand, TextReportAndErrors) {
 TEST(CurveCommandRecords, NotMonotonicCurveAndBadRecord) {
     const std::string path = TempPath("quirk.json");
     std::ofstream(path) << fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 7));
-    Result r = RunQvr({"curve", path, "--code", "WL", "--json"});
+    QvrResult r = RunQvr({"curve", path, "--code", "WL", "--json"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("\"check\":\"Curve is not monotonic\""), std::string::npos) << r.out;
 

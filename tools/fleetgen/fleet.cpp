@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "engine/numfmt.h"
+#include "engine/utf8.h"
 
 namespace qvr::fleetgen {
 namespace {
@@ -91,47 +92,10 @@ std::vector<double> Angles(const std::vector<double>& base, size_t n, Random& rn
 
 std::string Number(double v) { return FloatToStr(v); }
 
-// Legacy lines count characters, so they are laid out as code points and written as UTF-8.
-std::u32string Decode(const std::string& text) {
-    std::u32string out;
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        char32_t cp = extra ? c & (0x3F >> extra) : c;
-        for (int k = 1; k <= extra && i + static_cast<size_t>(k) < text.size(); ++k) {
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0x3F);
-        }
-        out += cp;
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return out;
-}
-
-std::string Encode(const std::u32string& text) {
-    std::string out;
-    for (char32_t cp : text) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-
-// A field of `width` characters: right-aligned numbers, left-aligned texts, cut to fit.
+// A field of `width` characters (legacy lines count characters, not bytes): right-aligned
+// numbers, left-aligned texts, cut to fit.
 void Put(std::u32string& line, int position, int width, const std::string& text, bool right) {
-    std::u32string field = Decode(text).substr(0, static_cast<size_t>(width));
+    std::u32string field = DecodeUtf8(text).value_or(U"").substr(0, static_cast<size_t>(width));
     if (right) field.insert(0, static_cast<size_t>(width) - field.size(), U' ');
     line.replace(static_cast<size_t>(position - 1), field.size(), field);
 }
@@ -383,7 +347,7 @@ std::string ToLegacyLine(const SyntheticBoat& b) {
     Put(line, 1307, 6, Fixed(b.cdl, 3), true);
     // Legacy lines of seven-speed certificates end before the 24 kn block.
     if (b.windSpeeds.size() < 8) line.resize(1312);
-    return Encode(line);
+    return EncodeUtf8(line);
 }
 
 std::string JsonCollection(uint64_t seed, int count, int vppYear) {
@@ -401,7 +365,8 @@ std::string LineCollection(uint64_t seed, int count, int vppYear) {
     for (int i = 0; i < count; ++i) out += ToLegacyLine(MakeBoat(seed, i, vppYear)) + "\r\n";
     // Line collections come in the Windows-1252 code page; our names stay within Latin-1.
     std::string bytes;
-    for (char32_t cp : Decode(out)) bytes += static_cast<char>(cp < 0x100 ? cp : '?');
+    for (char32_t cp : DecodeUtf8(out).value_or(U""))
+        bytes += static_cast<char>(cp < 0x100 ? cp : '?');
     return bytes;
 }
 

@@ -1,0 +1,17 @@
+// UTF-8, the program's text inside: code points to bytes and back.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qvr {
+
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+// The code points of UTF-8 text; nothing when the bytes are not UTF-8.
+std::optional<std::u32string> DecodeUtf8(std::string_view text);
+
+std::string EncodeUtf8(std::u32string_view codePoints);
+
+}  // namespace qvr

@@ -2,6 +2,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <cstdlib>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <ostream>
 
@@ -21,6 +25,12 @@ namespace {
 void EnsureGuiApplication() {
     if (QGuiApplication::instance()) return;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Qt wants a private runtime folder; without a session it would warn and make this one.
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        const std::string runtime = "/tmp/runtime-" + std::to_string(getuid());
+        mkdir(runtime.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
     static int argc = 1;
     static char name[] = "qvr";
     static char* argv[] = {name, nullptr};

@@ -56,9 +56,13 @@ BENCHMARK(BM_BareRapidJsonParseDefaultPrecision)
 
 void BM_LoadJsonCollection(benchmark::State& state) {
     for (auto _ : state) {
+        // The file's bytes, as reading the file leaves them (not a copy the load would make).
+        state.PauseTiming();
+        std::string bytes = Collection();
+        state.ResumeTiming();
         qvr::DataTable table(qvr::TDMRMS::BoatColumns());
         table.SetReadOnly(false);
-        qvr::TDMRMS::LoadData(Collection(), qvr::TextEncoding::UTF8, table);
+        qvr::TDMRMS::LoadData(std::move(bytes), qvr::TextEncoding::UTF8, table);
         benchmark::DoNotOptimize(table.RowCount());
     }
     SetBytes(state);

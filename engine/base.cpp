@@ -59,8 +59,10 @@ std::vector<std::string> SplitCommaText(std::string_view s) {
 
 TQVRBase::TQVRBase(const TWSArray& AWS) { SetWindSpeeds(AWS); }
 
+TQVRBase::TQVRBase(TWSList AWS) { SetWindSpeeds(std::move(AWS)); }
+
 TQVRBase::TQVRBase(const TWSArray& /*AWS*/, std::string_view ARMS, int RMSBias, int Width) {
-    SetWindSpeeds(DefaultWindSpeeds);
+    SetWindSpeeds(ShareWindSpeeds(DefaultWindSpeeds));
     SetFromRMS(ARMS, RMSBias, Width);
 }
 
@@ -95,10 +97,23 @@ double TQVRBase::Minimum() const {
     return result;
 }
 
-void TQVRBase::SetWindSpeeds(const TWSArray& Value) {
-    FWindSpeeds = Value;
-    FValues.assign(Value.size(), 0.0);
+void TQVRBase::SetWindSpeeds(const TWSArray& Value) { SetWindSpeeds(ShareWindSpeeds(Value)); }
+
+void TQVRBase::SetWindSpeeds(TWSList Value) {
+    FWindSpeeds = Value ? std::move(Value) : ShareWindSpeeds({});
+    FValues.assign(FWindSpeeds->size(), 0.0);
     Changed();
+}
+
+TWSList ShareWindSpeeds(const TWSArray& speeds) {
+    // The two certificate tables, and the empty list, are handed out as one shared list each.
+    static const TWSList none = std::make_shared<const TWSArray>();
+    static const TWSList defaults = std::make_shared<const TWSArray>(DefaultWindSpeeds);
+    static const TWSList extended = std::make_shared<const TWSArray>(ExtendedWindSpeeds);
+    if (speeds.empty()) return none;
+    if (speeds == DefaultWindSpeeds) return defaults;
+    if (speeds == ExtendedWindSpeeds) return extended;
+    return std::make_shared<const TWSArray>(speeds);
 }
 
 void TQVRBase::Clear() {
@@ -125,8 +140,8 @@ void TQVRBase::SetFromRMS(const FixedWidthLine& ARMS, int RMSBias, int Width) {
 
 void TQVRBase::SetFromCSV(std::string_view S) {
     const std::vector<std::string> items = SplitCommaText(S);
-    SetWindSpeeds(items.size() == DefaultWindSpeeds.size() ? DefaultWindSpeeds
-                                                           : ExtendedWindSpeeds);
+    SetWindSpeeds(ShareWindSpeeds(items.size() == DefaultWindSpeeds.size() ? DefaultWindSpeeds
+                                                                           : ExtendedWindSpeeds));
     const size_t n = std::min(items.size(), FValues.size());
     for (size_t i = 0; i < n; ++i) {
         double v = 0;
@@ -141,10 +156,10 @@ void TQVRBase::SetFromJSON(const rapidjson::Value& J) {
     if (member == J.MemberEnd()) return;
     const rapidjson::Value& array = member->value;
     if (!array.IsArray()) throw Exception("\"" + FFileCode + "\" is not an array");
-    for (size_t i = 0; i < FWindSpeeds.size(); ++i) {
+    for (size_t i = 0; i < FWindSpeeds->size(); ++i) {
         if (i >= array.Size()) {
             throw Exception("\"" + FFileCode + "\" has " + std::to_string(array.Size()) +
-                            " values for " + std::to_string(FWindSpeeds.size()) + " wind speeds");
+                            " values for " + std::to_string(FWindSpeeds->size()) + " wind speeds");
         }
         const rapidjson::Value& element = array[static_cast<rapidjson::SizeType>(i)];
         if (!element.IsNumber()) {

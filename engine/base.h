@@ -25,8 +25,9 @@ public:
 
 class TQVRBase : public TQVRAbstract {
 public:
-    // All values 0, one per wind speed.
+    // All values 0, one per wind speed. A list given as TWSList is shared, not copied.
     explicit TQVRBase(const TWSArray& AWS);
+    explicit TQVRBase(TWSList AWS);
     // Over DefaultWindSpeeds (AWS is not consulted), filled from legacy certificate columns.
     TQVRBase(const TWSArray& AWS, std::string_view ARMS, int RMSBias, int Width);
 
@@ -43,9 +44,11 @@ public:
     const std::string& FileCode() const { return FFileCode; }
     virtual void SetFileCode(const std::string& Value) { FFileCode = Value; }
 
-    const TWSArray& WindSpeeds() const { return FWindSpeeds; }
+    const TWSArray& WindSpeeds() const { return *FWindSpeeds; }
+    const TWSList& SharedWindSpeeds() const { return FWindSpeeds; }
     // Starts the table over: one value 0 per wind speed.
     void SetWindSpeeds(const TWSArray& Value);
+    void SetWindSpeeds(TWSList Value);
 
     void Clear();
     // Takes the array's length, which need not match the wind speeds.
@@ -70,7 +73,7 @@ protected:
 
     TQVRArray FValues;
     std::string FFileCode;
-    TWSArray FWindSpeeds;
+    TWSList FWindSpeeds;  // never null
 };
 
 }  // namespace qvr

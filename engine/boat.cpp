@@ -202,7 +202,7 @@ void TQVRBoat::SetFromRMSText(std::string_view ARMS) {
     const FixedWidthLine line(ARMS);
     int year = 0;
     if (!TryStrToInt(line.Field(kYearPosition, kYearWidth), year)) year = 0;
-    SetWindSpeeds(year >= 2024 ? ExtendedWindSpeeds : DefaultWindSpeeds);
+    _FWindSpeeds = ShareWindSpeeds(year >= 2024 ? ExtendedWindSpeeds : DefaultWindSpeeds);
     ResetCurves();
 
     struct Column {
@@ -222,7 +222,7 @@ void TQVRBoat::SetFromRMSText(std::string_view ARMS) {
     columns.push_back({&Run(), 1144, 7, 1558});
 
     for (const Column& c : columns) c.table->SetFromRMS(line, c.bias, c.width);
-    if (_FWindSpeeds.size() == 8) {
+    if (WindSpeeds().size() == 8) {
         for (const Column& c : columns) {
             c.table->SetValues(7, FloatOrZero(line.Field(c.eighth, kEighthWidth)));
         }

@@ -53,8 +53,9 @@ public:
 
     virtual const TWAArray& GetWindAngles() const;
     const TWAArray& WindAngles() const { return GetWindAngles(); }
-    const TWSArray& WindSpeeds() const { return _FWindSpeeds; }
-    void SetWindSpeeds(const TWSArray& Value) { _FWindSpeeds = Value; }
+    const TWSArray& WindSpeeds() const { return *_FWindSpeeds; }
+    // The boat's tables made from now on share the list; existing ones keep theirs.
+    void SetWindSpeeds(const TWSArray& Value) { _FWindSpeeds = ShareWindSpeeds(Value); }
 
     // Find (letter case ignored, last match) or create the curve with a file code.
     TQVRCurve& Curve(std::string_view AFileCode);
@@ -134,7 +135,7 @@ private:
     double HandicapAt(double TWA, size_t i);
     void RequireAngleTables() const;
 
-    TWSArray _FWindSpeeds;
+    TWSList _FWindSpeeds = ShareWindSpeeds({});
     std::vector<std::unique_ptr<TQVRCurve>> FCurves;
     pugi::xml_node FNode;
     TQVRCurve* FScoreCurve = nullptr;

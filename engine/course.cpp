@@ -60,11 +60,11 @@ void TQVRBoat::RequireAngleTables() const {
 }
 
 TQVRPolar TQVRBoat::Polar(int TWS) {
-    size_t index = _FWindSpeeds.size();
-    for (size_t i = 0; i < _FWindSpeeds.size(); ++i) {
-        if (_FWindSpeeds[i] == TWS) index = i;
+    size_t index = WindSpeeds().size();
+    for (size_t i = 0; i < WindSpeeds().size(); ++i) {
+        if (WindSpeeds()[i] == TWS) index = i;
     }
-    if (index == _FWindSpeeds.size()) {
+    if (index == WindSpeeds().size()) {
         throw EQVRException(std::to_string(TWS) + " is an invalid wind speed");
     }
     return PolarAt(index);
@@ -99,21 +99,21 @@ double TQVRBoat::HandicapAt(double TWA, size_t i) {
     const int ii = static_cast<int>(i);
     if (TWA <= BeatAngles->Values(ii) || std::isnan(TWA)) return Beat().Handicaps(ii) * CosDeg(TWA);
     if (TWA >= RunAngles->Values(ii)) return Run().Handicaps(ii) * CosDeg(180 - TWA);
-    const TQVRPolar polar = Polar(_FWindSpeeds[i]);
+    const TQVRPolar polar = Polar(WindSpeeds()[i]);
     return Divide(3600, InterpolatePolar(polar.Angles, polar.Speeds, TWA));
 }
 
 double TQVRBoat::CalculateHandicap(double TWA, int WS) {
     TWA = Fold(TWA);
-    for (size_t i = 0; i < _FWindSpeeds.size(); ++i) {
-        if (_FWindSpeeds[i] == WS) return HandicapAt(TWA, i);
+    for (size_t i = 0; i < WindSpeeds().size(); ++i) {
+        if (WindSpeeds()[i] == WS) return HandicapAt(TWA, i);
     }
     return kInfinity;
 }
 
 void TQVRBoat::CalculateCurve(double TWA, TQVRCurve& ACurve) {
     TWA = Fold(TWA);
-    for (size_t i = 0; i < _FWindSpeeds.size(); ++i) {
+    for (size_t i = 0; i < WindSpeeds().size(); ++i) {
         ACurve.SetHandicaps(static_cast<int>(i), HandicapAt(TWA, i));
     }
 }
@@ -128,7 +128,7 @@ void TQVRBoat::LegCurve(const TQVRLeg& Leg, TQVRCurve& ACurve) {
     const double delta = Leg.CurrentDirection - Leg.Course;
     const double cx = Leg.CurrentSpeed * CosDeg(delta);
     const double cy = Leg.CurrentSpeed * SinDeg(delta);
-    for (size_t i = 0; i < _FWindSpeeds.size(); ++i) {
+    for (size_t i = 0; i < WindSpeeds().size(); ++i) {
         const int ii = static_cast<int>(i);
         const double v = ACurve.Velocities(ii);
         const double a = std::atan2(cy, v) * (180 / std::numbers::pi);
@@ -138,7 +138,7 @@ void TQVRBoat::LegCurve(const TQVRLeg& Leg, TQVRCurve& ACurve) {
         } else if (twa >= RunAngles->Values(ii)) {
             ACurve.SetVelocities(ii, Divide(Run().Velocities(ii) + cx, CosDeg(180 - twa)));
         } else {
-            const TQVRPolar polar = Polar(_FWindSpeeds[i]);
+            const TQVRPolar polar = Polar(WindSpeeds()[i]);
             ACurve.SetHandicaps(ii,
                                 Divide(3600, InterpolatePolar(polar.Angles, polar.Speeds, twa)));
         }
@@ -172,7 +172,7 @@ std::unique_ptr<TQVRCurve> TQVRBoat::ScratchCurve(const TQVRLegData& Legs) {
             }
             result->FixedWindSpeed += Divide(w * leg.Distance, d);
         } else {
-            for (size_t i = 0; i < _FWindSpeeds.size(); ++i) {
+            for (size_t i = 0; i < WindSpeeds().size(); ++i) {
                 const int ii = static_cast<int>(i);
                 result->SetHandicaps(
                     ii, result->Handicaps(ii) + Divide(c.Handicaps(ii) * leg.Distance, d));
@@ -203,13 +203,13 @@ double TQVRBoat::MinVelocity() const {
 }
 
 double TQVRBoat::MaxWS() const {
-    if (_FWindSpeeds.empty()) throw EQVRException("The boat has no wind speeds");
-    return _FWindSpeeds.back();
+    if (WindSpeeds().empty()) throw EQVRException("The boat has no wind speeds");
+    return WindSpeeds().back();
 }
 
 double TQVRBoat::MinWS() const {
-    if (_FWindSpeeds.empty()) throw EQVRException("The boat has no wind speeds");
-    return _FWindSpeeds.front();
+    if (WindSpeeds().empty()) throw EQVRException("The boat has no wind speeds");
+    return WindSpeeds().front();
 }
 
 }  // namespace qvr

@@ -46,18 +46,18 @@ bool TQVRCurve::Monotonic() const {
 
 void TQVRCurve::BuildVelocitySpline() const {
     const size_t n = FValues.size();
-    if (n > FWindSpeeds.size()) throw EQVRException("Invalid index");
+    if (n > WindSpeeds().size()) throw EQVRException("Invalid index");
     std::vector<double> x(n + 2), y(n + 2);
     // An ordinary curve starts at the origin: no wind, no speed.
     x[0] = 0;
     y[0] = Fixed() ? Velocities(0) : 0.0;
     for (size_t i = 0; i < n; ++i) {
-        x[i + 1] = FWindSpeeds[i];
+        x[i + 1] = WindSpeeds()[i];
         y[i + 1] = Velocities(static_cast<int>(i));
         if (!std::isfinite(y[i + 1])) {
             throw EInvalidOp("Invalid floating point operation: curve \"" + FFileCode +
                              "\" has the allowance " + FloatToStr(FValues[i]) + " at " +
-                             std::to_string(FWindSpeeds[i]) + " kn");
+                             std::to_string(WindSpeeds()[i]) + " kn");
         }
     }
     x[n + 1] = kFarWindSpeed;
@@ -68,11 +68,11 @@ void TQVRCurve::BuildVelocitySpline() const {
 double TQVRCurve::InterpolateWind(double AVelocity) const {
     if (FWCoefs.Empty()) {
         const size_t n = FValues.size();
-        if (n > FWindSpeeds.size()) throw EQVRException("Invalid index");
+        if (n > WindSpeeds().size()) throw EQVRException("Invalid index");
         std::vector<double> x(n + 1), y(n + 1);
         for (size_t i = 0; i < n; ++i) {
             x[i + 1] = Velocities(static_cast<int>(i));
-            y[i + 1] = FWindSpeeds[i];
+            y[i + 1] = WindSpeeds()[i];
         }
         FWCoefs = CubicSpline::Build(std::move(x), std::move(y));
     }
@@ -80,9 +80,9 @@ double TQVRCurve::InterpolateWind(double AVelocity) const {
 }
 
 double TQVRCurve::ApproximateWind(double AVelocity) const {
-    if (FWindSpeeds.empty()) throw EQVRException("Invalid index");
-    double lo = FWindSpeeds.front();
-    double hi = FWindSpeeds.back();
+    if (WindSpeeds().empty()) throw EQVRException("Invalid index");
+    double lo = WindSpeeds().front();
+    double hi = WindSpeeds().back();
     if (!(AVelocity > Divide(3600, Maximum()))) return lo;
     if (!(AVelocity < Divide(3600, Minimum()))) return hi;
 
@@ -108,10 +108,10 @@ double TQVRCurve::ApproximateWind(double AVelocity) const {
 
 void TQVRCurve::Check() const {
     if (Fixed()) return;
-    if (FWindSpeeds.empty()) throw EQVRException("Invalid index");
+    if (WindSpeeds().empty()) throw EQVRException("Invalid index");
     if (!Monotonic()) throw Exception("Curve is not monotonic");
-    const int first = 100 * FWindSpeeds.front();
-    const int last = 100 * FWindSpeeds.back();
+    const int first = 100 * WindSpeeds().front();
+    const int last = 100 * WindSpeeds().back();
     if (FVCoefs.Empty()) BuildVelocitySpline();
     double previous = -kInfinity;
     size_t interval = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qvr {
@@ -16,6 +17,11 @@ using TReal1DArray = std::vector<double>;  // spline tables
 inline const TWSArray DefaultWindSpeeds = {6, 8, 10, 12, 14, 16, 20};
 // Wind speeds of certificates of velocity-prediction year 2024 and later.
 inline const TWSArray ExtendedWindSpeeds = {6, 8, 10, 12, 14, 16, 20, 24};
+// A wind-speed list as the tables of one boat share it: never changed once made.
+using TWSList = std::shared_ptr<const TWSArray>;
+// The list as a shared one; the two tables above and the empty list are shared constants.
+TWSList ShareWindSpeeds(const TWSArray& speeds);
+
 // True wind angles at which certificates tabulate reaching allowances.
 inline const TWAArray DefaultWindAngles = {52, 60, 75, 90, 110, 120, 135, 150};
 

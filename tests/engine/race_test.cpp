@@ -129,6 +129,25 @@ TEST(Score, CommonWindByHand) {
                                                "correctedSeconds", "constructedCourseVector"}));
 }
 
+TEST(Score, ABoatWritesItsOwnResults) {
+    RaceDoc doc("OC", "10");
+    doc.Boat(Flat("Fast", 500), 5000);
+    auto boat = CreateBoatFromNode(doc.BoatNode(0));
+    boat->ImpliedWind = 11.5;
+    boat->CorrectedSeconds = 90061;
+    boat->attWarning = "Curve is not monotonic";
+    boat->WriteResult();
+    EXPECT_STREQ(doc.BoatNode(0).attribute("correctedTime").value(), "01:01:01:01");
+    EXPECT_STREQ(doc.BoatNode(0).attribute("correctedSeconds").value(), "90061");
+    EXPECT_STREQ(doc.BoatNode(0).attribute("impliedWind").value(), "11.5");
+    EXPECT_STREQ(doc.BoatNode(0).attribute("warning").value(), "Curve is not monotonic");
+    EXPECT_STREQ(doc.BoatNode(0).attribute("constructedCourseVector").value(), "")
+        << "no score curve yet";
+
+    TQVRBoat detached;
+    EXPECT_NO_THROW(detached.WriteResult()) << "a boat read from text alone writes nothing";
+}
+
 TEST(Score, ScoringAgainReplacesTheResults) {
     RaceDoc doc("OC", "10");
     doc.Boat(Flat("Fast", 500), 5000).Boat(Flat("Slow", 600), 6500);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "certificates/boat2.h"
 #include "engine/errors.h"
@@ -210,6 +211,16 @@ TEST_F(LoaderTest, LongRecordsAreKeptWhole) {
     ASSERT_EQ(Load(Write("long.json", "{\"rms\":[" + record + "]}")), "");
     EXPECT_EQ(Col(0, "RMS"), record);
     EXPECT_EQ(TQVRBoat::Create<TQVRBoat2>(Col(0, "RMS"))->Owner.size(), 9000u);
+}
+
+TEST_F(LoaderTest, StreamFormReadsFromTheStart) {
+    std::istringstream stream("header\n" + ToLegacyLine(Plain(3, 1, 2023)) + "\n");
+    stream.seekg(5);  // wherever the stream stands, the whole of it is read
+    DataTable table(TDMRMS::BoatColumns());
+    table.SetReadOnly(false);
+    TDMRMS::LoadData(stream, TextEncoding::Auto, table);
+    ASSERT_EQ(table.RowCount(), 1u);
+    EXPECT_EQ(table.Text(0, table.ColumnIndex("YachtName")), "Plain 1");
 }
 
 TEST_F(LoaderTest, TablesWithFewerColumns) {

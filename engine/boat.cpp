@@ -135,8 +135,9 @@ void TQVRBoat::LoadFromString(std::string_view S) {
 }
 
 void TQVRBoat::SetFromJSONText(std::string_view S) {
+    std::string text(S);  // parsed in place; the document refers to it
     rapidjson::Document doc;
-    ParseJson(S, doc);
+    ParseJson(text, doc);
     if (!doc.IsObject() || doc.MemberCount() == 0) {
         throw Exception("The certificate record is not a JSON object with members");
     }

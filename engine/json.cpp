@@ -1,19 +1,115 @@
 #include "engine/json.h"
 
 #include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 
-#include <string>
+#include <algorithm>
+#include <charconv>
 
 #include "engine/errors.h"
 
 namespace qvr {
+namespace {
 
-void ParseJson(std::string_view text, rapidjson::Document& doc) {
-    doc.Parse<kJsonParseFlags>(text.data(), text.size());
-    if (doc.HasParseError()) {
+// Forwards every event to a document, reading doubles again where RapidJSON's conversion may
+// be a unit off in the last place. The number's text is found from the stream's position.
+class ExactNumbers {
+public:
+    ExactNumbers(rapidjson::Document& doc, rapidjson::InsituStringStream& stream,
+                 std::string_view source)
+        : doc_(doc), stream_(stream), source_(source) {}
+    bool Null() { return doc_.Null(); }
+    bool Bool(bool b) { return doc_.Bool(b); }
+    bool Int(int i) { return doc_.Int(i); }
+    bool Uint(unsigned u) { return doc_.Uint(u); }
+    bool Int64(int64_t i) { return doc_.Int64(i); }
+    bool Uint64(uint64_t u) { return doc_.Uint64(u); }
+    bool Double(double d) {
+        return doc_.Double(ExactDouble(d, NumberTextAt(source_, stream_.Tell())));
+    }
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) {
+        return doc_.RawNumber(s, n, copy);
+    }
+    bool String(const char* s, rapidjson::SizeType n, bool copy) { return doc_.String(s, n, copy); }
+    bool StartObject() { return doc_.StartObject(); }
+    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return doc_.Key(s, n, copy); }
+    bool EndObject(rapidjson::SizeType n) { return doc_.EndObject(n); }
+    bool StartArray() { return doc_.StartArray(); }
+    bool EndArray(rapidjson::SizeType n) { return doc_.EndArray(n); }
+
+private:
+    rapidjson::Document& doc_;
+    rapidjson::InsituStringStream& stream_;
+    std::string_view source_;
+};
+
+}  // namespace
+
+namespace {
+bool InNumber(char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+}
+}  // namespace
+
+std::string_view NumberTextAt(std::string_view source, size_t position) {
+    size_t start = std::min(position, source.size()), end = start;
+    if (start < source.size() &&
+        (source[start] == '-' || (source[start] >= '0' && source[start] <= '9'))) {
+        while (end < source.size() && InNumber(source[end])) ++end;
+    } else {
+        while (start > 0 && InNumber(source[start - 1])) --start;
+    }
+    return source.substr(start, end - start);
+}
+
+double ExactDouble(double fast, std::string_view text) {
+    int digits = 0, scale = 0, exponent = 0;
+    bool started = false, fraction = false;
+    size_t i = text.size() && text[0] == '-' ? 1 : 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            fraction = true;
+        } else if (c >= '0' && c <= '9') {
+            started = started || c != '0';
+            if (started) ++digits;
+            if (fraction) --scale;
+        } else {
+            break;  // the exponent
+        }
+    }
+    if (i < text.size()) {
+        ++i;
+        const bool negative = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+            if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+        }
+        if (negative) exponent = -exponent;
+    }
+    // Trailing zeros of the digits scale the number like the exponent does; the exact case is
+    // up to 15 digits times a power of ten up to 22. Anything else is read again.
+    const int power = scale + exponent;
+    if (digits <= 15 && power >= -22 && power <= 22) return fast;
+    double exact = fast;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), exact);
+    return result.ec == std::errc() ? exact : fast;
+}
+
+void ParseJson(std::string& text, rapidjson::Document& doc) {
+    rapidjson::InsituStringStream stream(text.data());
+    rapidjson::Reader reader;
+    const std::string_view source = text;
+    auto generate = [&](rapidjson::Document& target) {
+        ExactNumbers handler(target, stream, source);
+        return !reader.Parse<kJsonParseFlags | rapidjson::kParseInsituFlag>(stream, handler)
+                    .IsError();
+    };
+    doc.Populate(generate);
+    if (reader.HasParseError()) {
         throw Exception(std::string("Invalid JSON at offset ") +
-                        std::to_string(doc.GetErrorOffset()) + ": " +
-                        rapidjson::GetParseError_En(doc.GetParseError()));
+                        std::to_string(reader.GetErrorOffset()) + ": " +
+                        rapidjson::GetParseError_En(reader.GetParseErrorCode()));
     }
 }
 

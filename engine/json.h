@@ -1,16 +1,28 @@
-// JSON text into a document, numbers converted with full precision (correctly rounded, as the
-// module reads a number's text); a text that is not JSON raises the general error with the
-// offset and the reason.
+// JSON text into documents, numbers read correctly rounded (as the module reads a number's
+// text). RapidJSON's normal conversion is exact for up to 15 significant digits scaled by at most
+// 10^±22, which is every number a certificate holds; any other number is read again from its
+// text. (RapidJSON's own full-precision mode misbehaves on exponents near the integer range, and
+// a certificate text must not be able to reach that.)
 #pragma once
 
 #include <rapidjson/document.h>
 
+#include <string>
 #include <string_view>
 
 namespace qvr {
 
-inline constexpr unsigned kJsonParseFlags = rapidjson::kParseFullPrecisionFlag;
+inline constexpr unsigned kJsonParseFlags = rapidjson::kParseDefaultFlags;
 
-void ParseJson(std::string_view text, rapidjson::Document& doc);
+// The correctly rounded value of a number RapidJSON read as `fast` from `text`.
+double ExactDouble(double fast, std::string_view text);
+
+// The number text at a reader's position in `source`: RapidJSON reports a number from a copy
+// of its stream, so the position is the number's start; one just past a number is taken too.
+std::string_view NumberTextAt(std::string_view source, size_t position);
+
+// Parses one JSON text into `doc`, in place: the document's strings live in `text`, which must
+// outlive it. Raises the general error with the offset and the reason when the text is not JSON.
+void ParseJson(std::string& text, rapidjson::Document& doc);
 
 }  // namespace qvr

@@ -204,6 +204,16 @@ TEST_F(LoaderTest, TextThatIsNotACollectionAddsNoRow) {
     EXPECT_EQ(Load(TempPath("missing.json")).rfind("Cannot open file", 0), 0u);
 }
 
+TEST_F(LoaderTest, LongNumbersAreReadCorrectlyRounded) {
+    const std::string record =
+        R"({"Allowances":{"WindSpeeds":[6,8],"WL":[612.40000000000003411,2.2250738585072011e-308]}})";
+    ASSERT_EQ(Load(Write("long-numbers.json", "{\"rms\":[" + record + "]}")), "");
+    const auto boat = TQVRBoat::Create<TQVRBoat2>(Col(0, "RMS"));
+    EXPECT_EQ(boat->SC_WL().Values(0), 612.40000000000003411);
+    EXPECT_EQ(boat->SC_WL().Values(1), 2.2250738585072011e-308);
+    EXPECT_EQ(Col(0, "RMS"), record);
+}
+
 TEST_F(LoaderTest, LongRecordsAreKeptWhole) {
     SyntheticBoat s = MakeBoat(4, 3);
     s.owner = std::string(9000, 'x');

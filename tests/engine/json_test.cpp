@@ -1,0 +1,56 @@
+#include "engine/json.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/errors.h"
+
+namespace qvr {
+namespace {
+
+double Read(const std::string& number) {
+    std::string text = "{\"x\":" + number + "}";
+    rapidjson::Document doc;
+    ParseJson(text, doc);
+    return doc["x"].GetDouble();
+}
+
+double Exact(const std::string& number) {
+    double value = 0;
+    std::from_chars(number.data(), number.data() + number.size(), value);
+    return value;
+}
+
+TEST(ParseJson, NumbersAreCorrectlyRounded) {
+    for (const char* number :
+         {"612.4", "0.05", "1e3", "44.2", "-0.9999", "1234567890.12345", "600.40",
+          "0.1000000000000000055511151231257827", "2.2250738585072011e-308",
+          "1.7976931348623157e308", "123456789012345678901234567890.5", "4.9e-324",
+          "0.000000000000000000000001234", "9007199254740993.0",
+          "1.00000000000000011102230246251565"}) {
+        EXPECT_EQ(Read(number), Exact(number)) << number;
+    }
+}
+
+TEST(ParseJson, ExtremeExponentsAreSafe) {
+    EXPECT_EQ(Read("1e-400"), 0);
+    EXPECT_EQ(Read("0.0000000000000000000000000000000000001e-2147483640"), 0);
+    EXPECT_THROW(Read("1e400"), Exception) << "too big for a double";
+    EXPECT_THROW(Read("1e2147483647"), Exception);
+}
+
+TEST(ParseJson, Errors) {
+    std::string text = "{\"x\":[1,2}";
+    rapidjson::Document doc;
+    try {
+        ParseJson(text, doc);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().rfind("Invalid JSON at offset 9: ", 0), 0u) << e.Message();
+    }
+}
+
+}  // namespace
+}  // namespace qvr

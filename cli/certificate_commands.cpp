@@ -11,11 +11,12 @@
 #include "engine/errors.h"
 #include "engine/numfmt.h"
 #include "engine/text.h"
+#include "sources/dmrms.h"
 
 namespace qvr::cli {
 
 std::string RecordText(const std::string& path) {
-    std::string text = ReadTextFile(path);
+    std::string text = DecodeText(ReadTextFile(path), TDMRMS::EncodingFor(path));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
 }

@@ -5,6 +5,7 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"
+#include "cli/text_table.h"
 #include "engine/datetime.h"
 #include "engine/errors.h"
 #include "sources/dmrms.h"
@@ -21,13 +22,6 @@ std::string CellText(const Cell& cell) {
         return *d == 0 ? "" : FormatIso8601(*d).substr(0, 16).replace(10, 1, " ");
     }
     return "";
-}
-
-// Pads to a width in characters, not bytes, so that names with accents line up.
-std::string Pad(const std::string& text, size_t width) {
-    size_t characters = 0;
-    for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return characters >= width ? text + " " : text + std::string(width - characters + 1, ' ');
 }
 
 }  // namespace
@@ -65,13 +59,14 @@ int ListCommand(const std::vector<std::string>& argv, std::ostream& out) {
     }
     for (int c : columns) {
         const Column& column = boats.Columns()[static_cast<size_t>(c)];
-        out << Pad(column.Label(), static_cast<size_t>(column.DisplayWidth));
+        out << Pad(column.Label(), static_cast<size_t>(column.DisplayWidth)) << ' ';
     }
     out << "\n";
     for (size_t r = 0; r < boats.RowCount(); ++r) {
         for (int c : columns) {
             out << Pad(CellText(boats.Value(r, c)),
-                       static_cast<size_t>(boats.Columns()[static_cast<size_t>(c)].DisplayWidth));
+                       static_cast<size_t>(boats.Columns()[static_cast<size_t>(c)].DisplayWidth))
+                << ' ';
         }
         out << "\n";
     }

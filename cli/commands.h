@@ -29,7 +29,8 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out);
 
 // The whole content of a file; raises the general error naming the file when it cannot be read.
 std::string ReadTextFile(const std::string& path);
-// A file holding one certificate record, without the line break that ends the file.
+// The text of a certificate file, decoded as collections are (".json" as UTF-8, others by
+// byte-order mark or Windows-1252), without the line breaks that end the file.
 std::string RecordText(const std::string& path);
 
 }  // namespace qvr::cli

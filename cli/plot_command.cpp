@@ -39,7 +39,7 @@ void EnsureGuiApplication() {
 
 // The record text of the Nth boat (from 1) of a collection, or of a file holding one record.
 std::string BoatRecord(const std::string& path, int n) {
-    const std::string text = RecordText(path);
+    const std::string text = RecordText(path);  // decoded, trailing line breaks dropped
     const bool collection =
         (text.rfind('{', 0) == 0 && text.find("\"rms\"") != std::string::npos) ||
         (text.rfind('{', 0) != 0 && text.find('\n') != std::string::npos);
@@ -47,13 +47,19 @@ std::string BoatRecord(const std::string& path, int n) {
         if (n != 1) throw UsageError("--boat: " + path + " holds one certificate");
         return text;
     }
-    TDMRMS rms;
-    rms.LoadRMS(path);
-    if (n < 1 || static_cast<size_t>(n) > rms.Boats().RowCount()) {
-        throw UsageError("--boat: " + path + " holds " + std::to_string(rms.Boats().RowCount()) +
+    // The text is read and decoded once; the loader reads it as it stands.
+    DataTable boats(TDMRMS::BoatColumns());
+    boats.SetReadOnly(false);
+    try {
+        TDMRMS::LoadData(text, TextEncoding::UTF8, boats);
+    } catch (const Exception& e) {
+        throw Exception(path + ": " + e.Message());
+    }
+    if (n < 1 || static_cast<size_t>(n) > boats.RowCount()) {
+        throw UsageError("--boat: " + path + " holds " + std::to_string(boats.RowCount()) +
                          " certificates");
     }
-    return rms.Boats().Text(static_cast<size_t>(n - 1), rms.Boats().ColumnIndex("RMS"));
+    return boats.Text(static_cast<size_t>(n - 1), boats.ColumnIndex("RMS"));
 }
 
 // A course angle as the drawing frame takes it: below 0 add 360, above 180 take 360 minus it.

@@ -8,6 +8,7 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"
+#include "cli/text_table.h"
 #include "engine/atomic_file.h"
 #include "engine/errors.h"
 #include "engine/numfmt.h"
@@ -26,12 +27,6 @@ std::string ElapsedText(double seconds) {
     std::snprintf(buf, sizeof buf, "%s%.2lld:%.2lld:%.2lld:%.2lld", negative ? "-" : "",
                   total / 86400, total / 3600 % 24, total / 60 % 60, total % 60);
     return buf;
-}
-
-std::string Pad(const std::string& text, size_t width, bool right = false) {
-    if (text.size() >= width) return text;
-    return right ? std::string(width - text.size(), ' ') + text
-                 : text + std::string(width - text.size(), ' ');
 }
 
 }  // namespace

@@ -16,12 +16,7 @@ namespace {
 
 ServiceSettings SettingsFrom(const Args& args) {
     ServiceSettings settings = ServiceSettings::FromEnvironment();
-    if (args.Has("--service")) {
-        settings.BaseAddress = args.Value("--service");
-        if (settings.BaseAddress.empty() || settings.BaseAddress.back() != '/') {
-            settings.BaseAddress += '/';
-        }
-    }
+    if (args.Has("--service")) settings.SetBaseAddress(args.Value("--service"));
     if (args.Flag("--accept-any-certificate")) settings.AcceptAnyCertificate = true;
     return settings;
 }

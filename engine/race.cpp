@@ -38,13 +38,13 @@ auto InContext(const std::string& where, F&& read) {
 
 TQVRRace::TQVRRace(pugi::xml_node ANode) : FNode(ANode) {
     int index = 0;
-    for (pugi::xml_node node : ChildrenNamed(FirstChild(ANode, "boats"), "boat")) {
+    for (pugi::xml_node node : ChildrenNamed(ANode.child("boats"), "boat")) {
         ++index;
         FBoats.push_back(
             InContext("boat " + std::to_string(index), [&] { return CreateBoatFromNode(node); }));
     }
     index = 0;
-    for (pugi::xml_node node : ChildrenNamed(FirstChild(ANode, "legs"), "leg")) {
+    for (pugi::xml_node node : ChildrenNamed(ANode.child("legs"), "leg")) {
         ++index;
         Legs.push_back(InContext("leg " + std::to_string(index), [&] { return ReadLeg(node); }));
     }

@@ -100,8 +100,6 @@ TQVRLeg ReadLeg(pugi::xml_node Leg) {
     return leg;
 }
 
-pugi::xml_node FirstChild(pugi::xml_node parent, const char* name) { return parent.child(name); }
-
 std::vector<pugi::xml_node> ChildrenNamed(pugi::xml_node list, std::string_view item) {
     std::vector<pugi::xml_node> out;
     for (pugi::xml_node child : list.children()) {

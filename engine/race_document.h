@@ -69,9 +69,8 @@ std::unique_ptr<Boat> CreateBoatFromNode(pugi::xml_node ANode) {
     return boat;
 }
 
-// The first child element named `name`, and the children of a list element whose name equals
-// `item` ignoring letter case.
-pugi::xml_node FirstChild(pugi::xml_node parent, const char* name);
+// The children of a list element (the first child of its name; a missing one is empty) whose
+// name equals `item` ignoring letter case.
 std::vector<pugi::xml_node> ChildrenNamed(pugi::xml_node list, std::string_view item);
 
 // Sets an attribute, adding it when missing.

@@ -89,7 +89,7 @@ RaceRecords ReadRaceDocument(pugi::xml_node root, char decimalSeparator) {
     if (const pugi::xml_attribute name = root.attribute("name")) r.Name = name.value();
     r.UseBoatIW = TextToBoolean(root.attribute("useboatiw").value());
 
-    for (pugi::xml_node node : ChildrenNamed(FirstChild(root, "boats"), "boat")) {
+    for (pugi::xml_node node : ChildrenNamed(root.child("boats"), "boat")) {
         ResultRecord b;
         b.RMS = node.attribute("rms").value();
         b.Finish = GetDateTime(node, "finish");
@@ -104,7 +104,7 @@ RaceRecords ReadRaceDocument(pugi::xml_node root, char decimalSeparator) {
         }
         records.Results.push_back(std::move(b));
     }
-    for (pugi::xml_node node : ChildrenNamed(FirstChild(root, "legs"), "leg")) {
+    for (pugi::xml_node node : ChildrenNamed(root.child("legs"), "leg")) {
         LegRecord l;
         l.Distance = GetNumber(node, "distance", decimalSeparator);
         l.Course = GetNumber(node, "course", decimalSeparator);

@@ -303,13 +303,15 @@ void LoadLineCollection(const std::vector<std::string_view>& lines, DataTable& t
     }
 }
 
-bool HasJsonExtension(const std::string& name) {
-    return name.size() >= 5 && SameText(std::string_view(name).substr(name.size() - 5), ".json");
-}
-
 }  // namespace
 
 TDMRMS::TDMRMS() : FBoats(BoatColumns()) {}
+
+TextEncoding TDMRMS::EncodingFor(const std::string& Filename) {
+    const bool json = Filename.size() >= 5 &&
+                      SameText(std::string_view(Filename).substr(Filename.size() - 5), ".json");
+    return json ? TextEncoding::UTF8 : TextEncoding::Auto;
+}
 
 std::vector<Column> TDMRMS::BoatColumns() {
     using T = ColumnType;
@@ -355,8 +357,7 @@ void TDMRMS::LoadData(const std::string& Filename, DataTable& DataSet) {
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!in) throw Exception("Cannot read file \"" + Filename + "\"");
     try {
-        LoadData(std::move(bytes),
-                 HasJsonExtension(Filename) ? TextEncoding::UTF8 : TextEncoding::Auto, DataSet);
+        LoadData(std::move(bytes), EncodingFor(Filename), DataSet);
     } catch (const Exception& e) {
         throw Exception(Filename + ": " + e.Message());
     }

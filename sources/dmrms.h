@@ -41,6 +41,8 @@ public:
     // line or record failed.
     static void LoadData(std::string Bytes, TextEncoding Encoding, DataTable& DataSet);
     static void LoadData(std::istream& Stream, TextEncoding Encoding, DataTable& DataSet);
+    // How a file of that name is read: ".json" names as UTF-8, others by byte-order mark.
+    static TextEncoding EncodingFor(const std::string& Filename);
     // Downloads the collection of a country, VPP year and family from the web service and
     // appends its records; OnReceiveData follows the download and may abort it. An answer that
     // is not a JSON collection fails and appends nothing.

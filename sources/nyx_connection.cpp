@@ -33,15 +33,17 @@ void PutHex(std::string& text, size_t at, unsigned value) {
 
 ServiceSettings ServiceSettings::FromEnvironment() {
     ServiceSettings s;
-    if (const char* url = std::getenv("QVR_SERVICE_URL"); url && *url) {
-        s.BaseAddress = url;
-        if (s.BaseAddress.back() != '/') s.BaseAddress += '/';
-    }
+    if (const char* url = std::getenv("QVR_SERVICE_URL"); url && *url) s.SetBaseAddress(url);
     if (const char* any = std::getenv("QVR_ACCEPT_ANY_CERTIFICATE");
         any && std::string(any) == "1") {
         s.AcceptAnyCertificate = true;
     }
     return s;
+}
+
+void ServiceSettings::SetBaseAddress(std::string address) {
+    if (address.empty() || address.back() != '/') address += '/';
+    BaseAddress = std::move(address);
 }
 
 std::string EncodePassword(const std::string& password) {

@@ -24,6 +24,8 @@ struct ServiceSettings {
 
     // QVR_SERVICE_URL and QVR_ACCEPT_ANY_CERTIFICATE=1 override the defaults.
     static ServiceSettings FromEnvironment();
+    // Sets the base address, ending it with "/".
+    void SetBaseAddress(std::string address);
 };
 
 // One online download: a national authority, a VPP year and a certificate family.

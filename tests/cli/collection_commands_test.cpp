@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "tests/support/files.h"
+#include "tests/support/run_qvr.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr::cli {
@@ -25,11 +26,10 @@ protected:
         std::remove(lines_.c_str());
     }
     int Run(const std::vector<std::string>& argv) {
-        std::ostringstream out, err;
-        const int status = cli::Run(argv, out, err);
-        out_ = out.str();
-        err_ = err.str();
-        return status;
+        const QvrResult r = RunQvr(argv);
+        out_ = r.out;
+        err_ = r.err;
+        return r.status;
     }
     std::string json_, lines_, out_, err_;
 };

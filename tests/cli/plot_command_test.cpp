@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "tests/support/files.h"
+#include "tests/support/run_qvr.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr::cli {
@@ -29,10 +30,9 @@ protected:
             made_.push_back(TempPath(output));
             argv.insert(argv.end(), {"-o", made_.back()});
         }
-        std::ostringstream out, err;
-        const int status = cli::Run(argv, out, err);
-        err_ = err.str();
-        return status;
+        const QvrResult r = RunQvr(argv);
+        err_ = r.err;
+        return r.status;
     }
     std::string record_, fleet_, err_;
     std::vector<std::string> made_;

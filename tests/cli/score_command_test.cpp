@@ -8,11 +8,11 @@
 
 #include "cli/commands.h"
 #include "tests/support/files.h"
+#include "tests/support/run_qvr.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr::cli {
 namespace {
-
 
 class ScoreCommandTest : public ::testing::Test {
 protected:
@@ -26,11 +26,10 @@ protected:
         std::remove(out_.c_str());
     }
     int Run(const std::vector<std::string>& argv) {
-        std::ostringstream out, err;
-        const int status = cli::Run(argv, out, err);
-        stdout_ = out.str();
-        stderr_ = err.str();
-        return status;
+        const QvrResult r = RunQvr(argv);
+        stdout_ = r.out;
+        stderr_ = r.err;
+        return r.status;
     }
     std::string race_, out_, stdout_, stderr_;
 };
@@ -66,8 +65,15 @@ TEST_F(ScoreCommandTest, TableSortedByCorrectedTimeAndScoredInPlace) {
     std::string line;
     std::vector<std::string> corrected;
     while (std::getline(lines, line)) {
-        if (line.size() > 76 && std::isdigit(static_cast<unsigned char>(line[0]))) {
-            corrected.push_back(line.substr(66, 13));
+        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+        // Elapsed, then corrected: the second "dd:hh:mm:ss" of the row.
+        std::istringstream cells(line);
+        std::string cell;
+        int times = 0;
+        while (cells >> cell) {
+            if (cell.size() == 11 && cell[2] == ':' && cell[5] == ':' && ++times == 2) {
+                corrected.push_back(cell);
+            }
         }
     }
     ASSERT_EQ(corrected.size(), 6u) << stdout_;

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/files.h"
+#include "tests/support/run_qvr.h"
 
 namespace qvr::cli {
 namespace {
@@ -26,12 +27,10 @@ protected:
         std::system(("rm -rf " + config_).c_str());
     }
     int Run(const std::vector<std::string>& argv, const std::string& input = "") {
-        std::istringstream in(input);
-        std::ostringstream out, err;
-        const int status = cli::Run(argv, in, out, err);
-        out_ = out.str();
-        err_ = err.str();
-        return status;
+        const QvrResult r = RunQvr(argv, input);
+        out_ = r.out;
+        err_ = r.err;
+        return r.status;
     }
     std::string config_, out_, err_;
     FakeService service_;

@@ -10,9 +10,9 @@
 
 #include <memory>
 
-#include "certificates/boat2.h"
+#include "certificates/extended_boat.h"
 #include "engine/errors.h"
-#include "sources/dmrms.h"
+#include "sources/collection_loader.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace {

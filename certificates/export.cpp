@@ -4,7 +4,7 @@
 #include <limits>
 #include <numbers>
 
-#include "certificates/boat2.h"
+#include "certificates/extended_boat.h"
 #include "engine/numfmt.h"
 
 namespace qvr {

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <iostream>
 
-#include "certificates/boat2.h"
+#include "certificates/extended_boat.h"
 #include "certificates/scoring_types.h"
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "engine/errors.h"
 #include "engine/numfmt.h"
 #include "engine/text.h"
-#include "sources/dmrms.h"
+#include "sources/collection_loader.h"
 
 namespace qvr::cli {
 

@@ -1,14 +1,14 @@
 // qvr list and qvr check: a certificate collection as a table, and the curve check over it.
 #include <ostream>
 
-#include "certificates/boat2.h"
+#include "certificates/extended_boat.h"
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"
 #include "cli/text_table.h"
 #include "engine/datetime.h"
 #include "engine/errors.h"
-#include "sources/dmrms.h"
+#include "sources/collection_loader.h"
 
 namespace qvr::cli {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "certificates/boat2.h"
+#include "certificates/extended_boat.h"
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"

@@ -9,14 +9,14 @@
 #include <memory>
 #include <ostream>
 
-#include "certificates/boat2.h"
+#include "certificates/extended_boat.h"
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "engine/errors.h"
 #include "plotting/curve_graphic.h"
 #include "plotting/png_writer.h"
 #include "plotting/polar_diagram.h"
-#include "sources/dmrms.h"
+#include "sources/collection_loader.h"
 
 namespace qvr::cli {
 namespace {

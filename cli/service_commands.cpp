@@ -8,8 +8,8 @@
 #include "cli/commands.h"
 #include "engine/atomic_file.h"
 #include "engine/errors.h"
-#include "sources/dmrms.h"
-#include "sources/nyx_connection.h"
+#include "sources/collection_loader.h"
+#include "sources/service_connection.h"
 
 namespace qvr::cli {
 namespace {

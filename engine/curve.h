@@ -3,8 +3,8 @@
 // the implied wind. The splines are built on first use and dropped by every change of the data.
 #pragma once
 
-#include "engine/base.h"
 #include "engine/spline.h"
+#include "engine/wind_values.h"
 
 namespace qvr {
 

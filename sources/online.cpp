@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "engine/errors.h"
-#include "sources/dmrms.h"
-#include "sources/nyx_connection.h"
+#include "sources/collection_loader.h"
+#include "sources/service_connection.h"
 
 namespace qvr {
 

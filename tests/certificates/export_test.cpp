@@ -3,7 +3,7 @@
 #include <locale>
 #include <sstream>
 
-#include "certificates/boat2.h"
+#include "certificates/extended_boat.h"
 #include "engine/numfmt.h"
 #include "tools/fleetgen/fleet.h"
 

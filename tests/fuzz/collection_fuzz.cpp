@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/errors.h"
-#include "sources/dmrms.h"
+#include "sources/collection_loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (qvr::TextEncoding encoding : {qvr::TextEncoding::UTF8, qvr::TextEncoding::Auto}) {

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "engine/errors.h"
-#include "sources/dmrms.h"
-#include "sources/nyx_connection.h"
+#include "sources/collection_loader.h"
 #include "sources/registry.h"
+#include "sources/service_connection.h"
 #include "tests/support/fake_service.h"
 #include "tools/fleetgen/fleet.h"
 

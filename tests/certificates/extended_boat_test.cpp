@@ -1,4 +1,4 @@
-#include "certificates/boat2.h"
+#include "certificates/extended_boat.h"
 
 #include <gtest/gtest.h>
 

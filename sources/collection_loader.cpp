@@ -1,4 +1,4 @@
-#include "sources/dmrms.h"
+#include "sources/collection_loader.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -14,7 +14,7 @@
 #include <optional>
 #include <sstream>
 
-#include "certificates/boat2.h"
+#include "certificates/extended_boat.h"
 #include "engine/errors.h"
 #include "engine/json.h"
 #include "engine/numfmt.h"

@@ -1,4 +1,4 @@
-#include "sources/nyx_connection.h"
+#include "sources/service_connection.h"
 
 #include <cstdlib>
 #include <pugixml.hpp>

@@ -1,4 +1,4 @@
-#include "engine/base.h"
+#include "engine/wind_values.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>

@@ -1,11 +1,11 @@
-#include "sources/dmrms.h"
+#include "sources/collection_loader.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "certificates/boat2.h"
+#include "certificates/extended_boat.h"
 #include "engine/errors.h"
 #include "tests/support/files.h"
 #include "tools/fleetgen/fleet.h"

@@ -11,7 +11,7 @@
 
 #include "sources/encoding.h"
 #include "sources/http_client.h"
-#include "sources/nyx_connection.h"
+#include "sources/service_connection.h"
 #include "sources/table.h"
 
 namespace qvr {

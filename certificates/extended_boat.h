@@ -1,6 +1,6 @@
-// The boat as the certificate loader builds it: the engine's boat plus the single-number
-// coefficients of every scoring option (SCFS, one per SingleNumberCoefs() entry), the downwind
-// curves at 150, 165 and 180 degrees, the family's own performance curves, and the boat's
+// TQVRBoat2, the extended boat, as the certificate loader builds it: the engine's boat plus the
+// single-number coefficients of every scoring option (SCFS, one per SingleNumberCoefs() entry), the
+// downwind curves at 150, 165 and 180 degrees, the family's own performance curves, and the boat's
 // certificate type. Build it with TQVRBoat::Create<TQVRBoat2>(text) so its readers run.
 #pragma once
 

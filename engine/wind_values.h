@@ -1,6 +1,6 @@
-// Tables of values by wind speed: a boat's allowances (s/NM), its beat and gybe angles (degrees),
-// a constructed-course curve. Value i belongs to WindSpeeds()[i]. The file code is the key under
-// which the table is stored in a certificate and by which a boat finds it.
+// TQVRBase, tables of values by wind speed: a boat's allowances (s/NM), its beat and gybe angles
+// (degrees), a constructed-course curve. Value i belongs to WindSpeeds()[i]. The file code is the
+// key under which the table is stored in a certificate and by which a boat finds it.
 #pragma once
 
 #include <rapidjson/fwd.h>

@@ -1,7 +1,8 @@
-// Certificate collections into a certificate table: a JSON collection ({"rms": [records]}) or a
-// line collection (a header line, then one legacy fixed-width or one-line JSON record per line).
-// One row per boat: display columns, and the record's complete text in "RMS", from which any
-// window rebuilds the boat. Records are read through TQVRBoat2 only to fill the columns.
+// TDMRMS, the collection loader: certificate collections into a certificate table: a JSON
+// collection ({"rms": [records]}) or a line collection (a header line, then one legacy fixed-width
+// or one-line JSON record per line). One row per boat: display columns, and the record's complete
+// text in "RMS", from which any window rebuilds the boat. Records are read through TQVRBoat2 only
+// to fill the columns.
 #pragma once
 
 #include <istream>

@@ -1,6 +1,6 @@
-// The client side of the rating authority's web service: the user's service credentials, kept
-// in the per-user registry, one HTTP client configured for the service, and a login that tells
-// whether the user belongs to the rating authority.
+// TNyxConnection, the client side of the rating authority's web service: the user's service
+// credentials, kept in the per-user registry, one HTTP client configured for the service, and a
+// login that tells whether the user belongs to the rating authority.
 #pragma once
 
 #include <memory>

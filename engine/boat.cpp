@@ -4,6 +4,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
+#include <charconv>
+
 #include "engine/errors.h"
 #include "engine/fixed_width.h"
 #include "engine/json.h"
@@ -42,6 +45,18 @@ TDateTime ReadIssueDate(const FixedWidthLine& line) {
         throw EConvertError("'" + std::string(line.Field(273, 19)) + "' is not a valid issue date");
     }
     return *date + *time;
+}
+
+// The VPP year as the module reads it: leading blanks, an optional sign and digits to the end of
+// the field; anything else (a trailing blank, a tab, a letter) makes the year 0.
+int ReadVppYear(const FixedWidthLine& line) {
+    std::string_view text = line.RawField(kYearPosition, kYearWidth);
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    if (text.starts_with('+')) text.remove_prefix(1);  // from_chars reads only a minus sign
+    int year = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), year);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return 0;
+    return year;
 }
 
 double FloatOrZero(std::string_view text) {
@@ -201,8 +216,7 @@ void TQVRBoat::SetFromJSON(const rapidjson::Value& J) {
 
 void TQVRBoat::SetFromRMSText(std::string_view ARMS) {
     const FixedWidthLine line(ARMS);
-    int year = 0;
-    if (!TryStrToInt(line.Field(kYearPosition, kYearWidth), year)) year = 0;
+    const int year = ReadVppYear(line);
     _FWindSpeeds = ShareWindSpeeds(year >= 2024 ? ExtendedWindSpeeds : DefaultWindSpeeds);
     ResetCurves();
 

@@ -18,15 +18,19 @@ FixedWidthLine::FixedWidthLine(std::string_view line) : line_(line) {
 }
 
 std::string_view FixedWidthLine::Field(int position, int width) const {
+    return Trim(RawField(position, width));
+}
+
+std::string_view FixedWidthLine::RawField(int position, int width) const {
     if (position < 1 || width <= 0) return {};
     const size_t first = static_cast<size_t>(position - 1);
     const size_t count = offsets_.empty() ? line_.size() : offsets_.size();
     if (first >= count) return {};
     const size_t last = std::min(count, first + static_cast<size_t>(width));
-    if (offsets_.empty()) return Trim(line_.substr(first, last - first));
+    if (offsets_.empty()) return line_.substr(first, last - first);
     const size_t begin = offsets_[first];
     const size_t end = last < count ? offsets_[last] : line_.size();
-    return Trim(line_.substr(begin, end - begin));
+    return line_.substr(begin, end - begin);
 }
 
 }  // namespace qvr

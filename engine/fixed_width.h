@@ -16,6 +16,8 @@ public:
     // The `width` characters starting at `position` (fewer, or none, past the end of the line),
     // trimmed of blanks and control characters.
     std::string_view Field(int position, int width) const;
+    // The same characters as they stand, blanks included.
+    std::string_view RawField(int position, int width) const;
 
 private:
     std::string_view line_;

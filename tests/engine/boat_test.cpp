@@ -190,6 +190,37 @@ TEST(TQVRBoat, LegacyLineLenientFields) {
     EXPECT_EQ(boat->SC_WL().Values(7), 0) << "an unreadable 24 kn value reads as 0";
 }
 
+// The VPP year field (positions 1255-1260) read as the module reads it: leading blanks and a sign
+// are allowed, anything after the digits makes the year 0 and so the seven default speeds.
+TEST(TQVRBoat, LegacyLineVppYearField) {
+    const struct {
+        const char* field;
+        size_t speeds;
+        const char* why;
+    } cases[] = {
+        {"  2024", 8, "right-aligned"},
+        {"002024", 8, "leading zeros"},
+        {"  2025", 8, "a later year"},
+        {" +2024", 8, "plus sign"},
+        {"  2023", 7, "an earlier year"},
+        {"2024  ", 7, "trailing blanks"},
+        {" 2024 ", 7, "one trailing blank"},
+        {"\t 2024", 7, "leading tab"},
+        {" 2024\t", 7, "trailing tab"},
+        {"      ", 7, "empty"},
+        {" -2024", 7, "minus sign"},
+        {"  20x4", 7, "a letter"},
+        {"  abcd", 7, "letters"},
+    };
+    std::string line = AsciiLine();
+    for (const auto& c : cases) {
+        std::string field = c.field;
+        field.resize(6, ' ');
+        line.replace(1254, 6, field);
+        EXPECT_EQ(TQVRBoat::Create(line)->WindSpeeds().size(), c.speeds) << c.why;
+    }
+}
+
 TEST(TQVRBoat, LegacyLineErrors) {
     const std::string line = AsciiLine();
     std::string badDate = line;

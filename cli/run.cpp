@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -6,31 +7,11 @@
 
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "cli/help.h"
 #include "engine/errors.h"
 #include "engine/types.h"
 
 namespace qvr::cli {
-namespace {
-
-constexpr const char* kUsage =
-    "usage: qvr <command> [arguments]\n"
-    "  qvr curve FILE --code CODE [--at W]... [--implied V]... [--json]\n"
-    "  qvr score RACE.xml [-o OUT.xml] [--json]\n"
-    "  qvr export curves FILE\n"
-    "  qvr export expedition FILE [--id] [--low-wind LOWWS:ORIGIN]\n"
-    "  qvr types [--country ID]\n"
-    "  qvr coefs FILE\n"
-    "  qvr list FILE [--sort COLUMN] [--json]\n"
-    "  qvr check FILE [--curve CODE]\n"
-    "  qvr plot FILE [--boat N] (--curve CODE | --polar) [--size WxH] [--velocity V]\n"
-    "           [--twa A]... [--mirrored] -o OUT.png\n"
-    "  qvr download --country ID --year YEAR --family CODE [-o FILE.json]\n"
-    "  qvr login\n"
-    "  qvr credentials set [--user NAME]\n"
-    "  (the service: QVR_SERVICE_URL or --service URL; --accept-any-certificate for test servers)\n"
-    "  qvr --version\n";
-
-}  // namespace
 
 std::string ReadTextFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -45,32 +26,63 @@ int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& e
     return Run(argv, std::cin, out, err);
 }
 
+namespace {
+
+bool AsksForHelp(const std::vector<std::string>& args) {
+    return std::any_of(args.begin(), args.end(),
+                       [](const std::string& a) { return a == "--help" || a == "-h"; });
+}
+
+int RunCommand(const std::string& name, const std::vector<std::string>& rest, std::istream& in,
+               std::ostream& out) {
+    if (name == "curve") return CurveCommand(rest, out);
+    if (name == "score") return ScoreCommand(rest, out);
+    if (name == "export") return ExportCommand(rest, out);
+    if (name == "types") return TypesCommand(rest, out);
+    if (name == "coefs") return CoefsCommand(rest, out);
+    if (name == "list") return ListCommand(rest, out);
+    if (name == "check") return CheckCommand(rest, out);
+    if (name == "download") return DownloadCommand(rest, out);
+    if (name == "plot") return PlotCommand(rest, out);
+    if (name == "login") return LoginCommand(rest, out);
+    return CredentialsCommand(rest, in, out);
+}
+
+}  // namespace
+
 int Run(const std::vector<std::string>& argv, std::istream& in, std::ostream& out,
         std::ostream& err) {
-    if (argv.empty() || argv[0] == "--help" || argv[0] == "-h") {
-        (argv.empty() ? err : out) << kUsage;
-        return argv.empty() ? 2 : 0;
+    if (argv.empty()) {
+        PrintOverview(err);
+        return 2;
     }
-    if (argv[0] == "--version") {
+    const std::string& name = argv[0];
+    if (name == "--help" || name == "-h" || (name == "help" && argv.size() == 1)) {
+        PrintOverview(out);
+        return 0;
+    }
+    if (name == "--version") {
         out << "qvr " << QVR_VERSION << " (QVR scoring module " << QVRModuleVersion << ")\n";
         return 0;
     }
+    const bool help = name == "help";
+    const std::string& commandName = help ? argv[1] : name;
+    const CommandHelp* command = FindCommandHelp(commandName);
+    if (!command) {
+        err << "qvr: unknown command " << commandName << "\n";
+        PrintOverview(err);
+        return 2;
+    }
     const std::vector<std::string> rest(argv.begin() + 1, argv.end());
+    if (help || AsksForHelp(rest)) {
+        PrintCommandHelp(*command, out);
+        return 0;
+    }
     try {
-        if (argv[0] == "curve") return CurveCommand(rest, out);
-        if (argv[0] == "score") return ScoreCommand(rest, out);
-        if (argv[0] == "export") return ExportCommand(rest, out);
-        if (argv[0] == "types") return TypesCommand(rest, out);
-        if (argv[0] == "coefs") return CoefsCommand(rest, out);
-        if (argv[0] == "list") return ListCommand(rest, out);
-        if (argv[0] == "check") return CheckCommand(rest, out);
-        if (argv[0] == "download") return DownloadCommand(rest, out);
-        if (argv[0] == "plot") return PlotCommand(rest, out);
-        if (argv[0] == "login") return LoginCommand(rest, out);
-        if (argv[0] == "credentials") return CredentialsCommand(rest, in, out);
-        throw UsageError("unknown command " + argv[0]);
+        return RunCommand(name, rest, in, out);
     } catch (const UsageError& e) {
-        err << "qvr: " << e.what() << "\n" << kUsage;
+        err << "qvr " << name << ": " << e.what() << "\n";
+        PrintCommandUsage(*command, err);
         return 2;
     } catch (const std::exception& e) {
         err << DescribeError(e) << "\n";

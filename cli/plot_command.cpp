@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 
+#include "app/logic/course_angles.h"
 #include "certificates/extended_boat.h"
 #include "cli/args.h"
 #include "cli/commands.h"
@@ -62,13 +63,6 @@ std::string BoatRecord(const std::string& path, int n) {
     return boats.Text(static_cast<size_t>(n - 1), boats.ColumnIndex("RMS"));
 }
 
-// A course angle as the drawing frame takes it: below 0 add 360, above 180 take 360 minus it.
-double FoldedAngle(double twa) {
-    if (twa < 0) twa += 360;
-    if (twa > 180) twa = 360 - twa;
-    return twa;
-}
-
 }  // namespace
 
 int PlotCommand(const std::vector<std::string>& argv, std::ostream& out) {
@@ -109,7 +103,7 @@ int PlotCommand(const std::vector<std::string>& argv, std::ostream& out) {
         diagram.SetDrawRect({0, 0, width, height});
         diagram.Draw();
         for (const std::string& twa : args.Values("--twa")) {
-            diagram.DrawQVRCurve(FoldedAngle(NumberArg("--twa", twa)));
+            diagram.DrawQVRCurve(FoldCourseAngle(NumberArg("--twa", twa)));
         }
         painter.end();
         WritePng(image, output);

@@ -1,6 +1,7 @@
 #include "plotting/polar_diagram.h"
 
 #include <QFont>
+#include <QPainterPath>
 #include <cmath>
 #include <numbers>
 
@@ -96,12 +97,13 @@ void TQVRPolarDiagram::AngledLabel(double Angle, int x, int y, const QString& Te
 
 void TQVRPolarDiagram::DrawArc(double H, double R1, double R2) {
     QPainter& p = *Canvas;
-    const QPen saved = p.pen();
+    p.save();
     p.setPen(canvas::Pen(canvas::Black));
+    p.setBrush(Qt::NoBrush);
     const double outside = H + 2 / Scale();
     const QPoint a = CartToPixel(-outside, outside), b = CartToPixel(outside, -outside);
-    const QRect box(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()) - 1,
-                    std::abs(b.y() - a.y()) - 1);
+    const canvas::Rect square{std::min(a.x(), b.x()), std::min(a.y(), b.y()),
+                              std::max(a.x(), b.x()), std::max(a.y(), b.y())};
     const QPoint centre = CartToPixel(0, 0);
     const double start = ScreenAngle(centre, PolarToPixel(R2, outside));
     const double end = ScreenAngle(centre, PolarToPixel(R1, outside));
@@ -109,8 +111,20 @@ void TQVRPolarDiagram::DrawArc(double H, double R1, double R2) {
     double span = std::fmod(Mirrored ? start - end : end - start + 720, 360);
     if (span <= 0) span += 360;
     if (Mirrored) span = -span;
-    p.drawArc(box, canvas::Round(start * 16), canvas::Round(span * 16));
-    p.setPen(saved);
+    // The arc is the part of the circle's own outline (the same pixels as every other circle of
+    // the picture) that lies in the sector from R2 to R1. The sector is measured from the centre
+    // pixel's middle and widened by half a pixel at the arc, so the end points on the radials
+    // belong to it on either side.
+    const double reach = square.Width() / 2.0 + 4;
+    const double margin = std::atan2(0.5, reach) / kDegree * (span < 0 ? -1 : 1);
+    const QPointF apex(centre.x() + 0.5, centre.y() + 0.5);
+    QPainterPath sector(apex);
+    sector.arcTo(QRectF(apex.x() - reach, apex.y() - reach, 2 * reach, 2 * reach), start - margin,
+                 span + 2 * margin);
+    sector.closeSubpath();
+    p.setClipPath(sector, Qt::IntersectClip);
+    canvas::Ellipse(p, square);
+    p.restore();
 }
 
 void TQVRPolarDiagram::Axis(double R) {

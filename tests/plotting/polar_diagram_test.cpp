@@ -66,6 +66,45 @@ TEST(PolarDiagram, Geometry) {
     EXPECT_EQ(polar.diagram.PolarToPixel(0, 0), QPoint(280, 280));
 }
 
+// Both arcs stand two pixels outside their circles: the outer one (HMax 10 kn at 26 px/kn) is
+// 262 px around the origin, so its bounding square reaches 282 and 542, which the canvas's right
+// and bottom edges exclude, as the circles have it; the inner one (HMin 3.6 kn) is 96 px around
+// it. Mirrored, the half disc opens to the left of the origin at (280, 280). The open side is
+// looked at a little above the 90 degree spoke, clear of its ticks and the polar points.
+TEST(PolarDiagram, ArcsStandTwoPixelsOutsideTheirCircles) {
+    const struct {
+        bool mirrored;
+        QPoint pixel;
+        bool black;
+        const char* why;
+    } cases[] = {
+        {false, {20, 18}, true, "outer arc, top"},
+        {false, {20, 17}, false, "above the outer arc"},
+        {false, {20, 541}, true, "outer arc, bottom"},
+        {false, {20, 542}, false, "below the outer arc"},
+        {false, {281, 272}, true, "outer arc, open side"},
+        {false, {282, 272}, false, "beyond the outer arc"},
+        {false, {17, 18}, false, "no outer arc behind the axis"},
+        {false, {115, 268}, true, "inner arc, open side"},
+        {false, {116, 268}, false, "beyond the inner arc"},
+        {true, {280, 18}, true, "mirrored outer arc, top"},
+        {true, {280, 541}, true, "mirrored outer arc, bottom"},
+        {true, {18, 272}, true, "mirrored outer arc, open side"},
+        {true, {17, 272}, false, "beyond the mirrored outer arc"},
+        {true, {283, 18}, false, "no mirrored outer arc behind the axis"},
+        {true, {184, 268}, true, "mirrored inner arc, open side"},
+        {true, {183, 268}, false, "beyond the mirrored inner arc"},
+    };
+    for (const bool mirrored : {false, true}) {
+        Polar polar(kTenKnots, mirrored);
+        polar.diagram.Draw();
+        for (const auto& c : cases) {
+            if (c.mirrored != mirrored) continue;
+            EXPECT_EQ(polar.image.pixel(c.pixel) == qRgb(0, 0, 0), c.black) << c.why;
+        }
+    }
+}
+
 TEST(PolarDiagram, SpeedCurvesAndPoints) {
     Polar polar(kTenKnots);
     polar.diagram.Draw();

@@ -1,0 +1,67 @@
+#include "app/logic/boat_selection.h"
+
+#include "app/logic/letter_case.h"
+#include "engine/errors.h"
+#include "engine/text.h"
+
+namespace qvr {
+namespace {
+
+int RequireColumn(const DataTable& table, const char* name) {
+    const int column = table.ColumnIndex(name);
+    if (column < 0) throw Exception(std::string("Field '") + name + "' not found");
+    return column;
+}
+
+}  // namespace
+
+const std::vector<BoatSelection::GridColumn>& BoatSelection::GridColumns() {
+    static const std::vector<GridColumn> columns = {
+        {"Selected", 7, "Selected"}, {"SailNo", 11, "SailNo"},     {"YachtName", 27, "Yacht Name"},
+        {"YClass", 20, "Class"},     {"CertType", 8, "Cert.Type"}, {"IssueDate", 18, "IssueDate"},
+        {"RefNo", 14, "RefNo"},      {"BIN", 14, "BIN"},
+    };
+    return columns;
+}
+
+void BoatSelection::Load(const std::string& FileName) { FDM.LoadRMS(FileName); }
+
+std::string BoatSelection::KeyOf(std::string_view yachtName, std::string_view sailNo,
+                                 std::string_view bin) {
+    std::string key;
+    key.reserve(yachtName.size() + sailNo.size() + bin.size() + 2);
+    key.append(yachtName).append(";").append(sailNo).append(";").append(bin);
+    return key;
+}
+
+std::string BoatSelection::KeyOf(const DataTable& table, size_t row) {
+    return KeyOf(table.Text(row, RequireColumn(table, "YachtName")),
+                 table.Text(row, RequireColumn(table, "SailNo")),
+                 table.Text(row, RequireColumn(table, "BIN")));
+}
+
+void BoatSelection::DoSelect(std::string_view key) {
+    const auto [at, added] = FSelected.insert(FoldCase(key));
+    if (!added) FSelected.erase(at);
+}
+
+bool BoatSelection::IsSelected(std::string_view key) const {
+    return FSelected.count(FoldCase(key)) > 0;
+}
+
+void BoatSelection::SortBy(std::string_view column) {
+    if (SameText(column, "Selected")) return;
+    FDM.Boats().SortBy(column);
+}
+
+std::vector<std::string> BoatSelection::SelectedRMS() {
+    DataTable& boats = FDM.Boats();
+    const int rms = RequireColumn(boats, "RMS");
+    std::vector<std::string> texts;
+    for (boats.First(); !boats.Eof(); boats.Next()) {
+        if (IsSelected(boats.RecNo())) texts.push_back(boats.Text(boats.RecNo(), rms));
+    }
+    return texts;
+}
+
+}  // namespace qvr

@@ -1,0 +1,258 @@
+#include "app/logic/edited_race.h"
+
+#include <filesystem>
+#include <sstream>
+#include <unordered_map>
+
+#include "app/logic/letter_case.h"
+#include "engine/atomic_file.h"
+#include "engine/boat.h"
+#include "engine/errors.h"
+#include "engine/race.h"
+
+namespace qvr {
+
+namespace {
+
+pugi::xml_document ParseRaceFile(const std::string& fileName) {
+    std::error_code error;
+    if (!std::filesystem::exists(fileName, error)) {
+        throw Exception("File \"" + fileName + "\" does not exist");
+    }
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result = doc.load_file(fileName.c_str());
+    if (!result) {
+        throw Exception(fileName + ": XML parse error at offset " + std::to_string(result.offset) +
+                        ": " + result.description());
+    }
+    if (!doc.document_element()) throw Exception(fileName + ": the document has no root element");
+    return doc;
+}
+
+std::string XmlText(const pugi::xml_document& doc) {
+    std::ostringstream xml;
+    doc.save(xml, "  ", pugi::format_default, pugi::encoding_utf8);
+    return xml.str();
+}
+
+Cell ToCell(const std::optional<double>& value) {
+    return value ? Cell(*value) : Cell(std::monostate{});
+}
+
+}  // namespace
+
+EditedRace::BoatIdentity EditedRace::ReadIdentity(std::string_view ARMS) {
+    const auto boat = TQVRBoat::Create(ARMS);
+    return {boat->YachtName, boat->SailNo, boat->BIN, boat->YClass};
+}
+
+// Adds many boats at once. Rslt's rows are found by boat key instead of walking the table for
+// each boat; meanwhile the rows keep their places and the sort order is put back at the end.
+class EditedRace::BoatAdder {
+public:
+    explicit BoatAdder(RaceTables& tables)
+        : FRslt(tables.Rslt),
+          FWritable(tables),
+          FPause(tables.Rslt),
+          FSortField(FRslt.SortField()) {
+        FRslt.SortBy(-1);
+        for (size_t row = 0; row < FRslt.RowCount(); ++row) {
+            FRows.emplace(Key(FRslt.Text(row, RsltField::YachtName),
+                              FRslt.Text(row, RsltField::SailNo), FRslt.Text(row, RsltField::BIN)),
+                          row);
+        }
+    }
+    ~BoatAdder() { FRslt.SortBy(FSortField); }
+    BoatAdder(const BoatAdder&) = delete;
+    BoatAdder& operator=(const BoatAdder&) = delete;
+
+    // The boat's row is current afterwards.
+    void Add(const BoatIdentity& boat, std::string_view ARMS) {
+        const auto [row, added] =
+            FRows.emplace(Key(boat.YachtName, boat.SailNo, boat.BIN), FRslt.RowCount());
+        if (added) {
+            FRslt.Append();
+            FRslt.SetValue(RsltField::YachtName, boat.YachtName);
+            FRslt.SetValue(RsltField::SailNo, boat.SailNo);
+            FRslt.SetValue(RsltField::BIN, boat.BIN);
+        } else {
+            FRslt.MoveTo(row->second);
+            FRslt.Edit();
+        }
+        FRslt.SetValue(RsltField::YClass, boat.YClass);
+        FRslt.SetValue(RsltField::RMS, std::string(ARMS));
+        FRslt.Post();
+    }
+
+private:
+    static std::string Key(std::string_view yachtName, std::string_view sailNo,
+                           std::string_view bin) {
+        return FoldCase(yachtName) + '\0' + FoldCase(sailNo) + '\0' + FoldCase(bin);
+    }
+
+    ChangeLogTable& FRslt;
+    const RsltFieldsWritable FWritable;
+    const ControlsPause FPause;
+    const int FSortField;
+    std::unordered_map<std::string, size_t> FRows;
+};
+
+EditedRace::EditedRace(char decimalSeparator) : FDecimalSeparator(decimalSeparator) {
+    LoadRace("");
+}
+
+std::string EditedRace::Caption() const {
+    return FFileName.empty() ? "Untitled" : "Race " + FFileName;
+}
+
+void EditedRace::LoadRace(const std::string& AFileName) {
+    pugi::xml_document doc;
+    if (AFileName.empty()) {
+        doc.append_child("race");
+    } else {
+        doc = ParseRaceFile(AFileName);
+    }
+    ReadRaceDocument(doc.document_element());
+    SetFileName(AFileName);
+}
+
+void EditedRace::ReadRaceDocument(pugi::xml_node root, const std::vector<BoatIdentity>* boats) {
+    const RaceRecords records = qvr::ReadRaceDocument(root, FDecimalSeparator);
+    ChangeLogTable& race = FTables.Race;
+    ChangeLogTable& legs = FTables.Legs;
+    ChangeLogTable& rslt = FTables.Rslt;
+    const ControlsPause pauseRace(race), pauseLegs(legs), pauseRslt(rslt);
+    auto oldRace = race.TakeContent();
+    auto oldLegs = legs.TakeContent();
+    auto oldRslt = rslt.TakeContent();
+    try {
+        const RaceRecord& r = records.Race;
+        race.Append();
+        race.SetValue(RaceField::StartTime, ToCell(r.Start));
+        race.SetValue(RaceField::Distance, ToCell(r.Distance));
+        if (r.Type) race.SetValue(RaceField::ScoringType, static_cast<double>(*r.Type));
+        if (r.Name) race.SetValue(RaceField::RaceName, *r.Name);
+        race.SetValue(RaceField::UseBoatIW, r.UseBoatIW ? 1.0 : 0.0);
+        race.Post();
+        race.AcceptChanges();
+
+        {
+            BoatAdder adder(FTables);
+            for (size_t i = 0; i < records.Results.size(); ++i) {
+                const ResultRecord& b = records.Results[i];
+                adder.Add(boats ? boats->at(i) : ReadIdentity(b.RMS), b.RMS);
+                rslt.Edit();
+                if (b.Finish) {
+                    rslt.SetValue(RsltField::FinishTime, *b.Finish);
+                    rslt.SetValue(RsltField::CorrectedSeconds, ToCell(b.CorrectedSeconds));
+                    rslt.SetValue(RsltField::ImpliedWind, ToCell(b.ImpliedWind));
+                    rslt.SetValue(RsltField::Velocity, ToCell(b.Velocity));
+                    rslt.SetValue(RsltField::CCVector, b.ConstructedCourseVector
+                                                           ? Cell(*b.ConstructedCourseVector)
+                                                           : Cell(std::monostate{}));
+                }
+                rslt.Post();
+            }
+        }
+        rslt.AcceptChanges();
+
+        for (const LegRecord& l : records.Legs) {
+            legs.Append();
+            // A leg without distance, course or wind direction reads as 0 there, as scoring
+            // reads it, instead of a row that could not be stored.
+            legs.SetValue(LegsField::Distance, l.Distance.value_or(0));
+            legs.SetValue(LegsField::Course, l.Course.value_or(0));
+            legs.SetValue(LegsField::WindDirection, l.WindDirection.value_or(0));
+            legs.SetValue(LegsField::WindSpeed, ToCell(l.WindSpeed));
+            legs.SetValue(LegsField::PDCourse, static_cast<double>(l.PredefinedCourse.value_or(0)));
+            legs.Post();
+        }
+        legs.AcceptChanges();
+        rslt.First();
+        legs.First();
+    } catch (...) {
+        race.RestoreContent(std::move(oldRace));
+        legs.RestoreContent(std::move(oldLegs));
+        rslt.RestoreContent(std::move(oldRslt));
+        throw;
+    }
+}
+
+void EditedRace::SaveTo(const std::string& path) {
+    if (path.empty()) throw Exception("The race has no file name: save it under a name first");
+    FTables.Race.CheckBrowseMode();
+    FTables.Rslt.CheckBrowseMode();
+    FTables.Legs.CheckBrowseMode();
+    pugi::xml_document doc;
+    WriteRaceDocument(FTables.Records(), doc);
+    WriteFileAtomically(path, XmlText(doc));
+    FTables.Race.AcceptChanges();
+    FTables.Rslt.AcceptChanges();
+    FTables.Legs.AcceptChanges();
+}
+
+void EditedRace::SaveRace() { SaveTo(FFileName); }
+
+void EditedRace::SaveRaceAs(const std::string& AFileName) {
+    SaveTo(AFileName);
+    SetFileName(AFileName);
+}
+
+void EditedRace::ScoreRace() {
+    if (FFileName.empty()) throw Exception("The race has no file name: save it before scoring");
+    if (Modified()) throw Exception("The race has unsaved changes: save it before scoring");
+    pugi::xml_document doc;
+    WriteRaceDocument(FTables.Records(), doc);
+    std::vector<BoatIdentity> boats;
+    {
+        TQVRRace race(doc.document_element());
+        race.Score();
+        for (int i = 0; i < race.Count(); ++i) {
+            const TQVRBoat& b = race.Boats(i);
+            boats.push_back({b.YachtName, b.SailNo, b.BIN, b.YClass});
+        }
+    }
+    WriteFileAtomically(FFileName, XmlText(doc));
+    // The scored document is what the file now holds: it is read back from memory, with the
+    // boats scoring has just read.
+    ReadRaceDocument(doc.document_element(), &boats);
+}
+
+void EditedRace::CancelChanges() {
+    FTables.Rslt.Cancel();
+    FTables.Legs.Cancel();
+    FTables.Race.Cancel();
+    FTables.Rslt.RevertChanges();
+    FTables.Legs.RevertChanges();
+    FTables.Race.RevertChanges();
+}
+
+void EditedRace::AddBoat(std::string_view ARMS) {
+    BoatAdder(FTables).Add(ReadIdentity(ARMS), ARMS);
+}
+
+void EditedRace::AddBoats(const std::vector<std::string>& rmsTexts) {
+    std::vector<BoatIdentity> boats;
+    boats.reserve(rmsTexts.size());
+    for (size_t i = 0; i < rmsTexts.size(); ++i) {
+        try {
+            boats.push_back(ReadIdentity(rmsTexts[i]));
+        } catch (const Exception& e) {
+            throw Exception("Certificate " + std::to_string(i + 1) + " of " +
+                            std::to_string(rmsTexts.size()) + ": " + e.Message());
+        }
+    }
+    BoatAdder adder(FTables);
+    for (size_t i = 0; i < boats.size(); ++i) adder.Add(boats[i], rmsTexts[i]);
+}
+
+void EditedRace::MarkBoats(BoatSelection& selection) const {
+    const ChangeLogTable& rslt = FTables.Rslt;
+    for (size_t row = 0; row < rslt.RowCount(); ++row) {
+        selection.DoSelect(BoatSelection::KeyOf(rslt.Text(row, RsltField::YachtName),
+                                                rslt.Text(row, RsltField::SailNo),
+                                                rslt.Text(row, RsltField::BIN)));
+    }
+}
+
+}  // namespace qvr

@@ -1,0 +1,80 @@
+// The race an editor window (TGetRace) holds, without the window: its race file's name, its three
+// tables, and the operations behind the window's actions: loading, saving, scoring and adding
+// boats. Saving and scoring write the file atomically; a load, save or score that fails leaves
+// the file and the tables as they were.
+#pragma once
+
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/logic/boat_selection.h"
+#include "app/logic/race_tables.h"
+
+namespace qvr {
+
+class EditedRace {
+public:
+    // A new, untitled race with one empty race row. `decimalSeparator` is the user's: where it is
+    // a comma, race files with commas in their numbers read too.
+    explicit EditedRace(char decimalSeparator = '.');
+
+    RaceTables& Tables() { return FTables; }
+    const RaceTables& Tables() const { return FTables; }
+
+    const std::string& FileName() const { return FFileName; }
+    // Sets the file name only; the caption follows.
+    void SetFileName(const std::string& AName) { FFileName = AName; }
+    // "Untitled", or "Race " and the file name.
+    std::string Caption() const;
+
+    bool Modified() const { return FTables.Modified(); }
+    // The enabled rules of the window's actions.
+    bool CanSave() const { return Modified(); }
+    bool CanCancel() const { return Modified(); }
+    bool CanScore() const { return !Modified() && FTables.Rslt.RowCount() > 0; }
+
+    // Reads a race file into the tables (an empty name: a new race) and takes its name. A missing
+    // file fails with "File "<name>" does not exist"; a file that is not well-formed XML, whose
+    // "type" is not an integer or whose certificate cannot be read fails with that error.
+    void LoadRace(const std::string& AFileName);
+    // Posts the rows being edited, writes the race file and makes the tables the saved state.
+    void SaveRace();
+    // Saves under a new name, which the race takes only when the save succeeds.
+    void SaveRaceAs(const std::string& AFileName);
+    // Scores the saved race with the engine, writes the scored document to the race file and
+    // reads it back into the tables. The window then sorts Rslt by CorrectedSeconds and goes to
+    // its first row.
+    void ScoreRace();
+    // "Cancel changes?" answered Yes: drops the rows being edited and every change since the last
+    // load or save, in Rslt, Legs and Race.
+    void CancelChanges();
+
+    // Adds a boat from its certificate text, or updates the boat already in the race with the
+    // same yacht name, sail number and identity number (letter case ignored): its class and
+    // certificate text change, its finish time and results stay. Leaves its row current.
+    void AddBoat(std::string_view ARMS);
+    // Adds the boats picked in the boat selection dialog, in list order. Every text is read
+    // first: one that cannot be read adds none and says which it was.
+    void AddBoats(const std::vector<std::string>& rmsTexts);
+    // Marks the race's boats in the dialog's selection, so that they start selected.
+    void MarkBoats(BoatSelection& selection) const;
+
+private:
+    struct BoatIdentity {
+        std::string YachtName, SailNo, BIN, YClass;
+    };
+    class BoatAdder;
+    static BoatIdentity ReadIdentity(std::string_view ARMS);
+    // The editor's reading of a document; `boats`, when given, are its boats' identities in
+    // document order, already read from their certificates.
+    void ReadRaceDocument(pugi::xml_node root, const std::vector<BoatIdentity>* boats = nullptr);
+    void SaveTo(const std::string& path);
+
+    RaceTables FTables;
+    std::string FFileName;
+    char FDecimalSeparator;
+};
+
+}  // namespace qvr

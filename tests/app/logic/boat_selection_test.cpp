@@ -1,0 +1,115 @@
+#include "app/logic/boat_selection.h"
+
+#include <gtest/gtest.h>
+
+#include "app/logic/edited_race.h"
+#include "engine/atomic_file.h"
+#include "engine/errors.h"
+#include "tests/support/files.h"
+#include "tools/fleetgen/fleet.h"
+
+namespace qvr {
+namespace {
+
+// A collection of five boats: "Zephyr", "alpha" twice (the same key), "ALPHA" with another sail
+// number, and "Mistral".
+class BoatSelectionTest : public ::testing::Test {
+protected:
+    BoatSelectionTest() {
+        const auto record = [](int index, const char* name, const char* sailNo) {
+            fleetgen::SyntheticBoat boat = fleetgen::MakeBoat(4, index);
+            boat.yachtName = name;
+            boat.sailNo = sailNo;
+            boat.bin = "BIN" + std::to_string(index % 3);
+            return fleetgen::ToJsonRecord(boat);
+        };
+        rms = {record(0, "Zephyr", "GER 1"), record(3, "alpha", "ita 7"),
+               record(3, "alpha", "ita 7"), record(6, "ALPHA", "ITA 8"),
+               record(1, "Mistral", "FRA 2")};
+        std::string text = "{\"rms\":[";
+        for (size_t i = 0; i < rms.size(); ++i) text += (i ? "," : "") + rms[i];
+        path = TempPath("fleet.json");
+        WriteFileAtomically(path, text + "]}");
+        selection.Load(path);
+    }
+
+    std::string path;
+    std::vector<std::string> rms;
+    BoatSelection selection;
+};
+
+TEST_F(BoatSelectionTest, TogglingByKeyIgnoringCase) {
+    ASSERT_EQ(selection.Boats().RowCount(), 5u);
+    EXPECT_EQ(BoatSelection::KeyOf(selection.Boats(), 0), "Zephyr;GER 1;BIN0");
+    EXPECT_EQ(selection.SelectedText(0), "");
+
+    selection.DoSelect(size_t{0});
+    EXPECT_EQ(selection.SelectedText(0), "\u2022");
+    selection.DoSelect(size_t{0});
+    EXPECT_FALSE(selection.IsSelected(size_t{0})) << "twice is unselected";
+
+    selection.DoSelect("ZEPHYR;ger 1;bin0");
+    EXPECT_TRUE(selection.IsSelected(size_t{0})) << "a key in other letter case";
+    selection.DoSelect("zephyr;GER 1;BIN0");
+    EXPECT_FALSE(selection.IsSelected(size_t{0})) << "the same key toggles it off";
+
+    selection.DoSelect(size_t{1});
+    EXPECT_TRUE(selection.IsSelected(size_t{2})) << "an equal key is selected with it";
+    EXPECT_FALSE(selection.IsSelected(size_t{3})) << "another sail number is another boat";
+    EXPECT_EQ(selection.SelectedCount(), 1u);
+    EXPECT_EQ(selection.SelectedRMS(), (std::vector<std::string>{rms[1], rms[2]}));
+    EXPECT_TRUE(selection.Boats().Eof()) << "the cursor ends past the last row";
+}
+
+TEST_F(BoatSelectionTest, SortingKeepsTheSelectionAndSetsTheOrder) {
+    selection.DoSelect(size_t{0});
+    selection.DoSelect(size_t{3});
+    selection.DoSelect(size_t{4});
+    selection.SortBy("YachtName");
+    EXPECT_EQ(selection.SelectedRMS(), (std::vector<std::string>{rms[3], rms[4], rms[0]}));
+    selection.SortBy("Selected");  // no such column: the order stays
+    EXPECT_EQ(selection.SelectedRMS(), (std::vector<std::string>{rms[3], rms[4], rms[0]}));
+    selection.SortBy("SailNo");
+    EXPECT_EQ(selection.SelectedRMS(), (std::vector<std::string>{rms[4], rms[0], rms[3]}));
+    EXPECT_EQ(BoatSelection::GridColumns().front().Title, std::string("Selected"));
+    EXPECT_EQ(BoatSelection::GridColumns().size(), 8u);
+}
+
+TEST_F(BoatSelectionTest, TheRacesBoatsStartSelectedAndStayInTheRace) {
+    EditedRace race;
+    race.AddBoat(rms[4]);
+    race.AddBoat(rms[1]);
+    race.MarkBoats(selection);
+    EXPECT_TRUE(selection.IsSelected(size_t{4}));
+    EXPECT_TRUE(selection.IsSelected(size_t{1}));
+    selection.DoSelect(size_t{4});  // unmarked: not taken again, but not removed either
+    selection.DoSelect(size_t{0});
+    race.AddBoats(selection.SelectedRMS());
+    const ChangeLogTable& rslt = race.Tables().Rslt;
+    ASSERT_EQ(rslt.RowCount(), 3u) << "the two equal rows are one boat";
+    EXPECT_EQ(rslt.Text(0, RsltField::YachtName), "Mistral");
+    EXPECT_EQ(rslt.Text(1, RsltField::YachtName), "alpha");
+    EXPECT_EQ(rslt.Text(2, RsltField::YachtName), "Zephyr");
+}
+
+TEST_F(BoatSelectionTest, ErrorsSayWhat) {
+    DataTable noBin(
+        {{"YachtName", ColumnType::WideText, 50, ""}, {"SailNo", ColumnType::WideText, 50, ""}});
+    noBin.SetReadOnly(false);
+    noBin.Append(noBin.NewRow());
+    try {
+        BoatSelection::KeyOf(noBin, 0);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Field 'BIN' not found");
+    }
+    try {
+        selection.Load(TempPath("missing.json"));
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find(TempPath("missing.json")), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace qvr

@@ -1,0 +1,133 @@
+#include "app/logic/recent_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/atomic_file.h"
+#include "tests/support/files.h"
+
+namespace qvr {
+namespace {
+
+using Paths = std::vector<std::string>;
+
+std::string Race(int i) { return "/races/race" + std::to_string(i) + ".xml"; }
+
+TEST(RecentFiles, TwentyOneFilesAndTheirKeys) {
+    RecentFiles recent;
+    for (int i = 1; i <= 21; ++i) recent.AddRecent(Race(i));
+    ASSERT_EQ(recent.Count(), 20u);
+    EXPECT_EQ(recent.Paths().front(), Race(21));
+    EXPECT_EQ(recent.Paths().back(), Race(2)) << "the first one dropped off";
+    std::string keys;
+    for (size_t i = 0; i < recent.Count(); ++i) keys += RecentFiles::Key(i);
+    EXPECT_EQ(keys, "123456789jklmnopqrst");
+    EXPECT_EQ(recent.Caption(0), "&1 " + Race(21));
+    EXPECT_EQ(recent.Caption(9), "&j " + Race(12));
+    EXPECT_EQ(recent.Caption(19), "&t " + Race(2));
+}
+
+TEST(RecentFiles, SameFileMovesUpAndKeepsItsSpelling) {
+    RecentFiles recent;
+    recent.AddRecent("/races/A.xml");
+    recent.AddRecent("/races/b.xml");
+    recent.AddRecent("/races/a.xml");
+    EXPECT_EQ(recent.Paths(), (Paths{"/races/a.xml", "/races/b.xml", "/races/A.xml"}))
+        << "letter case makes another file here";
+    recent.AddRecent("/races/./old/../A.xml");
+    EXPECT_EQ(recent.Paths(), (Paths{"/races/A.xml", "/races/a.xml", "/races/b.xml"}));
+    recent.AddRecent("");
+    recent.AddRecent("/races/b.xml");
+    recent.AddRecent("");
+    EXPECT_EQ(recent.Paths(), (Paths{"", "/races/b.xml", "/races/A.xml", "/races/a.xml"}));
+    EXPECT_EQ(recent.Caption(0), "&1 ") << "a new race: the key and a space";
+    recent.AddRecent("/races/R&D.xml");
+    EXPECT_EQ(recent.Caption(0), "&1 /races/R&&D.xml") << "shown with its ampersand";
+}
+
+TEST(RecentFiles, LoadsBottomUpAndSavesWithCrLf) {
+    const std::string file = TempPath("recent.txt");
+    const struct {
+        std::string bytes;
+        Paths paths;
+        const char* why;
+    } cases[] = {
+        {"X\r\nY\r\nX\r\n", {"X", "Y"}, "X Y X folds to X Y"},
+        {"a\r\n\r\nb", {"a", "", "b"}, "an empty line is an entry; the last needs no end"},
+        {"a\nb\rc\r\n", {"a", "b", "c"}, "any line end"},
+        {"", {}, "empty file"},
+        {"\xEF\xBB\xBF/r\xC3\xA9gate.xml\r\n", {"/r\xC3\xA9gate.xml"}, "UTF-8 with its mark"},
+        {"/r\xC3\xA9gate.xml\r\n", {"/r\xC3\xA9gate.xml"}, "UTF-8 without a mark"},
+        {"/r\xE9gate.xml\r\n/\x80.xml\r\n",
+         {"/r\xC3\xA9gate.xml", "/\xE2\x82\xAC.xml"},
+         "Windows-1252 where not UTF-8"},
+        {std::string("\xFF\xFE/\0r\0\xE9\0\r\0\n\0", 12), {"/r\xC3\xA9"}, "UTF-16 with its mark"},
+    };
+    for (const auto& c : cases) {
+        WriteFileAtomically(file, c.bytes);
+        RecentFiles recent;
+        recent.AddRecent("/before.xml");
+        recent.Load(file);
+        EXPECT_EQ(recent.Paths(), c.paths) << c.why;
+    }
+
+    RecentFiles recent;
+    recent.AddRecent("/b.xml");
+    recent.AddRecent("");
+    recent.AddRecent("/r\xC3\xA9gate.xml");
+    recent.Save(file);
+    EXPECT_EQ(Slurp(file), "/r\xC3\xA9gate.xml\r\n\r\n/b.xml\r\n");
+    RecentFiles again;
+    again.Load(file);
+    EXPECT_EQ(again.Paths(), recent.Paths());
+
+    RecentFiles().Save(file);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(Slurp(file), "") << "an empty list is written too";
+    RecentFiles none;
+    none.Load(TempPath("missing.txt"));
+    EXPECT_EQ(none.Count(), 0u);
+}
+
+TEST(RecentFiles, LivesBesideTheProgramOrInTheStateFolder) {
+    const struct {
+        bool writable;
+        std::string xdg, home, expected;
+    } rule[] = {
+        {true, "/state", "/home/u", "/opt/qvr/TestQVR_recent.txt"},
+        {false, "/state", "/home/u", "/state/qvr-tester/TestQVR_recent.txt"},
+        {false, "", "/home/u", "/home/u/.local/state/qvr-tester/TestQVR_recent.txt"},
+        {false, "relative/state", "/home/u", "/home/u/.local/state/qvr-tester/TestQVR_recent.txt"},
+    };
+    for (const auto& c : rule) {
+        EXPECT_EQ(RecentFileName("/opt/qvr/TestQVR", c.writable, c.xdg, c.home), c.expected);
+    }
+
+    const std::string folder = TempPath("program");
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(RecentFileName(folder + "/TestQVR"), folder + "/TestQVR_recent.txt");
+
+    const std::string state = TempPath("state");
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    const std::string unwritable = TempPath("no-such-folder") + "/TestQVR";
+    const std::string name = RecentFileName(unwritable);
+    EXPECT_EQ(name, state + "/qvr-tester/TestQVR_recent.txt");
+    RecentFiles recent;
+    recent.AddRecent("/a.xml");
+    recent.Save(name);
+    EXPECT_EQ(Slurp(name), "/a.xml\r\n") << "the state folder is made when missing";
+
+    if (geteuid() != 0) {  // the superuser writes anywhere
+        chmod(folder.c_str(), 0555);
+        EXPECT_EQ(RecentFileName(folder + "/TestQVR"), name);
+        chmod(folder.c_str(), 0755);
+    }
+    unsetenv("XDG_STATE_HOME");
+}
+
+}  // namespace
+}  // namespace qvr

@@ -255,4 +255,23 @@ void EditedRace::MarkBoats(BoatSelection& selection) const {
     }
 }
 
+std::optional<BoatDrawing> EditedRace::ShowBoat(size_t row) const {
+    const ChangeLogTable& rslt = FTables.Rslt;
+    const ChangeLogTable& legs = FTables.Legs;
+    if (rslt.Text(row, RsltField::RMS).empty()) return std::nullopt;
+    BoatDrawing drawing;
+    drawing.RMS = rslt.Text(row, RsltField::RMS);
+    for (size_t leg = 0; leg < legs.RowCount(); ++leg) {
+        drawing.CourseAngles.push_back(legs.Number(leg, LegsField::WindDirection).value_or(0) -
+                                       legs.Number(leg, LegsField::Course).value_or(0));
+    }
+    if (!Modified() && !rslt.IsNull(row, RsltField::CCVector)) {
+        drawing.CCVector = rslt.Text(row, RsltField::CCVector);
+        drawing.Title =
+            rslt.Text(row, RsltField::YachtName) + " " + rslt.Text(row, RsltField::SailNo);
+        drawing.Velocity = rslt.Number(row, RsltField::Velocity).value_or(0);
+    }
+    return drawing;
+}
+
 }  // namespace qvr

@@ -4,6 +4,7 @@
 // the file and the tables as they were.
 #pragma once
 
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -13,6 +14,18 @@
 #include "app/logic/race_tables.h"
 
 namespace qvr {
+
+// What the drawing frame shows for a row of Rslt (ShowBoat).
+struct BoatDrawing {
+    std::string RMS;                   // the certificate the polar diagram is read from
+    std::vector<double> CourseAngles;  // WindDirection minus Course of each leg, in leg order
+    // The curve: the boat's scored constructed-course vector when the race is saved and scored,
+    // with its title "<yacht name> <sail number>" and the boat's velocity for the frame; none
+    // for an empty curve, and the frame keeps its velocity.
+    std::optional<std::string> CCVector;
+    std::string Title;
+    double Velocity = 0;
+};
 
 class EditedRace {
 public:
@@ -60,6 +73,9 @@ public:
     void AddBoats(const std::vector<std::string>& rmsTexts);
     // Marks the race's boats in the dialog's selection, so that they start selected.
     void MarkBoats(BoatSelection& selection) const;
+
+    // What to draw when a row of Rslt becomes current; nothing for a row without certificate.
+    std::optional<BoatDrawing> ShowBoat(size_t row) const;
 
 private:
     struct BoatIdentity {

@@ -414,6 +414,34 @@ TEST(EditedRace, ResultsShowAsTheGridShowsThem) {
               FormatFloat("###,##0.000", *rslt.Number(0, RsltField::CorrectedSeconds), {}));
 }
 
+TEST(EditedRace, ShowBoatDrawsTheScoredCurveOnlyWhenSaved) {
+    EditedRace race;
+    race.LoadRace(CopyOfExample("course.xml"));
+    ChangeLogTable& rslt = race.Tables().Rslt;
+    auto drawing = race.ShowBoat(1);
+    ASSERT_TRUE(drawing);
+    EXPECT_EQ(drawing->RMS, rslt.Text(1, RsltField::RMS));
+    EXPECT_EQ(drawing->CourseAngles, (std::vector<double>{0, -180, -60, -300, -10, 0}))
+        << "not brought into any range";
+    EXPECT_FALSE(drawing->CCVector) << "not scored yet";
+
+    race.ScoreRace();
+    drawing = race.ShowBoat(1);
+    ASSERT_TRUE(drawing && drawing->CCVector);
+    EXPECT_EQ(*drawing->CCVector, rslt.Text(1, RsltField::CCVector));
+    EXPECT_EQ(drawing->Title,
+              rslt.Text(1, RsltField::YachtName) + " " + rslt.Text(1, RsltField::SailNo));
+    EXPECT_EQ(drawing->Velocity, *rslt.Number(1, RsltField::Velocity));
+
+    race.Tables().Legs.SetCell(0, LegsField::Course, 45.0);
+    drawing = race.ShowBoat(1);
+    EXPECT_EQ(drawing->CourseAngles.front(), -45);
+    EXPECT_FALSE(drawing->CCVector) << "unsaved changes: an empty curve";
+
+    race.AddBoat("");
+    EXPECT_FALSE(race.ShowBoat(rslt.RecNo())) << "no certificate: nothing to draw";
+}
+
 TEST(EditedRace, AllPurposeScoringUsesEveryBoatsOCCurve) {
     EditedRace race;
     race.LoadRace(CopyOfExample("predefined.xml"));

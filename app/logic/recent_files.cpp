@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "engine/atomic_file.h"
-#include "engine/errors.h"
 #include "engine/utf8.h"
 #include "sources/encoding.h"
 

@@ -1,0 +1,50 @@
+// The results of a scored race as they are posted: the module's stored results (corrected times,
+// implied winds) read back from the race document and ranked, as RFC 4180 text and as one
+// self-contained printable HTML page. The page uses only markup that a browser and Qt's rich
+// text (QTextDocument, for printing and PDF) both render.
+#pragma once
+
+#include <optional>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "results/placing.h"
+#include "results/race_heading.h"
+
+namespace qvr {
+
+inline constexpr const char* NotScoredMessage = "the race has not been scored";
+
+struct ResultRow {
+    std::optional<int> Rank;  // finished boats only
+    std::string SailNo, YachtName, YClass;
+    FinishState Finish = FinishState::Finished;
+    double ElapsedSeconds = 0;
+    double CorrectedSeconds = 0;
+    double ImpliedWind = 0;
+    std::string Note;  // "no finish", "finish before start", or the module's error for the boat
+};
+
+struct PublishedResults {
+    RaceHeading Race;
+    std::string Method;           // "Constructed course, common wind"
+    double WindKnots = 0;         // the race's wind: the highest implied wind
+    std::string ModuleVersion;    // of the module that scored the race
+    std::vector<ResultRow> Rows;  // ranked boats by rank, then the others in document order
+};
+
+// The stored results of the race element `race`. A race the module has not scored (no module
+// version on the race, or a boat without a corrected time) raises the general error
+// NotScoredMessage; unreadable values and certificates raise their reading errors.
+PublishedResults ReadPublishedResults(pugi::xml_node race);
+
+// Header line, then one record per row.
+std::string ResultsCsv(const PublishedResults& results);
+
+// One UTF-8 XHTML page: race name, start, method, distance and wind, warnings, the ranked table
+// (rank, sail number, yacht, class, elapsed, corrected, implied wind, note). Every name is
+// escaped.
+std::string ResultsHtml(const PublishedResults& results);
+
+}  // namespace qvr

@@ -1,0 +1,169 @@
+#include "results/published_results.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/errors.h"
+#include "engine/numfmt.h"
+#include "engine/race.h"
+#include "engine/race_document.h"
+#include "tests/results/csv_reader.h"
+#include "tests/results/race_fixture.h"
+
+namespace qvr {
+namespace {
+
+using testing::Boat;
+using testing::Entry;
+using testing::RaceSetup;
+
+// A race scored by the module, as `qvr score` and the race editor leave it.
+void ScoredRace(pugi::xml_document& doc, const std::vector<Entry>& boats,
+                const RaceSetup& setup = {}) {
+    testing::BuildRace(doc, boats, setup);
+    TQVRRace race(doc.document_element());
+    race.Score();
+}
+
+// A fleet with names that markup and CSV must carry safely, and a boat without a finish.
+std::vector<Entry> HostileFleet() {
+    std::vector<Entry> boats = {Boat(0, 3500), Boat(1, 3882), Boat(2, std::nullopt), Boat(3, 5400)};
+    boats[1].boat.yachtName = "Tom & Jerry's <b>\"Best\"</b>, II";
+    boats[1].boat.sailNo = "<GER> 1";
+    boats[3].boat.yClass = "Grünspecht 40\nline two";
+    return boats;
+}
+
+std::string Cell(pugi::xml_node row, int column) {
+    pugi::xml_node cell = row.first_child();
+    for (int i = 0; i < column; ++i) cell = cell.next_sibling();
+    return cell.child_value();
+}
+
+TEST(PublishedResults, AnUnscoredRaceIsRefused) {
+    const struct {
+        const char* why;
+        void (*spoil)(pugi::xml_node race);
+    } cases[] = {
+        {"never scored", nullptr},
+        {"scored, then a boat added by hand",
+         [](pugi::xml_node race) {
+             race.child("boats")
+                 .append_copy(race.child("boats").first_child())
+                 .remove_attribute("correctedSeconds");
+         }},
+        {"results without the module's mark",
+         [](pugi::xml_node race) { race.remove_attribute("QVRModuleVersion"); }},
+        {"no boats", [](pugi::xml_node race) { race.remove_child("boats"); }},
+    };
+    for (const auto& c : cases) {
+        pugi::xml_document doc;
+        if (c.spoil) {
+            ScoredRace(doc, {Boat(0, 3500), Boat(1, 3882)});
+            c.spoil(doc.document_element());
+        } else {
+            testing::BuildRace(doc, {Boat(0, 3500), Boat(1, 3882)});
+        }
+        try {
+            ReadPublishedResults(doc.document_element());
+            ADD_FAILURE() << c.why << ": no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(DescribeError(e), "Exception: the race has not been scored") << c.why;
+        }
+    }
+}
+
+TEST(PublishedResults, CsvReadsBackFieldByField) {
+    pugi::xml_document doc;
+    ScoredRace(doc, HostileFleet());
+    TQVRRace module(doc.document_element());  // the stored results, read back
+    auto stored = [&](int i, const char* name) {
+        return module.Boats(i).Node().attribute(name).as_double();
+    };
+    const auto records = testing::ReadCsv(ResultsCsv(ReadPublishedResults(doc.document_element())));
+
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[0], (std::vector<std::string>{"rank", "sail number", "yacht", "class",
+                                                    "elapsed", "elapsed seconds", "corrected",
+                                                    "corrected seconds", "implied wind", "note"}));
+    // Silver Spirit (renamed) saves her time on North Wave on the constructed course.
+    EXPECT_EQ(records[1],
+              (std::vector<std::string>{
+                  "1", "<GER> 1", "Tom & Jerry's <b>\"Best\"</b>, II", "Corsair 42", "00:01:04:42",
+                  "3882", FormatCorrectedTime(stored(1, "correctedSeconds")),
+                  FloatToStr(ExportedSeconds(stored(1, "correctedSeconds"))),
+                  module.Boats(1).Node().attribute("impliedWind").value(), ""}));
+    EXPECT_EQ(records[2][0], "2");
+    EXPECT_EQ(records[2][2], "North Wave");
+    EXPECT_EQ(records[2][4], "00:00:58:20");
+    EXPECT_EQ(records[2][6], "00:00:58:20") << "the scratch boat keeps her elapsed time";
+    EXPECT_EQ(records[3][2], "Golden Comet");
+    EXPECT_EQ(records[3][3], "Grünspecht 40\nline two");
+    EXPECT_EQ(records[4], (std::vector<std::string>{"", "ESP 1002", "Golden Comet", "Marlin 36", "",
+                                                    "", "", "", "", "no finish"}));
+}
+
+TEST(PublishedResults, HtmlPageIsWellFormedWithEveryNameEscaped) {
+    RaceSetup setup;
+    setup.name = "Cup <script>alert(\"x\")</script> & 'Co'";
+    pugi::xml_document doc;
+    ScoredRace(doc, HostileFleet(), setup);
+    const PublishedResults results = ReadPublishedResults(doc.document_element());
+    const std::string html = ResultsHtml(results);
+
+    pugi::xml_document page;
+    const pugi::xml_parse_result parsed = page.load_string(html.c_str());
+    ASSERT_TRUE(parsed) << parsed.description() << " at " << parsed.offset << "\n" << html;
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_STREQ(page.select_node("/html/head/meta").node().attribute("charset").value(), "utf-8");
+    EXPECT_EQ(page.select_node("/html/head/title").node().child_value(), setup.name);
+    EXPECT_EQ(page.select_node("/html/body/h1").node().child_value(), setup.name);
+    EXPECT_TRUE(page.select_nodes("//script").empty());
+    EXPECT_TRUE(page.select_nodes("//b").empty());
+
+    const pugi::xpath_node_set facts = page.select_nodes("//table[@class='race']/tr");
+    ASSERT_EQ(facts.size(), 4u);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Start", "2024-06-15 13:05:00"},
+        {"Method", "Constructed course, common wind"},
+        {"Distance", "6 NM"},
+        {"Wind", FormatFixed(results.WindKnots, 2) + " kn"}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(Cell(facts[i].node(), 0), expected[i].first);
+        EXPECT_EQ(Cell(facts[i].node(), 1), expected[i].second);
+    }
+
+    const pugi::xpath_node_set header = page.select_nodes("//thead/tr/th");
+    std::vector<std::string> titles;
+    for (const auto& th : header) titles.push_back(th.node().child_value());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Rank", "Sail No", "Yacht", "Class", "Elapsed",
+                                                "Corrected", "Implied wind (kn)", "Note"}));
+    const pugi::xpath_node_set rows = page.select_nodes("//tbody/tr");
+    ASSERT_EQ(rows.size(), 4u);
+    const pugi::xml_node hostile = rows[0].node();
+    EXPECT_EQ(Cell(hostile, 0), "1");
+    EXPECT_EQ(Cell(hostile, 1), "<GER> 1");
+    EXPECT_EQ(Cell(hostile, 2), "Tom & Jerry's <b>\"Best\"</b>, II");
+    EXPECT_EQ(Cell(hostile, 4), "00:01:04:42");
+    EXPECT_EQ(Cell(hostile, 6), FormatFixed(results.Rows[0].ImpliedWind, 2));
+    EXPECT_EQ(Cell(rows[2].node(), 3), "Grünspecht 40 line two") << "no line break in a cell";
+    EXPECT_EQ(Cell(rows[3].node(), 0), "");
+    EXPECT_EQ(Cell(rows[3].node(), 5), "");
+    EXPECT_EQ(Cell(rows[3].node(), 7), "no finish");
+    EXPECT_TRUE(page.select_nodes("//p[@class='warning']").empty());
+}
+
+TEST(PublishedResults, AStartThatCannotBeReadIsWarnedOf) {
+    RaceSetup setup;
+    setup.start.reset();
+    pugi::xml_document doc;
+    ScoredRace(doc, {Boat(0, 3500), Boat(1, 3882)}, setup);
+    const PublishedResults results = ReadPublishedResults(doc.document_element());
+    EXPECT_EQ(results.Race.Warnings, std::vector<std::string>{"the start time is missing"});
+    pugi::xml_document page;
+    ASSERT_TRUE(page.load_string(ResultsHtml(results).c_str()));
+    EXPECT_STREQ(page.select_node("//p[@class='warning']").node().child_value(),
+                 "Warning: the start time is missing");
+}
+
+}  // namespace
+}  // namespace qvr

@@ -16,6 +16,8 @@ int Run(const std::vector<std::string>& argv, std::istream& in, std::ostream& ou
 
 int CurveCommand(const std::vector<std::string>& args, std::ostream& out);
 int ScoreCommand(const std::vector<std::string>& args, std::ostream& out);
+int CompareCommand(const std::vector<std::string>& args, std::ostream& out);
+int ResultsCommand(const std::vector<std::string>& args, std::ostream& out);
 int ExportCommand(const std::vector<std::string>& args, std::ostream& out);
 int TypesCommand(const std::vector<std::string>& args, std::ostream& out);
 int CoefsCommand(const std::vector<std::string>& args, std::ostream& out);

@@ -37,6 +37,8 @@ int RunCommand(const std::string& name, const std::vector<std::string>& rest, st
                std::ostream& out) {
     if (name == "curve") return CurveCommand(rest, out);
     if (name == "score") return ScoreCommand(rest, out);
+    if (name == "compare") return CompareCommand(rest, out);
+    if (name == "results") return ResultsCommand(rest, out);
     if (name == "export") return ExportCommand(rest, out);
     if (name == "types") return TypesCommand(rest, out);
     if (name == "coefs") return CoefsCommand(rest, out);

@@ -12,6 +12,8 @@ namespace {
 const std::vector<std::vector<std::string>> kCommands = {
     {"curve", "--code CODE"},
     {"score", "-o OUT.xml"},
+    {"compare", "--csv"},
+    {"results", "--format csv|html"},
     {"export", "--low-wind LOWWS:ORIGIN"},
     {"types", "--country ID"},
     {"coefs", "FILE"},

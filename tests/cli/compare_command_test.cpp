@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "cli/commands.h"
+#include "tests/support/files.h"
+#include "tests/support/run_qvr.h"
+#include "tools/fleetgen/fleet.h"
+
+namespace qvr::cli {
+namespace {
+
+class CompareCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        race_ = TempPath("race.xml");
+        // The bundled example race: eight boats of fleet 2 on a constructed course.
+        original_ = fleetgen::RaceDocument(2, 8, fleetgen::RaceKind::Course);
+        std::ofstream(race_, std::ios::binary) << original_;
+    }
+    void TearDown() override { std::remove(race_.c_str()); }
+    int Run(const std::vector<std::string>& argv) {
+        const QvrResult r = RunQvr(argv);
+        out_ = r.out;
+        err_ = r.err;
+        return r.status;
+    }
+    std::string race_, original_, out_, err_;
+};
+
+TEST_F(CompareCommand, TableOfRanksLeavesTheRaceFileAsItWas) {
+    ASSERT_EQ(Run({"compare", race_}), 0) << err_;
+    EXPECT_EQ(Slurp(race_), original_);
+    EXPECT_EQ(out_.rfind("Synthetic race 2\nStart 2024-06-15 13:05:00, distance 10.2 NM\n", 0), 0u)
+        << out_;
+    EXPECT_NE(out_.find("\nM1   As set: constructed course, common wind "), std::string::npos)
+        << out_;
+    EXPECT_NE(out_.find("\nM4   Predefined course OC (Coastal/Long Distance), common wind "),
+              std::string::npos);
+    EXPECT_NE(out_.find("Sail No      Yacht                       Corrected    M1   M2 "),
+              std::string::npos);
+    // Every boat has a row, the winner of the race as set first.
+    EXPECT_NE(out_.find("\nESP 1002     Golden Comet              00:01:20:31     1    1 "),
+              std::string::npos)
+        << out_;
+    std::istringstream lines(out_);
+    size_t rows = 0;
+    for (std::string line; std::getline(lines, line);) {
+        rows += std::regex_search(line, std::regex("^[A-Z]{3} [0-9]{4} "));
+    }
+    EXPECT_EQ(rows, 8u);
+}
+
+TEST_F(CompareCommand, JsonListsAMethodThatCannotScoreWithItsReason) {
+    // A boat finishing at the start: the module divides by zero, time on time still scores.
+    std::string text = original_;
+    const size_t finish = text.find("finish=\"");
+    text.replace(finish + 8, 24, "2024-06-15T13:05:00.000Z");
+    std::ofstream(race_, std::ios::binary) << text;
+
+    ASSERT_EQ(Run({"compare", race_, "--json"}), 0) << err_;
+    rapidjson::Document json;
+    json.Parse(out_.c_str());
+    ASSERT_FALSE(json.HasParseError()) << out_;
+    EXPECT_STREQ(json["race"]["name"].GetString(), "Synthetic race 2");
+    const auto& asSet = json["methods"][0];
+    EXPECT_STREQ(asSet["id"].GetString(), "as-set");
+    EXPECT_FALSE(asSet["scored"].GetBool());
+    EXPECT_STREQ(asSet["reason"].GetString(), "EZeroDivide: Floating point division by zero");
+    EXPECT_TRUE(asSet["placeChanges"].IsNull());
+    bool tot = false;
+    for (const auto& m : json["methods"].GetArray()) {
+        if (std::string(m["id"].GetString()) != "TMF_Inshore") continue;
+        tot = true;
+        EXPECT_TRUE(m["scored"].GetBool());
+        EXPECT_EQ(m["winners"].Size(), 1u);
+    }
+    EXPECT_TRUE(tot);
+
+    const auto& boats = json["boats"];
+    ASSERT_EQ(boats.Size(), 8u);
+    const auto& last = boats[7];
+    EXPECT_STREQ(last["finish"].GetString(), "finish before start");
+    EXPECT_TRUE(last["elapsedSeconds"].IsNull());
+    EXPECT_TRUE(last["rankSpread"].IsNull());
+    EXPECT_EQ(last["results"].Size(), json["methods"].Size());
+    EXPECT_TRUE(last["results"][0]["rank"].IsNull());
+    EXPECT_TRUE(boats[0]["results"][0]["correctedSeconds"].IsNull()) << "as set did not score";
+}
+
+TEST_F(CompareCommand, CsvHasAHeaderAndARecordPerBoatAndMethod) {
+    ASSERT_EQ(Run({"compare", race_, "--csv"}), 0) << err_;
+    EXPECT_EQ(out_.rfind("method,method name,sail number,yacht,class,elapsed seconds,corrected,"
+                         "corrected seconds,implied wind,rank,rank as set,note\r\n",
+                         0),
+              0u)
+        << out_;
+    EXPECT_NE(out_.find("\r\nas-set,\"As set: constructed course, common wind\",ESP 1002,Golden "
+                        "Comet,Marlin 36,5550,00:01:20:31,4831,13.23608,1,1,\r\n"),
+              std::string::npos)
+        << out_;
+}
+
+TEST_F(CompareCommand, MistakesAndUnreadableFiles) {
+    const std::string missing = TempPath("missing.xml");
+    const std::string broken = TempPath("broken.xml");
+    std::ofstream(broken) << "<race><boats>";
+    const struct {
+        std::vector<std::string> argv;
+        int status;
+        std::string err;  // start of standard error
+    } cases[] = {
+        {{"compare"}, 2, "qvr compare: compare needs exactly one RACE.xml\nusage:\n  qvr compare"},
+        {{"compare", race_, "--json", "--csv"}, 2, "qvr compare: --json and --csv exclude"},
+        {{"compare", race_, "--html"}, 2, "qvr compare: unknown option --html"},
+        {{"compare", missing}, 1, "Exception: Cannot open file \"" + missing + "\""},
+        {{"compare", broken}, 1, "Exception: " + broken + ": XML parse error at offset "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.argv), c.status) << c.err;
+        EXPECT_EQ(err_.rfind(c.err, 0), 0u) << err_;
+        EXPECT_EQ(out_, "");
+    }
+    std::remove(broken.c_str());
+}
+
+}  // namespace
+}  // namespace qvr::cli

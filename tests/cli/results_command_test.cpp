@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "cli/commands.h"
+#include "tests/support/files.h"
+#include "tests/support/run_qvr.h"
+#include "tools/fleetgen/fleet.h"
+
+namespace qvr::cli {
+namespace {
+
+class ResultsCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        race_ = TempPath("race.xml");
+        scored_ = TempPath("scored.xml");
+        out_ = TempPath("results.out");
+        std::ofstream(race_, std::ios::binary)
+            << fleetgen::RaceDocument(2, 8, fleetgen::RaceKind::Course);
+        ASSERT_EQ(RunQvr({"score", race_, "-o", scored_}).status, 0);
+    }
+    void TearDown() override {
+        for (const std::string& f : {race_, scored_, out_}) std::remove(f.c_str());
+    }
+    int Run(const std::vector<std::string>& argv) {
+        const QvrResult r = RunQvr(argv);
+        stdout_ = r.out;
+        stderr_ = r.err;
+        return r.status;
+    }
+    std::string race_, scored_, out_, stdout_, stderr_;
+};
+
+TEST_F(ResultsCommand, CsvOnStandardOutput) {
+    ASSERT_EQ(Run({"results", scored_, "--format", "csv"}), 0) << stderr_;
+    EXPECT_EQ(stdout_,
+              "rank,sail number,yacht,class,elapsed,elapsed seconds,corrected,corrected "
+              "seconds,implied wind,note\r\n"
+              "1,ESP 1002,Golden Comet,Marlin 36,00:01:32:30,5550,00:01:20:31,4831,13.23608,\r\n"
+              "2,ESP 1004,Salty Arrow,Albatross 52,00:01:22:25,4945,00:01:22:25,4945,12.47081,\r\n"
+              "3,NED 1006,Sea Fox,Osprey 45,00:01:42:27,6147,00:01:25:25,5125,11.70589,\r\n"
+              "4,NED 1001,Silver Spirit,Corsair 42,00:01:43:28,6208,00:01:30:04,5404,10.61776,\r\n"
+              "5,GER 1003,Golden Comet,Osprey 45,00:02:25:53,8753,00:01:38:51,5931,9.85455,\r\n"
+              "6,GER 1005,North Wave,Corsair 42,00:02:13:44,8024,00:01:42:42,6162,9.09093,\r\n"
+              "7,FRA 1000,North Wave,Corsair 42,00:01:50:05,6605,00:01:46:02,6362,7.99924,\r\n"
+              "8,ITA 1007,Morning Wave,Skua 28,00:02:47:33,10053,00:01:55:28,6928,8.32656,\r\n");
+}
+
+TEST_F(ResultsCommand, HtmlPageWrittenToAFile) {
+    ASSERT_EQ(Run({"results", scored_, "--format", "html"}), 0) << stderr_;
+    const std::string page = stdout_;
+    ASSERT_EQ(Run({"results", scored_, "--format", "html", "-o", out_}), 0) << stderr_;
+    EXPECT_EQ(stdout_, "Results written to " + out_ + "\n");
+    EXPECT_EQ(Slurp(out_), page);
+    EXPECT_NE(page.find("<h1>Synthetic race 2</h1>"), std::string::npos);
+    EXPECT_NE(page.find("<tr><td>Wind</td><td>13.24 kn</td></tr>"), std::string::npos);
+}
+
+TEST_F(ResultsCommand, FailuresLeaveEveryFileAsItWas) {
+    std::ofstream(out_) << "yesterday's results";
+    const std::string race = Slurp(race_);
+    const std::string scored = Slurp(scored_);
+    const struct {
+        std::vector<std::string> argv;
+        int status;
+        std::string err;  // start of standard error
+    } cases[] = {
+        {{"results", race_, "--format", "csv", "-o", out_},
+         1,
+         "Exception: the race has not been scored\n"},
+        {{"results", scored_, "--format", "html", "-o", scored_},
+         1,
+         "Exception: " + scored_ + ": the results would replace the race file itself\n"},
+        {{"results", scored_, "--format", "csv", "-o", "/nonexistent-folder/results.csv"},
+         1,
+         "Exception: "},
+        {{"results", scored_}, 2, "qvr results: results needs --format csv or --format html\n"},
+        {{"results", scored_, "--format", "pdf", "-o", out_},
+         2,
+         "qvr results: unknown format pdf (csv or html)\nusage:\n  qvr results RACE.xml"},
+        {{"results", "--format", "csv"}, 2, "qvr results: results needs exactly one RACE.xml\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.argv), c.status) << c.err;
+        EXPECT_EQ(stderr_.rfind(c.err, 0), 0u) << stderr_;
+        EXPECT_EQ(stdout_, "");
+        EXPECT_EQ(Slurp(out_), "yesterday's results");
+        EXPECT_EQ(Slurp(race_), race);
+        EXPECT_EQ(Slurp(scored_), scored);
+    }
+}
+
+}  // namespace
+}  // namespace qvr::cli

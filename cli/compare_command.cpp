@@ -36,7 +36,7 @@ void PrintHeading(const RaceHeading& race, std::ostream& out) {
 void PrintTable(const MethodComparison& c, std::ostream& out) {
     PrintHeading(c.Race, out);
     size_t nameWidth = 6;
-    for (const ScoringMethod& m : c.Methods) nameWidth = std::max(nameWidth, m.Name.size());
+    for (const ScoringMethod& m : c.Methods) nameWidth = std::max(nameWidth, TextWidth(m.Name));
     out << "\n" << Pad("", 5) << Pad("Method", nameWidth + 2) << "Changes  Winner\n";
     for (size_t m = 0; m < c.Methods.size(); ++m) {
         const ScoringMethod& method = c.Methods[m];

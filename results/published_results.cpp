@@ -57,9 +57,10 @@ const char* kStyle =
     "table.race td { padding: 1px 12px 1px 0px; }\n"
     "table.results { border-collapse: collapse; margin-top: 10px; }\n"
     "table.results th { text-align: left; border-bottom: 1px solid #000000;"
-    " padding: 3px 8px; }\n"
-    "table.results td { padding: 2px 8px; border-bottom: 1px solid #c0c0c0; }\n"
+    " padding: 3px 4px; }\n"
+    "table.results td { padding: 2px 4px; border-bottom: 1px solid #c0c0c0; }\n"
     "table.results .number { text-align: right; }\n"
+    "table.results td.number { white-space: nowrap; }\n"
     "p.warning { color: #b00000; }\n"
     "p.module { color: #606060; font-size: 8pt; margin-top: 12px; }\n";
 
@@ -147,12 +148,16 @@ std::string ResultsHtml(const PublishedResults& r) {
     for (const std::string& w : r.Race.Warnings) {
         page += "<p class=\"warning\">Warning: " + Escape(w) + "</p>\n";
     }
+    // Column shares of the page width: Qt's rich text does not widen a column to its longest
+    // word, so the names get room of their own and the times keep to one line.
     page +=
-        "<table class=\"results\" cellspacing=\"0\">\n<thead>\n<tr><th "
-        "class=\"number\">Rank</th><th>Sail No</th>"
-        "<th>Yacht</th><th>Class</th><th class=\"number\">Elapsed</th>"
-        "<th class=\"number\">Corrected</th><th class=\"number\">Implied wind (kn)</th>"
-        "<th>Note</th></tr>\n</thead>\n<tbody>\n";
+        "<table class=\"results\" cellspacing=\"0\" width=\"100%\">\n<thead>\n<tr>"
+        "<th class=\"number\" width=\"7%\">Rank</th><th width=\"12%\">Sail No</th>"
+        "<th width=\"19%\">Yacht</th><th width=\"14%\">Class</th>"
+        "<th class=\"number\" width=\"12%\">Elapsed</th>"
+        "<th class=\"number\" width=\"12%\">Corrected</th>"
+        "<th class=\"number\" width=\"10%\">Implied wind (kn)</th>"
+        "<th width=\"14%\">Note</th></tr>\n</thead>\n<tbody>\n";
     for (const ResultRow& row : r.Rows) {
         const bool shown = row.Rank.has_value();
         auto number = [&](const std::string& text) {

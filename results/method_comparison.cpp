@@ -21,6 +21,7 @@ namespace {
 constexpr const char* kRatingAuthority = "KTR";
 // Boats named in a reason before the rest are only counted.
 constexpr size_t kNamedBoats = 3;
+constexpr const char* kNoDistance = "the race has no distance";
 
 using Fleet = std::vector<std::unique_ptr<TQVRBoat2>>;
 
@@ -102,7 +103,7 @@ MethodRun ScorePredefined(pugi::xml_node race, TQVRRace& read, const std::string
     }
     const double distance = read.Distance();
     if (distance == 0) {
-        run.method.Reason = "the race has no distance";
+        run.method.Reason = kNoDistance;
         return run;
     }
     return ScoreCopy(race, std::move(run), [&](TQVRRace& r) {
@@ -153,7 +154,7 @@ MethodRun ScoreSingleNumber(const TScoringType& type, const Fleet& fleet, TDateT
         return run;
     }
     if (type.Kind == skTOD && distance == 0) {
-        run.method.Reason = "the race has no distance";
+        run.method.Reason = kNoDistance;
         return run;
     }
     for (size_t i = 0; i < fleet.size(); ++i) {

@@ -23,8 +23,8 @@ struct ScoringMethod {
     // "as-set", "own-wind" or "common-wind" (the other wind choice), "WL", "OC", or the file code
     // of a single-number coefficient such as "TMF_Inshore".
     std::string Id;
-    // "As set: constructed course, common wind", "QVR - Windward/Leeward (WL)",
-    // "ToT - Windward/Leeward (TMF_Inshore)".
+    // "As set: constructed course, common wind", "Predefined course WL (Windward/Leeward),
+    // common wind", "ToT - Windward/Leeward (TMF_Inshore)".
     std::string Name;
     TScoringKind Kind = skQVR;
     bool Scored = false;
@@ -73,8 +73,8 @@ std::vector<size_t> OrderByRank(const MethodComparison& comparison, size_t metho
 // "FRA 1000 North Heron"; "boat N" (from 1) when the boat has neither.
 std::string BoatLabel(const ComparedBoat& boat, size_t index);
 
-// RFC 4180 text with a header line, one record per boat and method, in method order and within
-// a method by OrderByRank of the race as set.
+// RFC 4180 text with a header line, then one record per boat and method: method by method, the
+// boats in that method's OrderByRank.
 std::string ComparisonCsv(const MethodComparison& comparison);
 
 }  // namespace qvr

@@ -1,0 +1,237 @@
+#include "app/certificate_browser.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSplitter>
+
+#include "app/drawing_frame.h"
+#include "app/logic/check_next.h"
+#include "app/models/certificate_table_model.h"
+#include "app/user_prompts.h"
+#include "app/widgets/frozen_table_view.h"
+#include "engine/errors.h"
+#include "plotting/curve_graphic.h"
+#include "plotting/polar_diagram.h"
+#include "sources/collection_loader.h"
+
+namespace qvr {
+namespace {
+
+constexpr int kFrozenColumns = 2;
+constexpr int kGridWidth = 768;
+constexpr int kGridMinimumWidth = 175;
+constexpr int kBarHeight = 72;
+// The current row: white on blue, whether or not the grid has the focus.
+const QColor kCurrentRow(0, 90, 200);
+
+std::unique_ptr<TDMRMS> LoadCollection(const QString& fileName) {
+    auto dm = std::make_unique<TDMRMS>();
+    dm->LoadRMS(QFile::encodeName(fileName).toStdString());
+    return dm;
+}
+
+// While "Check next" walks: the grid does not repaint and the cursor shows the hourglass; both
+// come back however the walk ends.
+class WalkGuard {
+public:
+    explicit WalkGuard(QWidget& grid) : grid_(grid) {
+        grid_.setUpdatesEnabled(false);
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WalkGuard() {
+        QGuiApplication::restoreOverrideCursor();
+        grid_.setUpdatesEnabled(true);
+    }
+    WalkGuard(const WalkGuard&) = delete;
+    WalkGuard& operator=(const WalkGuard&) = delete;
+
+private:
+    QWidget& grid_;
+};
+
+}  // namespace
+
+TListRMS::TListRMS(const QString& ARMS, UserPrompts& prompts, QWidget* parent)
+    : QWidget(parent),
+      prompts_(prompts),
+      FDM(LoadCollection(ARMS)),
+      WDS(new CertificateTableModel(this)),
+      Grid(new TFrozenTableView(kFrozenColumns, this)),
+      Splitter1(new QSplitter(Qt::Horizontal, this)),
+      Panel1(new QWidget(this)),
+      Panel2(new QWidget(Panel1)),
+      SelCurve(new QComboBox(Panel2)),
+      SpeedButton3(new QPushButton(tr("Check next"), Panel2)),
+      DrawFrame1(new TDrawFrame(prompts, Panel1)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setWordWrap(true);
+    Grid->verticalHeader()->hide();
+    Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
+    Grid->horizontalHeader()->setSortIndicatorShown(true);
+    QPalette palette = Grid->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, kCurrentRow);
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    Grid->setPalette(palette);
+    Grid->setMinimumWidth(kGridMinimumWidth);
+    Grid->setModel(WDS);
+    connect(Grid, &TFrozenTableView::TitleClicked, this, &TListRMS::GridTitleButtonClick);
+    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TListRMS::ShowCurrentBoat);
+
+    SelCurve->setEditable(false);
+    SelCurve->setMinimumContentsLength(8);
+    connect(SelCurve, &QComboBox::currentIndexChanged, this, &TListRMS::ShowCurrentBoat);
+    connect(SpeedButton3, &QPushButton::clicked, this, &TListRMS::CheckNext);
+
+    Panel2->setFixedHeight(kBarHeight);
+    auto* bar = new QHBoxLayout(Panel2);
+    bar->addWidget(SelCurve);
+    bar->addWidget(SpeedButton3);
+    bar->addStretch();
+    auto* right = new QVBoxLayout(Panel1);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    right->addWidget(Panel2);
+    right->addWidget(DrawFrame1, 1);
+
+    Splitter1->addWidget(Grid);
+    Splitter1->addWidget(Panel1);
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({kGridWidth, sizeHint().width() - kGridWidth});
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Splitter1);
+
+    // The picture's shortcuts work wherever the focus is in this window.
+    addActions(DrawFrame1->actions());
+    ShowTable();
+}
+
+TListRMS::~TListRMS() = default;
+
+QSize TListRMS::sizeHint() const { return {1400, 760}; }
+
+QString TListRMS::RMS() const { return QFile::decodeName(FDM->RMS().c_str()); }
+
+void TListRMS::SetRMS(const QString& fileName) {
+    std::unique_ptr<TDMRMS> loaded = LoadCollection(fileName);
+    std::swap(FDM, loaded);
+    ShowTable();  // the model lets go of the old table before it is freed
+}
+
+void TListRMS::ShowTable() {
+    WDS->SetTable(&FDM->Boats());
+    // The table's widths are in characters; a digit's width keeps names and dates whole.
+    const int characterWidth = Grid->fontMetrics().horizontalAdvance('0');
+    for (int c = 0; c < WDS->columnCount(); ++c) {
+        Grid->setColumnWidth(c, WDS->TableColumn(c).DisplayWidth * characterWidth + 10);
+    }
+    sortedColumn_ = -1;
+    Grid->SetSortedColumn(-1);
+    setWindowTitle(tr("Browse RMS \"%1\"").arg(RMS()));
+    GoToRow(0);
+}
+
+int TListRMS::CurrentRow() const {
+    const QModelIndex current = Grid->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TListRMS::GoToRow(int row) {
+    const QModelIndex index = WDS->index(row, 0);
+    if (!index.isValid() || row == CurrentRow()) {
+        ShowCurrentBoat();
+    } else {
+        Grid->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    if (index.isValid()) Grid->scrollTo(index);
+}
+
+void TListRMS::ShowCurrentBoat() {
+    const int row = CurrentRow();
+    const DataTable& boats = FDM->Boats();
+    // An empty collection shows the pictures of a boat read from no text: nothing.
+    const std::string record =
+        row >= 0 ? boats.Text(static_cast<size_t>(row), boats.ColumnIndex("RMS")) : std::string();
+    try {
+        // The polar diagram is the boat: one reading of the certificate serves both pictures.
+        auto diagram = std::make_unique<TQVRPolarDiagram>();
+        diagram->LoadFromString(record);
+        if (SelCurve->count() == 0 && !diagram->Curves().empty()) {
+            const QSignalBlocker quiet(SelCurve);
+            for (const auto& curve : diagram->Curves()) {
+                SelCurve->addItem(QString::fromStdString(curve->FileCode()));
+            }
+            SelCurve->setCurrentIndex(0);
+        }
+        auto graphic = std::make_unique<TQVRCurveGraphic>();
+        if (const TQVRCurve* chosen = CurveAtPosition(*diagram, SelCurve->currentIndex())) {
+            graphic->Curve = std::make_unique<TQVRCurve>(diagram->WindSpeeds());
+            graphic->Curve->SetFromArray(chosen->GetArray());
+            graphic->Curve->SetFileCode(chosen->FileCode());
+        }
+        graphic->Title = diagram->YachtName + " " + diagram->SailNo + " (" + diagram->YClass + ")";
+        DrawFrame1->SetPolarDiagram(std::move(diagram));
+        DrawFrame1->SetCurveGraphic(std::move(graphic));
+        DrawFrame1->Redraw();
+    } catch (const std::exception& e) {
+        // The pictures of the previous boat must not stand beside this one.
+        DrawFrame1->SetPolarDiagram(nullptr);
+        DrawFrame1->SetCurveGraphic(nullptr);
+        DrawFrame1->Redraw();
+        prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
+    }
+}
+
+void TListRMS::GridTitleButtonClick(int column) {
+    Grid->SetSortedColumn(column);
+    if (column == sortedColumn_) return;
+    WDS->SortBy(column);
+    sortedColumn_ = column;
+    GoToRow(0);
+}
+
+void TListRMS::CheckNext() {
+    const DataTable& boats = FDM->Boats();
+    if (boats.RowCount() == 0) return;
+    const int current = CurrentRow();
+    CheckStop stop;
+    {
+        const WalkGuard guard(*Grid);
+        stop = qvr::CheckNext(boats, current < 0 ? boats.RowCount() : static_cast<size_t>(current),
+                              SelCurve->currentIndex());
+    }
+    if (stop.failed) prompts_.Beep();
+    GoToRow(static_cast<int>(stop.row));
+}
+
+QMdiSubWindow* OpenCertificateBrowser(QMdiArea& area, const QString& fileName,
+                                      UserPrompts& prompts) {
+    try {
+        auto* browser = new TListRMS(fileName, prompts);
+        QMdiSubWindow* window = area.addSubWindow(browser);
+        browser->show();
+        return window;
+    } catch (const std::exception& e) {
+        prompts.ShowError(&area, QString::fromStdString(DescribeError(e)));
+        return nullptr;
+    }
+}
+
+}  // namespace qvr

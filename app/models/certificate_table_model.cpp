@@ -1,0 +1,114 @@
+#include "app/models/certificate_table_model.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include "engine/datetime.h"
+
+namespace qvr {
+namespace {
+
+QDateTime ToQDateTime(TDateTime value) {
+    const DateTimeParts p = DecodeDateTime(value);
+    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
+}
+
+// The locale's short date with the whole year, and the time when there is one.
+QString DateTimeText(TDateTime value) {
+    if (value == 0) return {};  // a date not given
+    const QDateTime when = ToQDateTime(value);
+    const QLocale locale;
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains("yyyy")) format.replace("yy", "yyyy");
+    QString text = locale.toString(when.date(), format);
+    if (when.time() != QTime(0, 0))
+        text += ' ' + locale.toString(when.time(), QLocale::ShortFormat);
+    return text;
+}
+
+}  // namespace
+
+CertificateTableModel::CertificateTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void CertificateTableModel::SetTable(DataTable* table) {
+    beginResetModel();
+    table_ = table;
+    shown_.clear();
+    if (table_) {
+        for (size_t c = 0; c < table_->Columns().size(); ++c) {
+            if (table_->Columns()[c].DisplayWidth > 0) shown_.push_back(static_cast<int>(c));
+        }
+    }
+    endResetModel();
+}
+
+const Column& CertificateTableModel::TableColumn(int column) const {
+    return table_->Columns().at(static_cast<size_t>(shown_.at(static_cast<size_t>(column))));
+}
+
+int CertificateTableModel::ModelColumn(std::string_view name) const {
+    for (size_t c = 0; c < shown_.size(); ++c) {
+        if (TableColumn(static_cast<int>(c)).Name == name) return static_cast<int>(c);
+    }
+    return -1;
+}
+
+void CertificateTableModel::SortBy(int column) {
+    beginResetModel();
+    table_->SortBy(TableColumn(column).Name);
+    endResetModel();
+}
+
+int CertificateTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !table_ ? 0 : static_cast<int>(table_->RowCount());
+}
+
+int CertificateTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+QVariant CertificateTableModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+    const int column = shown_[static_cast<size_t>(index.column())];
+    const Cell& cell = table_->Value(static_cast<size_t>(index.row()), column);
+    switch (role) {
+        case Qt::DisplayRole:
+            if (const auto* text = std::get_if<std::string>(&cell)) {
+                return QString::fromStdString(*text);
+            }
+            if (const auto* date = std::get_if<double>(&cell)) return DateTimeText(*date);
+            return QString();
+        case Qt::EditRole:
+            if (const auto* text = std::get_if<std::string>(&cell)) {
+                return QString::fromStdString(*text);
+            }
+            if (const auto* date = std::get_if<double>(&cell)) {
+                return *date == 0 ? QVariant() : QVariant(ToQDateTime(*date));
+            }
+            return {};
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(TableColumn(index.column()).Centred
+                                           ? Qt::Alignment(Qt::AlignCenter)
+                                           : Qt::AlignLeft | Qt::AlignVCenter);
+        default:
+            return {};
+    }
+}
+
+QVariant CertificateTableModel::headerData(int section, Qt::Orientation orientation,
+                                           int role) const {
+    if (orientation == Qt::Vertical) {
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    }
+    if (section < 0 || section >= columnCount()) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+            return QString::fromStdString(TableColumn(section).Label());
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        default:
+            return {};
+    }
+}
+
+}  // namespace qvr

@@ -1,0 +1,43 @@
+// The certificate table (the Boats of a TDMRMS) as a Qt table model for the grids. The model
+// points at the table and reads the cell a view asks for; no row is copied and no certificate is
+// read. Its columns are the table's shown columns in table order; RMS, the record text, is not one
+// of them. Display text follows the user's locale; EditRole gives the raw value (text, or the issue
+// date as a QDateTime). The table belongs to the window; the model never outlives it.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <vector>
+
+#include "sources/table.h"
+
+namespace qvr {
+
+class CertificateTableModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit CertificateTableModel(QObject* parent = nullptr);
+
+    // Shows another table (or none); one reset.
+    void SetTable(DataTable* table);
+    DataTable* Table() const { return table_; }
+
+    // The table's column behind a model column.
+    const Column& TableColumn(int column) const;
+    // The model column of a table column, or -1 when it is not shown.
+    int ModelColumn(std::string_view name) const;
+    // Orders the table ascending by a shown column, through the table's own ordering; one reset.
+    void SortBy(int column);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    DataTable* table_ = nullptr;
+    std::vector<int> shown_;  // table column of each model column
+};
+
+}  // namespace qvr

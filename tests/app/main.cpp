@@ -1,0 +1,29 @@
+// The windows' Qt Test classes in one program: `app_tests [CLASS] [Qt Test options]` runs one
+// class, or all of them without a class name.
+#include <QApplication>
+#include <cstring>
+
+namespace qvr {
+int RunDrawingFrameTests(int argc, char** argv);
+int RunCertificateBrowserTests(int argc, char** argv);
+}  // namespace qvr
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const struct {
+        const char* name;
+        int (*run)(int, char**);
+    } classes[] = {
+        {"DrawingFrameTest", qvr::RunDrawingFrameTests},
+        {"CertificateBrowserTest", qvr::RunCertificateBrowserTests},
+    };
+    for (const auto& c : classes) {
+        if (argc > 1 && std::strcmp(argv[1], c.name) == 0) {
+            argv[1] = argv[0];
+            return c.run(argc - 1, argv + 1);
+        }
+    }
+    int failures = 0;
+    for (const auto& c : classes) failures += c.run(argc, argv);
+    return failures;
+}

@@ -74,22 +74,8 @@ int ListCommand(const std::vector<std::string>& argv, std::ostream& out) {
     return 0;
 }
 
-int CheckCommand(const std::vector<std::string>& argv, std::ostream& out) {
-    const Args args(argv, {"--curve"}, {});
-    if (args.Positional().size() != 1) throw UsageError("check needs exactly one FILE");
-    TDMRMS rms;
-    rms.LoadRMS(args.Positional()[0]);
-    const DataTable& boats = rms.Boats();
+size_t CheckCurves(const DataTable& boats, const std::string& code, std::ostream& out) {
     const int rmsColumn = boats.ColumnIndex("RMS");
-
-    std::string code = args.Value("--curve");
-    if (code.empty() && boats.RowCount() > 0) {
-        // As the browser does: the first curve of the first boat.
-        const auto first = TQVRBoat::Create<TQVRBoat2>(boats.Text(0, rmsColumn));
-        if (!first->Curves().empty()) code = first->Curves().front()->FileCode();
-    }
-    if (code.empty()) throw Exception("There is no curve to check");
-
     size_t failures = 0;
     for (size_t r = 0; r < boats.RowCount(); ++r) {
         std::string problem;
@@ -107,6 +93,26 @@ int CheckCommand(const std::vector<std::string>& argv, std::ostream& out) {
         ++failures;
         out << who << ": " << problem << "\n";
     }
+    return failures;
+}
+
+int CheckCommand(const std::vector<std::string>& argv, std::ostream& out) {
+    const Args args(argv, {"--curve"}, {});
+    if (args.Positional().size() != 1) throw UsageError("check needs exactly one FILE");
+    TDMRMS rms;
+    rms.LoadRMS(args.Positional()[0]);
+    const DataTable& boats = rms.Boats();
+    const int rmsColumn = boats.ColumnIndex("RMS");
+
+    std::string code = args.Value("--curve");
+    if (code.empty() && boats.RowCount() > 0) {
+        // As the browser does: the first curve of the first boat.
+        const auto first = TQVRBoat::Create<TQVRBoat2>(boats.Text(0, rmsColumn));
+        if (!first->Curves().empty()) code = first->Curves().front()->FileCode();
+    }
+    if (code.empty()) throw Exception("There is no curve to check");
+
+    const size_t failures = CheckCurves(boats, code, out);
     out << failures << " of " << boats.RowCount() << " boats fail the check of curve " << code
         << "\n";
     return failures ? 1 : 0;

@@ -1,0 +1,159 @@
+// The certificate browser on a 20,000-boat collection whose curves all pass their check: opening
+// it (load, model, first boat drawn) against loading the table alone, and "Check next" across
+// every boat against the curve pass of `qvr check`, each pair timed in the same iterations on this
+// thread's CPU clock and reported as a ratio; and scrolling the grid a page at a time.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "app/certificate_browser.h"
+#include "app/drawing_frame.h"
+#include "app/user_prompts.h"
+#include "app/widgets/frozen_table_view.h"
+#include "cli/commands.h"
+#include "engine/boat.h"
+#include "sources/collection_loader.h"
+#include "tools/fleetgen/fleet.h"
+
+namespace {
+
+constexpr int kBoats = 20000;
+
+// Nobody answers: the benchmarks never ask.
+class SilentPrompts : public qvr::UserPrompts {
+public:
+    std::optional<QString> AskSaveFileName(QWidget*, const qvr::FileRequest&) override {
+        return {};
+    }
+    std::optional<QString> AskOpenFileName(QWidget*, const qvr::FileRequest&) override {
+        return {};
+    }
+    bool AskYesNo(QWidget*, const QString&) override { return false; }
+    void ShowError(QWidget*, const QString& message) override {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+    void Beep() override {}
+};
+
+// A collection file of boats without a quirk, so no curve fails and every walk goes to the end.
+const std::string& CollectionFile() {
+    static const std::string path = [] {
+        std::string text = "{\"rms\":[";
+        for (int index = 0, written = 0; written < kBoats; ++index) {
+            if (qvr::fleetgen::QuirkOf(index) != qvr::fleetgen::Quirk::None) continue;
+            text += (written++ ? "," : "") +
+                    qvr::fleetgen::ToJsonRecord(qvr::fleetgen::MakeBoat(8, index));
+        }
+        text += "]}";
+        const std::string file = "/tmp/qvr_app_bench_" + std::to_string(getpid()) + ".json";
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }();
+    return path;
+}
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+template <class Work>
+double Timed(Work&& work) {
+    const double start = CpuSeconds();
+    work();
+    return CpuSeconds() - start;
+}
+
+SilentPrompts prompts;
+
+void ReportRatio(benchmark::State& state, const char* part, double partSeconds, const char* base,
+                 double baseSeconds) {
+    const double n = static_cast<double>(state.iterations());
+    state.counters[std::string(part) + "_ms"] = 1000 * partSeconds / n;
+    state.counters[std::string(base) + "_ms"] = 1000 * baseSeconds / n;
+    state.counters["ratio"] = partSeconds / baseSeconds;
+}
+
+// Opening: the table loaded, the window built over it, shown, and its first boat's chart painted.
+void BM_OpenBrowserOverLoad(benchmark::State& state) {
+    const QString file = QString::fromStdString(CollectionFile());
+    double open = 0, load = 0;
+    for (auto _ : state) {
+        load += Timed([] {
+            qvr::TDMRMS table;
+            table.LoadRMS(CollectionFile());
+            benchmark::DoNotOptimize(table.Boats().RowCount());
+        });
+        open += Timed([&] {
+            qvr::TListRMS browser(file, prompts);
+            browser.resize(browser.sizeHint());
+            browser.show();
+            benchmark::DoNotOptimize(browser.grab());
+        });
+    }
+    ReportRatio(state, "open", open, "load", load);
+}
+BENCHMARK(BM_OpenBrowserOverLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// "Check next" from the last row: it wraps to the first and checks every boat.
+void BM_CheckNextOverQvrCheck(benchmark::State& state) {
+    qvr::TListRMS browser(QString::fromStdString(CollectionFile()), prompts);
+    browser.show();
+    qvr::TDMRMS loaded;
+    loaded.LoadRMS(CollectionFile());
+    // `qvr check --curve` with the curve the browser's selector shows.
+    const std::string code = browser.SelCurve->currentText().toStdString();
+    double walk = 0, check = 0;
+    for (auto _ : state) {
+        browser.Grid->setCurrentIndex(browser.Grid->model()->index(kBoats - 1, 0));
+        walk += Timed([&] { browser.CheckNext(); });
+        if (browser.Grid->currentIndex().row() != kBoats - 1) state.SkipWithError("walk stopped");
+        std::ostringstream report;
+        check += Timed([&] { qvr::cli::CheckCurves(loaded.Boats(), code, report); });
+        if (!report.str().empty()) state.SkipWithError("a curve failed");
+    }
+    ReportRatio(state, "check_next", walk, "qvr_check", check);
+}
+BENCHMARK(BM_CheckNextOverQvrCheck)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A page of the grid scrolled and painted. The check after the loop is the point: the pictures'
+// drawers are replaced only when a boat is read for them, so scrolling read none.
+void BM_ScrollGridPage(benchmark::State& state) {
+    qvr::TListRMS browser(QString::fromStdString(CollectionFile()), prompts);
+    browser.resize(browser.sizeHint());
+    browser.show();
+    QScrollBar* bar = browser.Grid->verticalScrollBar();
+    const auto* drawn = browser.DrawFrame1->CurveGraphic();
+    for (auto _ : state) {
+        bar->setValue(
+            bar->value() + bar->pageStep() > bar->maximum() ? 0 : bar->value() + bar->pageStep());
+        benchmark::DoNotOptimize(browser.Grid->grab());
+    }
+    if (browser.DrawFrame1->CurveGraphic() != drawn) state.SkipWithError("scrolling read a boat");
+    state.counters["rows_per_page"] =
+        static_cast<double>(bar->pageStep()) / browser.Grid->verticalHeader()->defaultSectionSize();
+}
+BENCHMARK(BM_ScrollGridPage)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::remove(CollectionFile().c_str());
+    return 0;
+}

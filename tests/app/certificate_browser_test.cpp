@@ -232,7 +232,7 @@ private slots:
     }
 
     void zoomKeysWorkFromTheGrid() {
-        QApplication::setActiveWindow(browser.get());
+        browser->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(browser.get()));
         browser->Grid->setFocus();
         const QSize before = browser->DrawFrame1->PB->size();

@@ -142,7 +142,7 @@ private slots:
         }
         QVERIFY(target);
         QSignalSpy triggered(target, &QAction::triggered);
-        QApplication::setActiveWindow(frame.get());
+        frame->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(frame.get()));
         frame->TBCtrl->setFocus();
         QTest::keySequence(frame->TBCtrl, keys);

@@ -231,13 +231,27 @@ private slots:
         QCOMPARE(browser->Grid->currentIndex().row(), 0);
     }
 
-    void zoomKeysWorkFromTheGrid() {
-        browser->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(browser.get()));
-        browser->Grid->setFocus();
-        const QSize before = browser->DrawFrame1->PB->size();
-        QTest::keyClick(browser->Grid, Qt::Key_Equal, Qt::ControlModifier);
-        QVERIFY(browser->DrawFrame1->PB->width() > before.width());
+    // Each browser has the same shortcuts; only the one with the focus may take them.
+    void zoomKeysReachOnlyTheBrowserWithTheFocus() {
+        QMdiArea area;
+        area.resize(1400, 800);
+        area.show();
+        QMdiSubWindow* first = OpenCertificateBrowser(area, browser->RMS(), *prompts);
+        QMdiSubWindow* second = OpenCertificateBrowser(area, browser->RMS(), *prompts);
+        QVERIFY(first && second);
+        auto* focused = static_cast<TListRMS*>(first->widget());
+        auto* other = static_cast<TListRMS*>(second->widget());
+        area.setActiveSubWindow(first);
+        area.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        focused->Grid->setFocus();
+        const QSize before = focused->DrawFrame1->PB->size();
+        const QSize otherBefore = other->DrawFrame1->PB->size();
+
+        QTest::keyClick(focused->Grid, Qt::Key_Equal, Qt::ControlModifier);
+
+        QVERIFY(focused->DrawFrame1->PB->width() > before.width());
+        QCOMPARE(other->DrawFrame1->PB->size(), otherBefore);
     }
 
     void anEmptyCollectionShowsEmptyPictures() {

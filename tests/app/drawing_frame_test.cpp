@@ -263,6 +263,32 @@ private slots:
         QCOMPARE(Shown(frame->PB), PolarPicture(Record(), frame->PB->size(), {drawn}));
     }
 
+    void aDrawerThatFailsIsReportedOnce() {
+        // Beat allowances of 0 are an infinite speed: the diagram's arithmetic refuses them.
+        fleetgen::SyntheticBoat boat = fleetgen::MakeBoat(2, 0);
+        for (auto& [code, values] : boat.tables) {
+            if (code == "Beat") std::fill(values.begin(), values.end(), 0.0);
+        }
+        auto diagram = std::make_unique<TQVRPolarDiagram>();
+        diagram->LoadFromString(fleetgen::ToJsonRecord(boat));
+        frame->SetPolarDiagram(std::move(diagram));
+        frame->TBCtrl->setCurrentIndex(1);
+        frame->PB->repaint();
+        frame->PB->repaint();
+        QTRY_COMPARE(prompts->errors.size(), 1);
+        QCOMPARE(prompts->errors[0], "EZeroDivide: Floating point division by zero");
+        QTest::qWait(20);
+        QCOMPARE(prompts->errors.size(), 1);
+
+        // Saving that picture fails with the same message and writes nothing.
+        const QString file = dir->filePath("picture.png");
+        prompts->fileNames << file;
+        frame->aSavePng->trigger();
+        QCOMPARE(prompts->errors.size(), 2);
+        QCOMPARE(prompts->errors[1], prompts->errors[0]);
+        QVERIFY(!QFile::exists(file));
+    }
+
     void aTabWithoutDrawerStaysWhite() {
         frame->SetPolarDiagram(nullptr);
         frame->TBCtrl->setCurrentIndex(1);

@@ -30,8 +30,10 @@
 namespace qvr {
 namespace {
 
+using testing::AllWhite;
 using testing::Boat;
 using testing::CurvePicture;
+using testing::Shown;
 using testing::TurnWheel;
 
 // Boats 3 and 5 (from 1) have a windward/leeward curve that is not monotonic.
@@ -41,10 +43,6 @@ const std::vector<std::string>& Fleet() {
         Boat(2, "Merlin"),  Boat(1, "Heron", false), Boat(3, "Osprey"),
     };
     return fleet;
-}
-
-QImage Shown(QWidget* widget) {
-    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QStringList ColumnTexts(const QAbstractItemModel& model, int column) {
@@ -261,9 +259,8 @@ private slots:
         QCOMPARE(browser->SelCurve->count(), 0);
         for (int tab : {0, 1}) {
             browser->DrawFrame1->TBCtrl->setCurrentIndex(tab);
-            const QImage picture = browser->DrawFrame1->Picture();
-            QCOMPARE(picture.pixel(picture.rect().center()), qRgb(255, 255, 255));
-            QCOMPARE(picture.pixel(40, 40), qRgb(255, 255, 255));
+            QVERIFY(AllWhite(browser->DrawFrame1->Picture()));
+            QVERIFY(AllWhite(Shown(browser->DrawFrame1->PB)));
         }
         QTest::mouseClick(browser->SpeedButton3, Qt::LeftButton);
         QCOMPARE(prompts->beeps, 0);

@@ -24,27 +24,16 @@
 namespace qvr {
 namespace {
 
+using testing::AllWhite;
 using testing::Boat;
 using testing::CurvePicture;
 using testing::PolarPicture;
+using testing::Shown;
 using testing::TurnWheel;
 
 const std::string& Record() {
     static const std::string record = Boat(0, "Kestrel");
     return record;
-}
-
-QImage Shown(QWidget* widget) {
-    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-bool AllWhite(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != qRgb(255, 255, 255)) return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace

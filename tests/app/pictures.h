@@ -1,9 +1,10 @@
-// What the windows should show, drawn directly by the plotting classes, and synthetic
-// certificates to show: the tests compare what a window painted with these.
+// What the windows show and what they should show, drawn directly by the plotting classes, and
+// synthetic certificates to show: the tests compare the two.
 #pragma once
 
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,20 @@
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr::testing {
+
+// What a widget shows, as the user sees it.
+inline QImage Shown(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+inline bool AllWhite(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) return false;
+        }
+    }
+    return true;
+}
 
 inline QImage WhiteImage(QSize size) {
     QImage image(size, QImage::Format_RGB32);

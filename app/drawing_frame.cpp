@@ -44,7 +44,7 @@ private:
 
 namespace {
 
-// Both pictures are drawn at this margin inside the paint box.
+// The chart keeps this much free on every side of the paint box.
 constexpr int kCurveMargin = 30;
 
 PixelSize SizeOf(const QWidget* widget) { return {widget->width(), widget->height()}; }
@@ -79,10 +79,10 @@ TDrawFrame::TDrawFrame(UserPrompts& prompts, QWidget* parent)
       TBCtrl(new QTabWidget(this)),
       ScrollBox1(new QScrollArea(this)),
       PB(new PaintBox(*this, ScrollBox1)),
-      // Ctrl with the "=/+" key, as on the keyboards the shortcut was made for; Ctrl++ and the
-      // platform's own zoom keys too.
       aSavePng(MakeAction(tr("&Save to Png"), {}, this)),
       aClipboardCopy(MakeAction(tr("&Copy to Clipboard"), {}, this)),
+      // Ctrl with the "=/+" key, as on the keyboards the shortcut was made for; Ctrl++ and the
+      // platform's own zoom keys too.
       aZoomIn(MakeAction(
           tr("Zoom In"),
           Keys({Qt::CTRL | Qt::Key_Equal, Qt::CTRL | Qt::Key_Plus}, QKeySequence::ZoomIn), this)),
@@ -187,10 +187,15 @@ void TDrawFrame::SavePngExecute() {
     if (!file) return;
     // Let the area under the closed dialog repaint before the picture is drawn again.
     QCoreApplication::processEvents();
+    const std::string path = QFile::encodeName(*file).toStdString();
     try {
         const QImage picture = Picture();
-        if (picture.isNull()) throw Exception("The picture is too large to save");
-        WritePng(picture, QFile::encodeName(*file).toStdString());
+        if (picture.isNull()) {
+            throw Exception("Cannot write \"" + path + "\": a picture of " +
+                            std::to_string(PB->width()) + " x " + std::to_string(PB->height()) +
+                            " pixels cannot be made");
+        }
+        WritePng(picture, path);
     } catch (const std::exception& e) {
         prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
     }

@@ -7,9 +7,12 @@
 #include <sstream>
 
 #include "engine/errors.h"
+#include "tests/support/error_of.h"
 
 namespace qvr {
 namespace {
+
+using testing::ErrorOf;
 
 TEST(Catalogue, TableSizes) {
     EXPECT_EQ(CertificateTypes().size(), 11u);
@@ -61,12 +64,8 @@ TEST(Catalogue, WindSpeedsAnglesAndMeasurement) {
     EXPECT_EQ(&TKTRCertificate::Get("INTL").WindAngles(2023), &MonohullWindAngles);
     EXPECT_FALSE(TKTRCertificate::Get("CLUB").FullMeasurement());
     for (const TKTRCertificate& unknown : {TKTRCertificate::Get("SYCR"), TKTRCertificate{}}) {
-        try {
-            unknown.FullMeasurement();
-            ADD_FAILURE() << "no error";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), "Measurement kind not known!");
-        }
+        EXPECT_EQ(ErrorOf([&] { unknown.FullMeasurement(); }),
+                  "Exception: Measurement kind not known!");
     }
 }
 
@@ -84,12 +83,8 @@ TEST(Catalogue, ScoringOptionRows) {
     int qvr = 0;
     for (const auto& o : ScoringOptions()) qvr += o.ScoringKinds.Contains(skQVR);
     EXPECT_EQ(qvr, 3) << "only WL, CR and OC are performance-curve options";
-    try {
-        TCustomScoringOption::Get("NOPE");
-        ADD_FAILURE() << "no error";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Unknown scoring option code \"NOPE\"");
-    }
+    EXPECT_EQ(ErrorOf([] { TCustomScoringOption::Get("NOPE"); }),
+              "Exception: Unknown scoring option code \"NOPE\"");
 }
 
 TEST(Catalogue, CountryRows) {

@@ -4,9 +4,12 @@
 #include <rapidjson/document.h>
 
 #include "engine/errors.h"
+#include "tests/support/error_of.h"
 
 namespace qvr {
 namespace {
+
+using testing::ErrorOf;
 
 TEST(ScoringTypes, ListsBuiltFromTheCatalogue) {
     EXPECT_EQ(LegacyScoringTypes().size(), 28u);
@@ -66,12 +69,8 @@ TEST(ScoringTypes, Locate) {
     EXPECT_FALSE(TScoringType::Locate("ESP", "TMF_Offshore", st)) << "ESP offers ToD and QVR";
     EXPECT_EQ(TScoringType::Locate("KTR", "WRT").Origin, coWeatherRouting);
     for (const char* code : {"", "NOPE"}) {
-        try {
-            TScoringType::Locate("GER", code);
-            ADD_FAILURE() << code;
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), "Scoring code \"" + std::string(code) + "\" is unknown");
-        }
+        EXPECT_EQ(ErrorOf([&] { TScoringType::Locate("GER", code); }),
+                  "Exception: Scoring code \"" + std::string(code) + "\" is unknown");
     }
 }
 

@@ -1,37 +1,20 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-
-#include "cli/commands.h"
-#include "tests/support/files.h"
-#include "tests/support/run_qvr.h"
+#include "tests/support/qvr_command_test.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr::cli {
 namespace {
 
-class CollectionCommands : public ::testing::Test {
+class CollectionCommands : public QvrCommandTest {
 protected:
     void SetUp() override {
-        json_ = TempPath("fleet.json");
-        lines_ = TempPath("fleet.rms");
-        std::ofstream(json_, std::ios::binary) << fleetgen::JsonCollection(4, 30);
-        std::ofstream(lines_, std::ios::binary) << fleetgen::LineCollection(3, 30);
+        QvrCommandTest::SetUp();
+        json_ = Write("fleet.json", fleetgen::JsonCollection(4, 30));
+        lines_ = Write("fleet.rms", fleetgen::LineCollection(3, 30));
     }
-    void TearDown() override {
-        std::remove(json_.c_str());
-        std::remove(lines_.c_str());
-    }
-    int Run(const std::vector<std::string>& argv) {
-        const QvrResult r = RunQvr(argv);
-        out_ = r.out;
-        err_ = r.err;
-        return r.status;
-    }
-    std::string json_, lines_, out_, err_;
+    std::string json_, lines_;
 };
 
 TEST_F(CollectionCommands, ListAsJsonSorted) {

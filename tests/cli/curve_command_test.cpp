@@ -1,35 +1,29 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-
-#include "cli/commands.h"
-#include "tests/support/files.h"
-#include "tests/support/run_qvr.h"
+#include "tests/support/qvr_command_test.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr::cli {
 namespace {
 
-class CurveCommand : public ::testing::Test {
+class CurveCommand : public QvrCommandTest {
 protected:
     void SetUp() override {
-        path_ = TempPath("record.json");
-        std::ofstream(path_) << fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)) << "\n";
+        QvrCommandTest::SetUp();
+        path_ = Write("record.json", fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)) + "\n");
     }
-    void TearDown() override { std::remove(path_.c_str()); }
     std::string path_;
 };
 
 TEST_F(CurveCommand, JsonReport) {
-    const QvrResult r = RunQvr({"curve", path_, "--code", "wl", "--at", "11.3", "--implied", "6",
-                                "--implied", "3", "--implied", "99", "--json"});
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(Run({"curve", path_, "--code", "wl", "--at", "11.3", "--implied", "6", "--implied",
+                   "3", "--implied", "99", "--json"}),
+              0)
+        << err_;
     rapidjson::Document doc;
-    doc.Parse(r.out.c_str());
-    ASSERT_FALSE(doc.HasParseError()) << r.out;
+    doc.Parse(out_.c_str());
+    ASSERT_FALSE(doc.HasParseError()) << out_;
     EXPECT_STREQ(doc["fileCode"].GetString(), "WL");
     EXPECT_EQ(doc["windSpeeds"].Size(), 8u);
     EXPECT_EQ(doc["allowances"][0].GetDouble(), fleetgen::MakeBoat(2, 0).Table("WL")[0]);
@@ -43,40 +37,32 @@ TEST_F(CurveCommand, JsonReport) {
 }
 
 TEST_F(CurveCommand, TextReportAndErrors) {
-    QvrResult r = RunQvr({"curve", path_, "--code", "WL", "--implied", "6"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("Check: ok"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Implied wind of 6 kn: "), std::string::npos) << r.out;
+    EXPECT_EQ(Run({"curve", path_, "--code", "WL", "--implied", "6"}), 0);
+    EXPECT_NE(out_.find("Check: ok"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("Implied wind of 6 kn: "), std::string::npos) << out_;
 
-    r = RunQvr({"curve", path_, "--code", "NOPE"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Exception: The boat has no curve \"NOPE\"\n");
+    EXPECT_EQ(Run({"curve", path_, "--code", "NOPE"}), 1);
+    EXPECT_EQ(err_, "Exception: The boat has no curve \"NOPE\"\n");
 
-    r = RunQvr({"curve", "/nonexistent/record.json", "--code", "WL"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("Exception: Cannot open file \"/nonexistent/record.json\"", 0), 0u);
+    EXPECT_EQ(Run({"curve", "/nonexistent/record.json", "--code", "WL"}), 1);
+    EXPECT_EQ(err_.rfind("Exception: Cannot open file \"/nonexistent/record.json\"", 0), 0u);
 
-    r = RunQvr({"curve", path_});
-    EXPECT_EQ(r.status, 2) << "usage error";
+    EXPECT_EQ(Run({"curve", path_}), 2) << "usage error";
 
-    r = RunQvr({"--version"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("1.4.0.10"), std::string::npos);
+    EXPECT_EQ(Run({"--version"}), 0);
+    EXPECT_NE(out_.find("1.4.0.10"), std::string::npos);
 }
 
-TEST(CurveCommandRecords, NotMonotonicCurveAndBadRecord) {
-    const std::string path = TempPath("quirk.json");
-    std::ofstream(path) << fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 7));
-    QvrResult r = RunQvr({"curve", path, "--code", "WL", "--json"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("\"check\":\"Curve is not monotonic\""), std::string::npos) << r.out;
+using CurveCommandRecords = QvrCommandTest;
 
-    std::ofstream(path) << "{\"Allowances\":{}}";
-    r = RunQvr({"curve", path, "--code", "WL"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "Exception: Exception: \"windspeeds\" not found reading {\"Allowances\":{}}\n");
-    std::remove(path.c_str());
+TEST_F(CurveCommandRecords, NotMonotonicCurveAndBadRecord) {
+    const std::string quirk = Write("quirk.json", fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 7)));
+    EXPECT_EQ(Run({"curve", quirk, "--code", "WL", "--json"}), 0);
+    EXPECT_NE(out_.find("\"check\":\"Curve is not monotonic\""), std::string::npos) << out_;
+
+    const std::string bad = Write("bad.json", "{\"Allowances\":{}}");
+    EXPECT_EQ(Run({"curve", bad, "--code", "WL"}), 1);
+    EXPECT_EQ(err_, "Exception: Exception: \"windspeeds\" not found reading {\"Allowances\":{}}\n");
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 
 #include "engine/errors.h"
 #include "engine/numfmt.h"
+#include "tests/support/error_of.h"
 
 namespace qvr {
 namespace {
+
+using testing::ErrorOf;
 
 TQVRCurve MakeCurve(const TQVRArray& allowances, const TWSArray& speeds = DefaultWindSpeeds) {
     TQVRCurve c(speeds);
@@ -96,12 +99,7 @@ TEST(TQVRCurve, ImpliedWindWithoutASolution) {
     // between the speeds at the range ends (7.2 and 6.92), so the bisection cannot converge; the
     // curve check says why before "No Solution" would.
     const TQVRCurve c = MakeCurve({500, 900, 800, 700, 600, 550, 520});
-    try {
-        c.ApproximateWind(7);
-        ADD_FAILURE() << "no error";
-    } catch (const Exception& e) {
-        EXPECT_EQ(DescribeError(e), "Exception: Curve is not monotonic");
-    }
+    EXPECT_EQ(ErrorOf([&] { c.ApproximateWind(7); }), "Exception: Curve is not monotonic");
 }
 
 TEST(TQVRCurve, ZeroMaximumIsADivisionByZero) {
@@ -122,39 +120,29 @@ TEST(TQVRCurve, ArithmeticFaultsInTheSpline) {
 
 TEST(TQVRCurve, CheckMessages) {
     EXPECT_NO_THROW(MakeCurve(kOrdinary).Check());
-    try {
-        MakeCurve({900, 720, 750, 540, 500, 480, 460}).Check();
-        ADD_FAILURE() << "no error";
-    } catch (const EQVRException&) {
-        ADD_FAILURE() << "the check raises the general kind";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.KindName(), "Exception");
-        EXPECT_EQ(e.Message(), "Curve is not monotonic");
-    }
+    EXPECT_EQ(ErrorOf([] {
+                  MakeCurve({900, 720, 750, 540, 500, 480, 460}).Check();
+              }),
+              "Exception: Curve is not monotonic");
 
     const TQVRCurve dips = MakeCurve(kSplineDips);
     ASSERT_TRUE(dips.Monotonic());
-    try {
-        dips.Check();
-        ADD_FAILURE() << "no error";
-    } catch (const Exception& e) {
-        const std::string message = e.Message();
-        const std::string head = "Curve spline is not monotonic at W=";
-        ASSERT_EQ(message.substr(0, head.size()), head) << message;
-        // "W=%5.2f, V=%f": W in five characters with two decimals, V with two decimals.
-        const std::string wText = message.substr(head.size(), 5);
-        ASSERT_EQ(message.substr(head.size() + 5, 4), ", V=") << message;
-        const std::string vText = message.substr(head.size() + 9);
-        ASSERT_EQ(wText[2], '.') << message;
-        ASSERT_EQ(vText.size() - vText.find('.'), 3u) << message;
-        // The reported point is where the spline stops rising, between 8 and 10 kn.
-        const double w = std::stod(wText);
-        EXPECT_GT(w, 8);
-        EXPECT_LT(w, 10);
-        EXPECT_LE(dips.InterpolateVelocity(w), dips.InterpolateVelocity(w - 0.01));
-        EXPECT_GT(dips.InterpolateVelocity(w - 0.01), dips.InterpolateVelocity(w - 0.02));
-        EXPECT_EQ(vText, FormatFixed(dips.InterpolateVelocity(w), 2));
-    }
+    const std::string message = ErrorOf([&] { dips.Check(); });
+    const std::string head = "Exception: Curve spline is not monotonic at W=";
+    ASSERT_EQ(message.substr(0, head.size()), head) << message;
+    // "W=%5.2f, V=%f": W in five characters with two decimals, V with two decimals.
+    const std::string wText = message.substr(head.size(), 5);
+    ASSERT_EQ(message.substr(head.size() + 5, 4), ", V=") << message;
+    const std::string vText = message.substr(head.size() + 9);
+    ASSERT_EQ(wText[2], '.') << message;
+    ASSERT_EQ(vText.size() - vText.find('.'), 3u) << message;
+    // The reported point is where the spline stops rising, between 8 and 10 kn.
+    const double w = std::stod(wText);
+    EXPECT_GT(w, 8);
+    EXPECT_LT(w, 10);
+    EXPECT_LE(dips.InterpolateVelocity(w), dips.InterpolateVelocity(w - 0.01));
+    EXPECT_GT(dips.InterpolateVelocity(w - 0.01), dips.InterpolateVelocity(w - 0.02));
+    EXPECT_EQ(vText, FormatFixed(dips.InterpolateVelocity(w), 2));
 }
 
 TEST(TQVRCurve, ChangeDropsTheCachedSpline) {

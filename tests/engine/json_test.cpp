@@ -6,9 +6,12 @@
 #include <cmath>
 
 #include "engine/errors.h"
+#include "tests/support/error_of.h"
 
 namespace qvr {
 namespace {
+
+using testing::ErrorOf;
 
 double Read(const std::string& number) {
     std::string text = "{\"x\":" + number + "}";
@@ -44,12 +47,8 @@ TEST(ParseJson, ExtremeExponentsAreSafe) {
 TEST(ParseJson, Errors) {
     std::string text = "{\"x\":[1,2}";
     rapidjson::Document doc;
-    try {
-        ParseJson(text, doc);
-        ADD_FAILURE() << "no error";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message().rfind("Invalid JSON at offset 9: ", 0), 0u) << e.Message();
-    }
+    const std::string error = ErrorOf([&] { ParseJson(text, doc); });
+    EXPECT_EQ(error.rfind("Exception: Invalid JSON at offset 9: ", 0), 0u) << error;
 }
 
 }  // namespace

@@ -6,23 +6,17 @@
 #include <cmath>
 
 #include "engine/errors.h"
+#include "tests/support/error_of.h"
 
 namespace qvr {
 namespace {
+
+using testing::ErrorOf;
 
 rapidjson::Document Json(const char* text) {
     rapidjson::Document doc;
     doc.Parse(text);
     return doc;
-}
-
-std::string InvalidIndexOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EQVRException& e) {
-        return e.Message();
-    }
-    return "no error";
 }
 
 TEST(TQVRBase, NewTableHasOneZeroPerWindSpeed) {
@@ -38,14 +32,14 @@ TEST(TQVRBase, EmptyTable) {
     EXPECT_EQ(t.Maximum(), -INFINITY);
     EXPECT_EQ(t.Minimum(), INFINITY);
     EXPECT_EQ(t.ToCSV(), "");
-    EXPECT_EQ(InvalidIndexOf([&] { t.Values(0); }), "Invalid index");
+    EXPECT_EQ(ErrorOf([&] { t.Values(0); }), "EQVRException: Invalid index");
 }
 
 TEST(TQVRBase, IndexOutsideTheTable) {
     TQVRBase t(DefaultWindSpeeds);
     for (int index : {-1, 7, 100}) {
-        EXPECT_EQ(InvalidIndexOf([&] { t.Values(index); }), "Invalid index") << index;
-        EXPECT_EQ(InvalidIndexOf([&] { t.SetValues(index, 1); }), "Invalid index") << index;
+        EXPECT_EQ(ErrorOf([&] { t.Values(index); }), "EQVRException: Invalid index") << index;
+        EXPECT_EQ(ErrorOf([&] { t.SetValues(index, 1); }), "EQVRException: Invalid index") << index;
     }
     EXPECT_EQ(t.ToCSV(), "0,0,0,0,0,0,0");
 }

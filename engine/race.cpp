@@ -24,13 +24,17 @@ struct PendingAttr {
     std::string value;
 };
 
-// Adds where a conversion error stands ("leg 2") to its message, keeping its kind.
+// Adds where a reading error stands ("leg 2", "boat 2") to its message, keeping its kind: a
+// conversion error, or the certificate reader's general error.
 template <class F>
 auto InContext(const std::string& where, F&& read) {
     try {
         return read();
     } catch (const EConvertError& e) {
         throw EConvertError(e.Message() + " in " + where);
+    } catch (const Exception& e) {
+        if (e.KindName() != "Exception") throw;
+        throw Exception(e.Message() + " in " + where);
     }
 }
 

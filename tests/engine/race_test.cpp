@@ -7,10 +7,13 @@
 
 #include "engine/errors.h"
 #include "engine/numfmt.h"
+#include "tests/support/error_of.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr {
 namespace {
+
+using testing::ErrorOf;
 
 using Tables = std::vector<std::pair<std::string, std::vector<double>>>;
 
@@ -85,17 +88,11 @@ private:
     pugi::xml_node race_, legs_, boats_;
 };
 
-// A failed run leaves the document exactly as it was.
-template <class E>
-void ExpectFailsUntouched(RaceDoc& doc, const std::string& kind) {
+// A failed run raises `error` and leaves the document exactly as it was.
+void ExpectFailsUntouched(RaceDoc& doc, const std::string& error) {
     const std::string before = doc.Text();
     TQVRRace race(doc.Root());
-    try {
-        race.Score();
-        ADD_FAILURE() << "scored without error";
-    } catch (const E& e) {
-        EXPECT_EQ(e.KindName(), kind);
-    }
+    EXPECT_EQ(ErrorOf([&] { race.Score(); }), error);
     EXPECT_EQ(doc.Text(), before);
 }
 
@@ -184,12 +181,8 @@ TEST(Score, TieKeepsTheEarlierBoatAsScratch) {
     RaceDoc sevenFirst("2", "10", true);
     sevenFirst.Boat(seven, 5000).Boat(eight, 5000).Boat(fast, 100);
     TQVRRace race(sevenFirst.Root());
-    try {
-        race.Score();
-        ADD_FAILURE() << "the seven-speed boat should be scratch";
-    } catch (const EQVRException& e) {
-        EXPECT_EQ(e.Message(), "Invalid index");
-    }
+    EXPECT_EQ(ErrorOf([&] { race.Score(); }), "EQVRException: Invalid index")
+        << "the seven-speed boat is scratch";
     RaceDoc eightFirst("2", "10", true);
     eightFirst.Boat(eight, 5000).Boat(seven, 5000).Boat(fast, 100);
     TQVRRace other(eightFirst.Root());
@@ -283,7 +276,7 @@ TEST(Score, BoatWithoutImpliedWindEndsAnIndividualWindRun) {
     RaceDoc doc("1", "7", true);
     doc.Boat(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)), 4000)
         .Boat(Record("Odd", {6, 8, 10, 12, 14, 16, 20}, kNoBracket), 3600);
-    ExpectFailsUntouched<EZeroDivide>(doc, "EZeroDivide");
+    ExpectFailsUntouched(doc, "EZeroDivide: Floating point division by zero");
 }
 
 TEST(Score, WarningForACurveThatIsNotMonotonic) {
@@ -308,21 +301,23 @@ TEST(Score, BoatWithoutFinishTime) {
 
 TEST(Score, FailuresThatEndTheRun) {
     RaceDoc noBoats("1", "7");
-    ExpectFailsUntouched<EQVRException>(noBoats, "EQVRException");
+    ExpectFailsUntouched(noBoats, "EQVRException: The race has no boats");
 
     RaceDoc noTime("1", "7");
     noTime.Boat(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)), 4000)
         .Boat(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 1)), 0);
-    ExpectFailsUntouched<EZeroDivide>(noTime, "EZeroDivide");
+    ExpectFailsUntouched(noTime, "EZeroDivide: Floating point division by zero");
 
     RaceDoc zeroCourse("0");
     zeroCourse.Leg(0, 0, 0).Boat(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)), 4000);
-    ExpectFailsUntouched<EInvalidOp>(zeroCourse, "EInvalidOp");
+    ExpectFailsUntouched(zeroCourse, "EInvalidOp: Invalid floating point operation");
 
     // A predefined course on a curve the boats do not have: all allowances 0, infinite speeds.
     RaceDoc noCurve("XYZ", "5");
     noCurve.Boat(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)), 4000);
-    ExpectFailsUntouched<EMathError>(noCurve, "EInvalidOp");
+    ExpectFailsUntouched(noCurve,
+                         "EInvalidOp: Invalid floating point operation: curve \"XYZ\" has "
+                         "the allowance 0 at 6 kn");
 }
 
 TEST(RaceDocument, ReadingTheRace) {
@@ -351,22 +346,26 @@ TEST(RaceDocument, ReadingTheRace) {
 
 TEST(RaceDocument, ReadingErrorsSayWhere) {
     pugi::xml_document doc;
-    doc.load_string(R"(<race><legs><leg distance="1"/><leg distance="12,5"/></legs></race>)");
-    try {
-        TQVRRace race(doc.document_element());
-        ADD_FAILURE() << "no error";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(),
-                  "'12,5' is not a valid floating point value (attribute \"distance\") in leg 2");
-    }
-    doc.load_string(R"(<race><boats><boat rms="{}"/></boats></race>)");
-    try {
-        TQVRRace race(doc.document_element());
-        ADD_FAILURE() << "no error";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.KindName(), "Exception");
-        EXPECT_NE(e.Message().find(" reading {}"), std::string::npos) << e.Message();
-    }
+    auto readingError = [&](const char* xml) {
+        doc.load_string(xml);
+        return ErrorOf([&] { TQVRRace race(doc.document_element()); });
+    };
+    EXPECT_EQ(
+        readingError(R"(<race><legs><leg distance="1"/><leg distance="12,5"/></legs></race>)"),
+        "EConvertError: '12,5' is not a valid floating point value (attribute \"distance\") "
+        "in leg 2");
+    EXPECT_EQ(readingError(R"(<race><boats><boat rms="{}"/></boats></race>)"),
+              "Exception: Exception: The certificate record is not a JSON object with members "
+              "reading {} in boat 1");
+    // The second boat's certificate cannot be read: the message says which boat.
+    const std::string good = fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0));
+    pugi::xml_document race;
+    pugi::xml_node boats = race.append_child("race").append_child("boats");
+    boats.append_child("boat").append_attribute("rms").set_value(good.c_str());
+    boats.append_child("boat").append_attribute("rms").set_value(R"({"Allowances":{}})");
+    EXPECT_EQ(
+        ErrorOf([&] { TQVRRace r(race.document_element()); }),
+        "Exception: Exception: \"windspeeds\" not found reading {\"Allowances\":{}} in boat 2");
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include "engine/boat.h"
 #include "engine/errors.h"
 #include "engine/race_document.h"
+#include "tests/support/error_of.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr {
 namespace {
+
+using testing::ErrorOf;
 
 double Cos(double degrees) { return std::cos(degrees * std::numbers::pi / 180); }
 
@@ -44,12 +47,7 @@ TEST(Polar, ReachAnglesAtTheOptimumAnglesAreLeftOut) {
 
 TEST(Polar, WindSpeedTheBoatDoesNotHave) {
     auto boat = BoatWithAngles(42, 145);
-    try {
-        boat->Polar(9);
-        ADD_FAILURE() << "no error";
-    } catch (const EQVRException& e) {
-        EXPECT_EQ(e.Message(), "9 is an invalid wind speed");
-    }
+    EXPECT_EQ(ErrorOf([&] { boat->Polar(9); }), "EQVRException: 9 is an invalid wind speed");
 }
 
 TEST(InterpolatePolar, LagrangeThroughFourNeighbours) {
@@ -69,14 +67,8 @@ TEST(InterpolatePolar, LagrangeThroughFourNeighbours) {
 TEST(InterpolatePolar, Errors) {
     const std::vector<double> angles = {40, 50, 70};
     const std::vector<double> speeds = {5, 6, 7};
-    try {
-        InterpolatePolar(angles, speeds, 70.5);
-        ADD_FAILURE() << "no error";
-    } catch (const EQVRException&) {
-        ADD_FAILURE() << "the general kind is expected";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Incorrect x value \"70.5\"");
-    }
+    EXPECT_EQ(ErrorOf([&] { InterpolatePolar(angles, speeds, 70.5); }),
+              "Exception: Incorrect x value \"70.5\"");
     EXPECT_THROW(InterpolatePolar({}, {}, 10), Exception);
     // Two points on one angle: their terms contribute nothing.
     EXPECT_EQ(InterpolatePolar({50, 50}, {6, 7}, 50), 0);
@@ -142,6 +134,66 @@ TEST(LegCurve, WithoutAndWithCurrent) {
     boat->CalculateCurve(90, still);
     EXPECT_NE(reach.GetArray(), still.GetArray());
     EXPECT_GT(reach.Minimum(), 0);
+}
+
+// A boat over 8, 12 and 16 kn with round speeds: beat 5, 6 and 6.667 kn (720, 600, 540 s/NM),
+// run 4.5, 5.625 and 6.25 kn (800, 640, 576 s/NM); beat angle 42°, gybe angle 145°.
+const char* kLegBoat =
+    R"({"Allowances":{"WindSpeeds":[8,12,16],"BeatAngle":[42,42,42],"GybeAngle":[145,145,145],)"
+    R"("Beat":[720,600,540],"Run":[800,640,576],"R52":[540,450,405],"R60":[510,425,382],)"
+    R"("R75":[490,410,370],"R90":[480,400,360],"R110":[485,405,365],"R120":[500,415,372],)"
+    R"("R135":[530,440,395],"R150":[580,480,430]}})";
+
+TEST(LegCurve, CurrentsWorkedOutByHand) {
+    const struct {
+        const char* why;
+        double course, windDirection, currentDirection;
+        TQVRArray allowances;
+    } cases[] = {
+        {"beat with a 1 kn current along the course: 3600 / (beat speed + 1)",
+         0,
+         0,
+         0,
+         {600, 514.2857, 469.5652}},
+        {"run against a 1 kn current: 3600 / (run speed - 1)",
+         180,
+         0,
+         0,
+         {1028.5714, 778.3784, 685.7143}},
+        {"reach at 90° with a current along the course: the reach speed, without the current",
+         0,
+         90,
+         0,
+         {480, 400, 360}},
+        {"beat at 30° with a 1 kn current across the course: at 8 kn the still-water speed "
+         "5 / cos 30° = 5.774 kn turns the angle by 2 atan(1 / 5.774) = 19.65° to 10.35°, and "
+         "5 / cos 10.35° = 5.083 kn",
+         0,
+         30,
+         90,
+         {708.2911, 583.2416, 521.1163}},
+        {"run at 175° with a 1 kn current across the course: at 8 kn 4.5 / cos 5° = 4.517 kn "
+         "turns the angle by 24.97° to 150.03°, and 4.5 / cos 29.97° = 5.194 kn",
+         0,
+         175,
+         90,
+         {693.0627, 579.6302, 529.7678}},
+    };
+    auto boat = TQVRBoat::Create(kLegBoat);
+    for (const auto& c : cases) {
+        TQVRLeg leg;
+        leg.Distance = 1;
+        leg.Course = c.course;
+        leg.WindDirection = c.windDirection;
+        leg.CurrentDirection = c.currentDirection;
+        leg.CurrentSpeed = 1;
+        TQVRCurve curve(boat->WindSpeeds());
+        boat->LegCurve(leg, curve);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(curve.Handicaps(i), c.allowances[static_cast<size_t>(i)], 1e-4)
+                << c.why << ", " << boat->WindSpeeds()[static_cast<size_t>(i)] << " kn";
+        }
+    }
 }
 
 TEST(ScratchCurve, DistanceWeightedMix) {

@@ -8,9 +8,12 @@
 #include "engine/errors.h"
 #include "engine/numfmt.h"
 #include "engine/race_file.h"
+#include "tests/support/error_of.h"
 
 namespace qvr {
 namespace {
+
+using testing::ErrorOf;
 
 pugi::xml_document Parse(const char* xml) {
     pugi::xml_document doc;
@@ -30,12 +33,8 @@ TEST(AttributeReaders, AbsentAndUnreadableValues) {
     EXPECT_EQ(AttrToFloat(r.attribute("missing"), 1), 1);
     EXPECT_EQ(AttrToFloat(r.attribute("e"), 1), 1);
     EXPECT_EQ(AttrToFloat(r.attribute("n"), 1), 1);
-    try {
-        AttrToFloat(r.attribute("c"), 0);
-        ADD_FAILURE() << "a comma decimal was accepted";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'12,5' is not a valid floating point value (attribute \"c\")");
-    }
+    EXPECT_EQ(ErrorOf([&] { AttrToFloat(r.attribute("c"), 0); }),
+              "EConvertError: '12,5' is not a valid floating point value (attribute \"c\")");
     EXPECT_EQ(AttrToInt(r.attribute("i"), 0), 7);
     EXPECT_EQ(AttrToInt(r.attribute("missing"), 3), 3);
     EXPECT_THROW(AttrToInt(r.attribute("f"), 0), EConvertError);
@@ -68,6 +67,11 @@ TEST(ResultText, CorrectedTime) {
         {0, "00:00:00:00"},
         {59.5, "00:00:01:00"},
         {59.49, "00:00:00:59"},
+        // Halves round away from zero, never to even.
+        {58.5, "00:00:00:59"},
+        {3724.5, "00:01:02:05"},
+        {-2.5, "00:00:00:03"},
+        {-90060.5, "-01:01:01:01"},
         {864000, "10:00:00:00"},
         // Only a day count below zero carries the sign.
         {-3725, "00:01:02:05"},

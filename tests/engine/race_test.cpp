@@ -96,6 +96,187 @@ void ExpectFailsUntouched(RaceDoc& doc, const std::string& error) {
     EXPECT_EQ(doc.Text(), before);
 }
 
+// Scoring cases worked out by hand from the scoring rules. Every boat that does not saturate
+// finishes in D × (its allowance at a tabulated wind speed w) seconds: it sailed exactly its
+// speed at w, so its implied wind is w (to within the search's tolerance) and the curve is read
+// only at its tabulated points, where the spline passes through the certificate's values.
+
+const std::vector<int> kSevenSpeeds = {6, 8, 10, 12, 14, 16, 20};
+
+// A boat for the constructed course: beat, reach and run allowances (s/NM) over 6, 8, 10, 12, 14,
+// 16, 20 and 24 kn; every reach angle alike, beat angle 42°, gybe angle 150°.
+std::string CourseBoat(const std::string& name, const TQVRArray& beat, const TQVRArray& reach,
+                       const TQVRArray& run) {
+    Tables tables = {{"BeatAngle", TQVRArray(8, 42)},
+                     {"GybeAngle", TQVRArray(8, 150)},
+                     {"Beat", beat},
+                     {"Run", run}};
+    for (const char* code : {"R52", "R60", "R75", "R90", "R110", "R120", "R135", "R150"}) {
+        tables.push_back({code, reach});
+    }
+    return Record(name, ExtendedWindSpeeds, tables);
+}
+
+struct Finish {
+    std::string rms;
+    double elapsedSeconds;
+    double impliedWind;
+    double allowanceAtRaceWind;  // QVR_TOD; 0 with individual implied winds
+    double correctedSeconds;
+    const char* correctedTime;
+    const char* courseCurve = nullptr;  // "constructedCourseVector", when the case states it
+};
+
+struct ScoringCase {
+    const char* why;
+    const char* type;
+    const char* distance;  // nullptr: none, the legs make the distance
+    bool useBoatIW;
+    std::vector<Finish> boats;
+};
+
+// The course: 3 NM beat (true wind angle 0°), 2 NM reach (90°), 3 NM run (180°), so each boat's
+// course curve is (3 beat + 2 reach + 3 run) / 8:
+//               6 kn     8       10      12      14      16      20      24
+//   Arrow    1017.5   827.5   710     642.5   604.25  579.5   555     543.75
+//   Bramble  1058.75  861.75  740.75  671.25  631.25  605.75  581     572
+//   Curlew   1037.5   843.75  724.25  655.5   616.75  592     568.25  557.75
+//   Dunlin   1107.5   900     772.5   699.5   657.75  631.5   605     593.75
+std::vector<ScoringCase> ScoringCases() {
+    const std::string arrow = CourseBoat("Arrow", {1100, 900, 780, 720, 690, 672, 656, 650},
+                                         {620, 520, 470, 440, 422, 410, 396, 390},
+                                         {1200, 960, 800, 700, 640, 600, 560, 540});
+    const std::string bramble = CourseBoat("Bramble", {1150, 940, 816, 754, 722, 704, 688, 682},
+                                           {650, 546, 494, 462, 443, 431, 416, 410},
+                                           {1240, 994, 830, 728, 666, 624, 584, 570});
+    const std::string curlew = CourseBoat("Curlew", {1080, 890, 776, 720, 692, 676, 662, 658},
+                                          {640, 540, 488, 456, 436, 424, 410, 404},
+                                          {1260, 1000, 830, 724, 662, 620, 580, 560});
+    const std::string dunlin = CourseBoat("Dunlin", {1200, 980, 850, 786, 752, 734, 716, 710},
+                                          {680, 570, 516, 482, 462, 450, 434, 428},
+                                          {1300, 1040, 866, 758, 694, 650, 608, 588});
+
+    return {
+        {"Common wind on the constructed course, 8 NM. Bramble's 14 kn is the highest implied wind "
+         "(neither the first nor the last boat's); at 14 kn Arrow's 604.25 s/NM is the lowest "
+         "allowance: Arrow is scratch and each boat gets E - 8 × own + 8 × 604.25 (4834 s).",
+         "0",
+         nullptr,
+         false,
+         {
+             {curlew, 5794, 10, 616.75, 5794 - 4934 + 4834, "00:01:34:54",
+              "1037.5,843.75,724.25,655.5,616.75,592,568.25,557.75"},
+             {bramble, 5050, 14, 631.25, 5050 - 5050 + 4834, "00:01:20:34",
+              "1058.75,861.75,740.75,671.25,631.25,605.75,581,572"},
+             {arrow, 5140, 12, 604.25, 5140, "00:01:25:40",
+              "1017.5,827.5,710,642.5,604.25,579.5,555,543.75"},
+             {dunlin, 7200, 8, 657.75, 7200 - 5262 + 4834, "00:01:52:52",
+              "1107.5,900,772.5,699.5,657.75,631.5,605,593.75"},
+         }},
+        {"Individual implied winds on the same course. Bramble sails faster than its 24 kn speed "
+         "and "
+         "Dunlin slower than its 6 kn speed; Bramble's 24 kn makes Arrow (543.75 s/NM) scratch. A "
+         "boat "
+         "between the ends gets Arrow's time at its implied wind (Curlew: 8 × 710); one at an end "
+         "gets "
+         "E - 8 × own + 8 × Arrow's allowance there (Bramble: 4456 - 8 × 572 + 8 × 543.75; Dunlin: "
+         "9160 - 8 × 1107.5 + 8 × 1017.5).",
+         "0",
+         nullptr,
+         true,
+         {
+             {curlew, 5794, 10, 0, 5680, "00:01:34:40"},
+             {bramble, 4456, 24, 0, 4230, "00:01:10:30"},
+             {arrow, 5140, 12, 0, 5140, "00:01:25:40"},
+             {dunlin, 9160, 6, 0, 8440, "00:02:20:40"},
+         }},
+        {"Windward/leeward course of 6 NM with a seven-speed boat. Race wind 16 kn (First); "
+         "Seven's "
+         "488 s/NM is the lowest there: E - 6 × own + 6 × 488.",
+         "1",
+         "6",
+         false,
+         {
+             {Record("Second", ExtendedWindSpeeds,
+                     {{"WL", {840, 690, 606, 560, 530, 512, 494, 484}}}),
+              3636, 10, 512, 3636 - 3072 + 2928, "00:00:58:12"},
+             {Record("First", ExtendedWindSpeeds,
+                     {{"WL", {800, 660, 580, 536, 508, 490, 472, 462}}}),
+              2940, 16, 490, 2940 - 2940 + 2928, "00:00:48:48"},
+             {Record("Seven", kSevenSpeeds, {{"WL", {780, 650, 574, 532, 506, 488, 470}}}), 3192,
+              12, 488, 3192, "00:00:53:12"},
+         }},
+        {"Coastal course of 7.5 NM. Race wind 20 kn (Offing, the middle boat); Inshore's 434 s/NM "
+         "is "
+         "the lowest there, the seven-speed boat's top allowance 444: E - 7.5 × own + 7.5 × 434.",
+         "2",
+         "7.5",
+         false,
+         {
+             {Record("Inshore", ExtendedWindSpeeds,
+                     {{"OC", {700, 580, 520, 484, 462, 448, 434, 428}}}),
+              4350, 8, 434, 4350, "00:01:12:30"},
+             {Record("Offing", ExtendedWindSpeeds,
+                     {{"OC", {760, 620, 550, 510, 484, 468, 452, 444}}}),
+              3390, 20, 452, 3390 - 3390 + 3255, "00:00:54:15"},
+             {Record("Seven", kSevenSpeeds, {{"OC", {730, 600, 536, 498, 474, 458, 444}}}), 3555,
+              14, 444, 3555 - 3330 + 3255, "00:00:58:00"},
+         }},
+        {"Halves round away from zero: individual winds, both boats below their 6 kn speed over "
+         "2.5 NM. Tie's own allowance time 2.5 × 901 = 2252.5 rounds to 2253 (to even it would be "
+         "2252): 2600 - 2253 + 2.5 × 860.",
+         "2",
+         "2.5",
+         true,
+         {
+             {Record("Tie", ExtendedWindSpeeds, {{"OC", {901, 800, 700, 640, 600, 570, 540, 520}}}),
+              2600, 6, 0, 2497, "00:00:41:37"},
+             {Record("Scratch", ExtendedWindSpeeds,
+                     {{"OC", {860, 760, 670, 610, 575, 550, 525, 505}}}),
+              2500, 6, 0, 2500, "00:00:41:40"},
+         }},
+        {"Halves round away from zero: common wind on constant curves over 2.5 NM. The scratch "
+         "boat's allowance time 2.5 × 857 = 2142.5 rounds to 2143 (to even it would be 2142): "
+         "2600 - 2.5 × 900 + 2143.",
+         "2",
+         "2.5",
+         false,
+         {
+             {Flat("Constant", 900), 2600, 0, 900, 2493, "00:00:41:33"},
+             {Flat("Scratch", 857), 2500, 0, 857, 2500, "00:00:41:40"},
+         }},
+    };
+}
+
+TEST(Score, CasesWorkedOutByHand) {
+    for (const ScoringCase& c : ScoringCases()) {
+        SCOPED_TRACE(c.why);
+        RaceDoc doc(c.type, c.distance, c.useBoatIW);
+        doc.Leg(3, 0, 0).Leg(2, 90, 180).Leg(3, 180, 0);  // read only for a constructed course
+        for (const Finish& f : c.boats) doc.Boat(f.rms, f.elapsedSeconds);
+        TQVRRace race(doc.Root());
+        race.Score();
+        EXPECT_EQ(race.BoatIWUsed, c.useBoatIW);
+        for (int i = 0; i < race.Count(); ++i) {
+            const Finish& f = c.boats[static_cast<size_t>(i)];
+            const TQVRBoat& b = race.Boats(i);
+            const pugi::xml_node node = doc.BoatNode(i);
+            // The search stops within 0.00001 kn of the boat's speed: a thousandth of a knot of
+            // wind where the curve is flattest.
+            EXPECT_NEAR(b.ImpliedWind, f.impliedWind, 1e-3) << b.YachtName;
+            EXPECT_NEAR(b.QVR_TOD, f.allowanceAtRaceWind, 0.01) << b.YachtName;
+            EXPECT_NEAR(b.CorrectedSeconds, f.correctedSeconds, 1e-5) << b.YachtName;
+            EXPECT_STREQ(node.attribute("correctedTime").value(), f.correctedTime) << b.YachtName;
+            if (f.courseCurve) {
+                EXPECT_STREQ(node.attribute("constructedCourseVector").value(), f.courseCurve)
+                    << b.YachtName;
+            }
+            EXPECT_STREQ(node.attribute("warning").value(), "") << b.YachtName;
+            EXPECT_STREQ(node.attribute("error").value(), "") << b.YachtName;
+        }
+    }
+}
+
 TEST(Score, CommonWindByHand) {
     // Two constant curves on a predefined course of 10 NM: 500 and 600 s/NM.
     RaceDoc doc("OC", "10");

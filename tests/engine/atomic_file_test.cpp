@@ -2,18 +2,23 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/errors.h"
+#include "tests/support/error_of.h"
 #include "tests/support/files.h"
 
 namespace qvr {
 namespace {
 
+using testing::ErrorOf;
 
 int FilesIn(const std::string& dir) {
     int n = 0;
@@ -41,14 +46,43 @@ TEST(WriteFileAtomically, CreatesAndReplacesKeepingPermissions) {
     rmdir(dir.c_str());
 }
 
+TEST(WriteFileAtomically, FailureKeepsTheOldFileAndLeavesNoTemporary) {
+    char dirTemplate[] = "/tmp/qvr_atomic_XXXXXX";
+    const std::string dir = mkdtemp(dirTemplate);
+    const std::string path = dir + "/race.xml";
+    WriteFileAtomically(path, "scored yesterday");
+
+    // A limit on file size makes the write fail once the temporary file is made and partly
+    // written (the limit's signal ignored, the write reports the error).
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit small = previous;
+    small.rlim_cur = 1000;
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string error = ErrorOf([&] { WriteFileAtomically(path, std::string(5000, 'x')); });
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(error, "Exception: Cannot write \"" + path + "\": write failed: File too large");
+    EXPECT_EQ(Slurp(path), "scored yesterday");
+    EXPECT_EQ(FilesIn(dir), 1) << "no temporary file left behind";
+
+    // Written in full, but a folder stands at the target and the rename fails.
+    const std::string folder = dir + "/folder.xml";
+    mkdir(folder.c_str(), 0700);
+    WriteFileAtomically(folder + "/kept", "kept");
+    EXPECT_EQ(ErrorOf([&] { WriteFileAtomically(folder, "new"); }),
+              "Exception: Cannot write \"" + folder + "\": rename failed: Is a directory");
+    EXPECT_EQ(Slurp(folder + "/kept"), "kept");
+    EXPECT_EQ(FilesIn(dir), 2) << "no temporary file left behind";
+
+    std::filesystem::remove_all(dir);
+}
+
 TEST(WriteFileAtomically, FailureSaysWhichFile) {
-    try {
-        WriteFileAtomically("/nonexistent/folder/race.xml", "x");
-        ADD_FAILURE() << "no error";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message().rfind("Cannot write \"/nonexistent/folder/race.xml\"", 0), 0u)
-            << e.Message();
-    }
+    EXPECT_EQ(ErrorOf([] { WriteFileAtomically("/nonexistent/folder/race.xml", "x"); }),
+              "Exception: Cannot write \"/nonexistent/folder/race.xml\": cannot create a temporary "
+              "file: No such file or directory");
 }
 
 }  // namespace

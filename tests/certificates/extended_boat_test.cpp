@@ -4,6 +4,8 @@
 
 #include "certificates/scoring_types.h"
 #include "engine/errors.h"
+#include "tests/support/files.h"
+#include "tests/support/legacy_line.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr {
@@ -63,6 +65,51 @@ TEST(TQVRBoat2, SyntheticCertificateInBothForms) {
     EXPECT_EQ(fromJson->GetSN("APHD"), s.coefs[4].second);
     EXPECT_EQ(fromLine->GetSN("APHD"), 0) << "no legacy column";
     EXPECT_EQ(fromJson->R165().GetArray(), s.Table("DW165"));
+}
+
+TEST(TQVRBoat2, LegacyCoefficientColumnsPlacedByHand) {
+    testing::HandLine line;
+    line.TablesNumberedByPosition()
+        .Left(273, "01.01.2024 00:00:00")
+        .Right(340, 6, "536.8")     // GPH, 340-345
+        .Right(347, 6, "1.1314")    // TMF_Inshore
+        .Right(354, 6, "530.3")     // ILCWA
+        .Right(1194, 6, "1.0123")   // TN_Offshore_Low
+        .Right(1268, 6, "1.2468")   // TMF_Offshore
+        .Right(1288, 6, "495.5")    // OSN
+        .Right(1397, 6, " 501 ")    // TND_Inshore_High, blanks around the number
+        .Right(1453, 6, "1.3579");  // Pred_Down_TOT
+    auto boat = TQVRBoat::Create<TQVRBoat2>(line.Text());
+    const std::pair<const char*, double> expected[] = {
+        {"GPH", 536.8},
+        {"TMF_Inshore", 1.1314},
+        {"ILCWA", 530.3},
+        {"TN_Offshore_Low", 1.0123},
+        {"TMF_Offshore", 1.2468},
+        {"OSN", 495.5},
+        {"TND_Inshore_High", 501},
+        {"Pred_Down_TOT", 1.3579},
+        {"TN_Offshore_Medium", 0},
+        {"Pred_Up_TOD", 0},
+        {"APHD", 0},
+    };
+    for (const auto& [code, value] : expected) EXPECT_EQ(boat->GetSN(code), value) << code;
+}
+
+TEST(TQVRBoat2, ExampleCertificates) {
+    auto line = TQVRBoat::Create<TQVRBoat2>(testing::Example("certificates/line-2023.rms"));
+    EXPECT_EQ(line->GetSN("GPH"), 536.8);
+    EXPECT_EQ(line->GetSN("TMF_Inshore"), 1.1314);
+    EXPECT_EQ(line->GetSN("ILCWA"), 530.3);
+    EXPECT_EQ(line->GetSN("OSN"), 495.5);
+
+    auto record = TQVRBoat::Create<TQVRBoat2>(testing::Example("certificates/record-2024.json"));
+    EXPECT_EQ(record->GetSN("APHD"), 422);
+    EXPECT_EQ(record->GetSN("APHT"), 1.4218);
+    EXPECT_EQ(record->GetSN("Pred_Down_TOT"), 1.2909);
+    EXPECT_EQ(record->Certificate().Family, famKTR) << "CLUB";
+    EXPECT_EQ(record->R150().GetArray(),
+              (TQVRArray{837.8, 678.2, 554, 468.6, 409.5, 369.8, 322.2, 293.1}));
 }
 
 TEST(TQVRBoat2, ReadingAgainOverwritesTheCoefficients) {

@@ -4,6 +4,9 @@
 #include <rapidjson/document.h>
 
 #include "engine/errors.h"
+#include "tests/support/error_of.h"
+#include "tests/support/files.h"
+#include "tests/support/legacy_line.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr {
@@ -11,17 +14,11 @@ namespace {
 
 using fleetgen::MakeBoat;
 using fleetgen::SyntheticBoat;
+using testing::ErrorOf;
 
+// Every reading error reaches the caller as the general kind, wrapping the first error.
 std::string ReadError(const std::string& text) {
-    try {
-        TQVRBoat::Create(text);
-    } catch (const EQVRException&) {
-        return "wrong kind: EQVRException";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.KindName(), "Exception");
-        return e.Message();
-    }
-    return "no error";
+    return ErrorOf([&] { TQVRBoat::Create(text); });
 }
 
 void ExpectSameCertificate(TQVRBoat& boat, const SyntheticBoat& s) {
@@ -129,7 +126,7 @@ TEST(TQVRBoat, ReadingErrorsAreWrappedWithTheText) {
     };
     for (const auto& c : cases) {
         const std::string message = ReadError(c.text);
-        EXPECT_EQ(message.substr(0, c.message.size()), c.message) << c.text;
+        EXPECT_EQ(message.substr(0, c.message.size() + 11), "Exception: " + c.message) << c.text;
         const std::string tail = " reading " + c.text;
         ASSERT_GE(message.size(), tail.size()) << message;
         EXPECT_EQ(message.substr(message.size() - tail.size()), tail) << "ends with the whole text";
@@ -158,6 +155,94 @@ TEST(TQVRBoat, LegacyLineOfEachVppYear) {
         auto boat = TQVRBoat::Create(line);
         ExpectSameCertificate(*boat, s);
     }
+}
+
+TEST(TQVRBoat, LegacyLineWithColumnsPlacedByHand) {
+    for (const auto& [year, speeds] :
+         {std::pair{"2023", DefaultWindSpeeds}, std::pair{" 2024", ExtendedWindSpeeds}}) {
+        testing::HandLine line;
+        line.TablesNumberedByPosition()
+            .Left(1, "GBR")
+            .Left(4, "204711")
+            .Left(10, "GBR00042")
+            .Left(18, "GBR 42")
+            .Left(30, "Placed By Hand")
+            .Left(54, "Test 40")
+            .Left(72, "Yard")
+            .Left(90, "Drawing Office")
+            .Left(113, "Harbour Club")
+            .Left(149, "A. Owner")
+            .Left(185, "1 Quay")
+            .Left(221, "Port")
+            .Left(257, "ORC")
+            .Left(266, "A")
+            .Left(273, "05.03.2024 14:07:09")
+            .Right(293, 6, "12.34")
+            .Right(1255, 6, year)
+            .Left(1295, "REF00000042")
+            .Right(1307, 6, "9.876");
+        auto boat = TQVRBoat::Create(line.Text());
+        EXPECT_EQ(boat->WindSpeeds(), speeds) << year;
+        EXPECT_EQ(boat->NatAuth, "GBR");
+        EXPECT_EQ(boat->CertNo, "204711");
+        EXPECT_EQ(boat->BIN, "GBR00042");
+        EXPECT_EQ(boat->SailNo, "GBR 42");
+        EXPECT_EQ(boat->YachtName, "Placed By Hand");
+        EXPECT_EQ(boat->YClass, "Test 40");
+        EXPECT_EQ(boat->Builder, "Yard");
+        EXPECT_EQ(boat->Designer, "Drawing Office");
+        EXPECT_EQ(boat->Club, "Harbour Club");
+        EXPECT_EQ(boat->Owner, "A. Owner");
+        EXPECT_EQ(boat->Address1, "1 Quay");
+        EXPECT_EQ(boat->Address2, "Port");
+        EXPECT_EQ(boat->CType, "ORC");
+        EXPECT_EQ(boat->Division, "A");
+        EXPECT_EQ(FormatIso8601(boat->IssueDate), "2024-03-05T14:07:09.000Z");
+        EXPECT_EQ(boat->LOA, 12.34);
+        EXPECT_EQ(boat->RefNo, "REF00000042");
+        EXPECT_EQ(boat->CDL, 9.876);
+        for (const testing::LegacyTable& t : testing::LegacyTables()) {
+            const TQVRBase* table = std::string(t.code) == "BeatAngle"   ? boat->BeatAngles.get()
+                                    : std::string(t.code) == "GybeAngle" ? boat->RunAngles.get()
+                                                                         : boat->FindCurve(t.code);
+            ASSERT_NE(table, nullptr) << t.code;
+            EXPECT_EQ(table->GetArray(), testing::NumberedByPosition(t, speeds.size()))
+                << t.code << " of " << year;
+        }
+    }
+}
+
+TEST(TQVRBoat, ExampleCertificates) {
+    auto line = TQVRBoat::Create(testing::Example("certificates/line-2023.rms"));
+    EXPECT_EQ(line->YachtName, "Golden Spirit");
+    EXPECT_EQ(line->SailNo, "GBR 1003");
+    EXPECT_EQ(line->BIN, "GBR00110");
+    EXPECT_EQ(line->Club, "Lakeside Sailing Club");
+    EXPECT_EQ(line->CType, "CLUB");
+    EXPECT_EQ(FormatIso8601(line->IssueDate), "2023-06-16T15:00:24.000Z");
+    EXPECT_EQ(line->LOA, 12.42);
+    EXPECT_EQ(line->CDL, 10.488);
+    EXPECT_EQ(line->WindSpeeds(), DefaultWindSpeeds);
+    EXPECT_EQ(line->SC_WL().GetArray(),
+              (TQVRArray{788.1, 646.1, 570.3, 530.6, 505.1, 490.4, 474.2}));
+    EXPECT_EQ(line->BeatAngles->GetArray(), (TQVRArray{43.3, 41.5, 40.8, 39.3, 39.3, 38.3, 39.6}));
+    EXPECT_EQ(line->Reach(150)->GetArray(),
+              (TQVRArray{868.3, 735.2, 662.2, 617.6, 587.7, 570.9, 547.8}));
+    EXPECT_EQ(line->Run().GetArray(),
+              (TQVRArray{1161.7, 940.9, 769.0, 648.6, 567.7, 511.1, 445.9}));
+
+    auto record = TQVRBoat::Create(testing::Example("certificates/record-2024.json"));
+    EXPECT_EQ(record->YachtName, "North Heron");
+    EXPECT_EQ(record->Club, "Northern Cruising Association");
+    EXPECT_EQ(FormatIso8601(record->IssueDate), "2024-03-09T13:16:32.000Z");
+    EXPECT_EQ(record->LOA, 14.57);
+    EXPECT_EQ(record->WindSpeeds(), ExtendedWindSpeeds);
+    EXPECT_EQ(record->SC_WL().GetArray(),
+              (TQVRArray{656.7, 539.9, 476.6, 441.7, 421, 408.8, 396.4, 389.7}));
+    EXPECT_EQ(record->RunAngles->GetArray(),
+              (TQVRArray{141.4, 143.8, 149.5, 156, 164.5, 169.8, 175, 177.3}));
+    EXPECT_EQ(record->Reach(150)->GetArray(),
+              (TQVRArray{722.5, 614.5, 552, 515.3, 491.6, 477.1, 457.3, 443.3}));
 }
 
 TEST(TQVRBoat, LegacyLineReadsCharactersNotBytes) {
@@ -225,13 +310,13 @@ TEST(TQVRBoat, LegacyLineErrors) {
     const std::string line = AsciiLine();
     std::string badDate = line;
     badDate.replace(275, 2, "13");  // month 13
-    EXPECT_EQ(ReadError(badDate).substr(0, 60),
-              ("EConvertError: '" + badDate.substr(272, 19) + "' is not a valid issue date")
-                  .substr(0, 60));
+    EXPECT_EQ(ReadError(badDate), "Exception: EConvertError: '" + badDate.substr(272, 19) +
+                                      "' is not a valid issue date reading " + badDate);
     std::string blankColumn = line;
     blankColumn.replace(380, 7, "       ");  // WL at 8 kn
-    EXPECT_EQ(ReadError(blankColumn).substr(0, 62),
-              "EConvertError: '' is not a valid floating point value reading ");
+    EXPECT_EQ(
+        ReadError(blankColumn),
+        "Exception: EConvertError: '' is not a valid floating point value reading " + blankColumn);
 }
 
 TEST(TQVRBoat, ReadingAgainStartsTheDictionaryOver) {

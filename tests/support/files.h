@@ -1,5 +1,5 @@
 // Files for tests: a temporary name that belongs to the running test alone (CTest runs the tests
-// of one program in parallel processes) and a file's whole content.
+// of one program in parallel processes), a file's whole content, and the checked-in examples.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,3 +21,18 @@ inline std::string Slurp(const std::string& path) {
     s << in.rdbuf();
     return s.str();
 }
+
+#ifdef QVR_EXAMPLES
+namespace qvr::testing {
+
+// The text of a file of examples/ (one certificate record or line), without its final line
+// break.
+inline std::string Example(const std::string& name) {
+    std::string text = Slurp(std::string(QVR_EXAMPLES) + "/" + name);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    EXPECT_FALSE(text.empty()) << "examples/" << name;
+    return text;
+}
+
+}  // namespace qvr::testing
+#endif

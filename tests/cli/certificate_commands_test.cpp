@@ -1,76 +1,99 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
+#include <map>
 #include <sstream>
 
-#include "cli/commands.h"
-#include "tests/support/files.h"
-#include "tests/support/run_qvr.h"
+#include "engine/numfmt.h"
+#include "tests/support/qvr_command_test.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr::cli {
 namespace {
 
-class CertificateCommands : public ::testing::Test {
+class CertificateCommands : public QvrCommandTest {
 protected:
     void SetUp() override {
-        path_ = TempPath("record.json");
-        std::ofstream(path_) << fleetgen::ToJsonRecord(boat_) << "\n";
+        QvrCommandTest::SetUp();
+        path_ = Write("record.json", fleetgen::ToJsonRecord(boat_) + "\n");
     }
-    void TearDown() override { std::remove(path_.c_str()); }
     const fleetgen::SyntheticBoat boat_ = fleetgen::MakeBoat(2, 3, 2024);
     std::string path_;
 };
 
 TEST_F(CertificateCommands, ExportCurvesIsTheExactTable) {
-    const QvrResult r = RunQvr({"export", "curves", path_});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("TWA/WS\t6\t8\t10\t12\t14\t16\t20\t24\rbeatangles\t", 0), 0u) << r.out;
-    EXPECT_NE(r.out.back(), '\n');
+    // Missing curves are rows of zeros; values are rounded to 0.1, halves away from zero.
+    const std::string record =
+        Write("small.json",
+              R"({"Allowances":{"WindSpeeds":[6,10,20],"BeatAngle":[44.25,42,40.75],)"
+              R"("Beat":[1010.44,820,700.06],"R52":[700.5,600,500],"R90":[612.3,540.25,480],)"
+              R"("Run":[1100.96,850,690.04],"GybeAngle":[140,150,171.5]}})");
+    ASSERT_EQ(Run({"export", "curves", record}), 0) << err_;
+    EXPECT_EQ(out_,
+              "TWA/WS\t6\t10\t20\r"
+              "beatangles\t44.3\t42\t40.8\r"
+              "beatvmg\t1010.4\t820\t700.1\r"
+              "52\t700.5\t600\t500\r"
+              "60\t0\t0\t0\r"
+              "75\t0\t0\t0\r"
+              "90\t612.3\t540.3\t480\r"
+              "110\t0\t0\t0\r"
+              "120\t0\t0\t0\r"
+              "135\t0\t0\t0\r"
+              "150\t0\t0\t0\r"
+              "runvmg\t1101\t850\t690\r"
+              "gybeangles\t140\t150\t171.5");
 }
 
 TEST_F(CertificateCommands, ExportExpedition) {
-    QvrResult r = RunQvr({"export", "expedition", path_, "--id", "--low-wind", "4:6"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind(
-                  "!" + boat_.bin + " " + boat_.yachtName + " " + boat_.sailNo + "\n4\t0\t0\t", 0),
-              0u)
-        << r.out;
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 10);
+    ASSERT_EQ(Run({"export", "expedition", path_, "--id", "--low-wind", "4:6"}), 0) << err_;
+    EXPECT_EQ(
+        out_.rfind("!" + boat_.bin + " " + boat_.yachtName + " " + boat_.sailNo + "\n4\t0\t0\t", 0),
+        0u)
+        << out_;
+    EXPECT_EQ(std::count(out_.begin(), out_.end(), '\n'), 10);
 
-    r = RunQvr({"export", "expedition", path_});
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 8);
-    EXPECT_EQ(r.out.rfind("6\t0\t0\t", 0), 0u);
+    ASSERT_EQ(Run({"export", "expedition", path_}), 0) << err_;
+    EXPECT_EQ(std::count(out_.begin(), out_.end(), '\n'), 8);
+    EXPECT_EQ(out_.rfind("6\t0\t0\t", 0), 0u);
 
-    r = RunQvr({"export", "expedition", path_, "--low-wind", "4"});
-    EXPECT_EQ(r.status, 2);
-    r = RunQvr({"export", "polar", path_});
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(Run({"export", "expedition", path_, "--low-wind", "4"}), 2);
+    EXPECT_EQ(Run({"export", "polar", path_}), 2);
 }
 
 TEST_F(CertificateCommands, CoefficientsThatAreSet) {
-    const QvrResult r = RunQvr({"coefs", path_});
-    ASSERT_EQ(r.status, 0) << r.err;
-    std::istringstream lines(r.out);
-    std::string line;
-    size_t count = 0;
-    while (std::getline(lines, line)) ++count;
-    EXPECT_EQ(count, boat_.coefs.size());
-    EXPECT_NE(r.out.find("APHD\tToD\t"), std::string::npos) << r.out;
+    ASSERT_EQ(Run({"coefs", path_}), 0) << err_;
+    // One line per coefficient the certificate gives: file code, kind, value.
+    std::map<std::string, std::string> printed, kinds, given;
+    std::istringstream lines(out_);
+    std::string code, kind, value;
+    while (std::getline(lines, code, '\t') && std::getline(lines, kind, '\t') &&
+           std::getline(lines, value)) {
+        printed[code] = value;
+        kinds[code] = kind;
+    }
+    EXPECT_EQ(kinds["APHD"], "ToD");
+    EXPECT_EQ(kinds["APHT"], "ToT");
+    for (const auto& [c, v] : boat_.coefs) given[c] = FloatToStr(v);
+    EXPECT_EQ(printed, given) << out_;
+
+    const std::string few = Write("few.json", R"({"APHD":612.3,"GPH":600,"OSN":null,"ILCWA":0,)"
+                                              R"("Allowances":{"WindSpeeds":[6,8]}})");
+    ASSERT_EQ(Run({"coefs", few}), 0) << err_;
+    EXPECT_EQ(out_, "APHD\tToD\t612.3\nGPH\tToD\t600\n") << "null and 0 are not set";
 }
 
-TEST(TypesCommand, ListAndCountryFilter) {
-    QvrResult r = RunQvr({"types"});
-    ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 468) << "header and 467 types";
-    r = RunQvr({"types", "--country", "nor"});
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 11);
+using TypesCommand = QvrCommandTest;
+
+TEST_F(TypesCommand, ListAndCountryFilter) {
+    ASSERT_EQ(Run({"types"}), 0);
+    EXPECT_EQ(std::count(out_.begin(), out_.end(), '\n'), 468) << "header and 467 types";
+    ASSERT_EQ(Run({"types", "--country", "nor"}), 0);
+    EXPECT_EQ(std::count(out_.begin(), out_.end(), '\n'), 11);
     EXPECT_NE(
-        r.out.find(
+        out_.find(
             "ToT - Tretall Pølsebane Lite vind\tNOR\tToT\tTN_Inshore_Low\tcertificate\tKTR,DH,NS"),
         std::string::npos)
-        << r.out;
+        << out_;
 }
 
 }  // namespace

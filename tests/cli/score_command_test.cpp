@@ -1,67 +1,114 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <sys/stat.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
-#include "cli/commands.h"
 #include "tests/support/files.h"
-#include "tests/support/run_qvr.h"
+#include "tests/support/qvr_command_test.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr::cli {
 namespace {
 
-class ScoreCommandTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        race_ = TempPath("race.xml");
-        out_ = TempPath("out.xml");
-        std::remove(out_.c_str());
-    }
-    void TearDown() override {
-        std::remove(race_.c_str());
-        std::remove(out_.c_str());
-    }
-    int Run(const std::vector<std::string>& argv) {
-        const QvrResult r = RunQvr(argv);
-        stdout_ = r.out;
-        stderr_ = r.err;
-        return r.status;
-    }
-    std::string race_, out_, stdout_, stderr_;
-};
+using ScoreCommandTest = QvrCommandTest;
 
-TEST_F(ScoreCommandTest, WritesTheScoredDocumentElsewhere) {
-    const std::string original = fleetgen::RaceDocument(2, 5, fleetgen::RaceKind::Course);
-    std::ofstream(race_) << original;
-    ASSERT_EQ(Run({"score", race_, "-o", out_, "--json"}), 0) << stderr_;
-    EXPECT_EQ(Slurp(race_), original) << "the input stays as it was";
-    const std::string scored = Slurp(out_);
-    EXPECT_NE(scored.find("QVRModuleVersion=\"1.4.0.10\""), std::string::npos);
+// A windward/leeward race of 6 NM. "Second" finishes in 1:00:36, 6 × 606 s: the time its curve
+// gives at 10 kn. "First" finishes in 49:00, 6 × 490 s: its time at 16 kn, the race's wind.
+// At 16 kn First's 490 s/NM is the lowest allowance, so it is scratch and keeps its time; Second
+// is corrected to 3636 − 6 × 512 + 6 × 490 = 3504 s.
+const char* kRace = R"(<?xml version="1.0"?>
+<race start="2024-06-15T12:00:00.000Z" distance="6" type="1" name="Evening" useboatiw="0">
+  <legs/>
+  <boats>
+    <boat finish="2024-06-15T13:00:36.000Z" rms='{"SailNo":"GBR 2","YachtName":"Second","Allowances":{"WindSpeeds":[6,8,10,12,14,16,20,24],"WL":[840,690,606,560,530,512,494,484]}}'/>
+    <boat finish="2024-06-15T12:49:00.000Z" rms='{"SailNo":"GBR 1","YachtName":"First","Allowances":{"WindSpeeds":[6,8,10,12,14,16,20,24],"WL":[800,660,580,536,508,490,472,462]}}'/>
+  </boats>
+</race>
+)";
+
+TEST_F(ScoreCommandTest, ResultsOfOneRace) {
+    const std::string race = Write("race.xml", kRace);
+    const std::string out = Path("out.xml");
+    ASSERT_EQ(Run({"score", race, "-o", out, "--json"}), 0) << err_;
+    EXPECT_EQ(Slurp(race), kRace) << "the input stays as it was";
 
     rapidjson::Document json;
-    json.Parse(stdout_.c_str());
-    ASSERT_FALSE(json.HasParseError()) << stdout_;
+    json.Parse(out_.c_str());
+    ASSERT_FALSE(json.HasParseError()) << out_;
     EXPECT_FALSE(json["boatiwused"].GetBool());
-    ASSERT_EQ(json["boats"].Size(), 5u);
-    const auto& first = json["boats"][0];
-    EXPECT_STREQ(first["yachtName"].GetString(), fleetgen::MakeBoat(2, 0).yachtName.c_str());
-    EXPECT_EQ(first["constructedCourseVector"].Size(), 8u);
-    EXPECT_FALSE(first["error"].GetBool());
-    for (const char* key : {"sailNo", "impliedWind", "velocity", "correctedSeconds",
-                            "correctedTime", "warning", "errorMessage"}) {
-        EXPECT_TRUE(first.HasMember(key)) << key;
+    ASSERT_EQ(json["boats"].Size(), 2u);
+    const struct {
+        const char* yachtName;
+        const char* sailNo;
+        double impliedWind, velocity, correctedSeconds;
+        const char* correctedTime;
+        std::vector<double> curve;
+    } expected[] = {
+        {"Second",
+         "GBR 2",
+         10,
+         6 / (3636 / 3600.0),
+         3504,
+         "00:00:58:24",
+         {840, 690, 606, 560, 530, 512, 494, 484}},
+        {"First",
+         "GBR 1",
+         16,
+         6 / (2940 / 3600.0),
+         2940,
+         "00:00:49:00",
+         {800, 660, 580, 536, 508, 490, 472, 462}},
+    };
+    for (rapidjson::SizeType i = 0; i < 2; ++i) {
+        const auto& b = json["boats"][i];
+        const auto& e = expected[i];
+        EXPECT_STREQ(b["yachtName"].GetString(), e.yachtName);
+        EXPECT_STREQ(b["sailNo"].GetString(), e.sailNo);
+        // The implied wind is found to a speed within 0.00001 kn.
+        EXPECT_NEAR(b["impliedWind"].GetDouble(), e.impliedWind, 1e-4) << e.yachtName;
+        EXPECT_NEAR(b["velocity"].GetDouble(), e.velocity, 1e-9) << e.yachtName;
+        EXPECT_NEAR(b["correctedSeconds"].GetDouble(), e.correctedSeconds, 1e-4) << e.yachtName;
+        EXPECT_STREQ(b["correctedTime"].GetString(), e.correctedTime);
+        std::vector<double> curve;
+        for (const auto& h : b["constructedCourseVector"].GetArray())
+            curve.push_back(h.GetDouble());
+        EXPECT_EQ(curve, e.curve) << e.yachtName;
+        EXPECT_STREQ(b["warning"].GetString(), "");
+        EXPECT_FALSE(b["error"].GetBool());
+        EXPECT_STREQ(b["errorMessage"].GetString(), "");
     }
+
+    const std::string scored = Slurp(out);
+    EXPECT_NE(scored.find("QVRModuleVersion=\"1.4.0.10\""), std::string::npos) << scored;
+    EXPECT_NE(scored.find("boatiwused=\"false\""), std::string::npos) << scored;
+    EXPECT_NE(scored.find("correctedTime=\"00:00:58:24\" correctedSeconds=\"3504"),
+              std::string::npos)
+        << scored;
+    EXPECT_NE(scored.find("correctedTime=\"00:00:49:00\" correctedSeconds=\"2940"),
+              std::string::npos)
+        << scored;
 }
 
 TEST_F(ScoreCommandTest, TableSortedByCorrectedTimeAndScoredInPlace) {
-    std::ofstream(race_) << fleetgen::RaceDocument(2, 6, fleetgen::RaceKind::Predefined);
-    ASSERT_EQ(Run({"score", race_}), 0) << stderr_;
-    EXPECT_NE(Slurp(race_).find("correctedTime="), std::string::npos);
-    std::istringstream lines(stdout_);
+    const std::string race = Write("race.xml", kRace);
+    ASSERT_EQ(Run({"score", race}), 0) << err_;
+    EXPECT_EQ(out_,
+              "Predefined course WL, distance 6 NM, common wind\n"
+              "Rank Sail No      Yacht                         Elapsed  Wind (kn)    Corrected  "
+              "Note\n"
+              "1    GBR 1        First                     00:00:49:00      16.00  00:00:49:00\n"
+              "2    GBR 2        Second                    00:01:00:36      10.00  00:00:58:24\n"
+              "Scored document written to " +
+                  race + "\n");
+    EXPECT_NE(Slurp(race).find("correctedTime=\"00:00:58:24\""), std::string::npos);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"race.xml"})) << "no temporary file left";
+}
+
+TEST_F(ScoreCommandTest, TableOfAGeneratedRace) {
+    const std::string race =
+        Write("race.xml", fleetgen::RaceDocument(2, 6, fleetgen::RaceKind::Predefined));
+    ASSERT_EQ(Run({"score", race}), 0) << err_;
+    std::istringstream lines(out_);
     std::string line;
     std::vector<std::string> corrected;
     while (std::getline(lines, line)) {
@@ -76,26 +123,38 @@ TEST_F(ScoreCommandTest, TableSortedByCorrectedTimeAndScoredInPlace) {
             }
         }
     }
-    ASSERT_EQ(corrected.size(), 6u) << stdout_;
-    EXPECT_TRUE(std::is_sorted(corrected.begin(), corrected.end())) << stdout_;
+    ASSERT_EQ(corrected.size(), 6u) << out_;
+    EXPECT_TRUE(std::is_sorted(corrected.begin(), corrected.end())) << out_;
 }
 
-TEST_F(ScoreCommandTest, FailureLeavesTheFileUntouched) {
+TEST_F(ScoreCommandTest, FailureLeavesEveryFileAsItWas) {
     // A finish time equal to the start time divides by zero.
-    std::string text = fleetgen::RaceDocument(2, 3, fleetgen::RaceKind::Predefined);
+    std::string text = kRace;
     const size_t finish = text.find("finish=\"");
-    text.replace(finish + 8, 24, "2024-06-15T13:05:00.000Z");
-    std::ofstream(race_) << text;
-    EXPECT_EQ(Run({"score", race_}), 1);
-    EXPECT_EQ(stderr_, "EZeroDivide: Floating point division by zero\n");
-    EXPECT_EQ(Slurp(race_), text);
+    text.replace(finish + 8, 24, "2024-06-15T12:00:00.000Z");
+    const std::string race = Write("race.xml", text);
+    const std::string out = Write("out.xml", "an earlier result\n");
+    EXPECT_EQ(Run({"score", race}), 1);
+    EXPECT_EQ(err_, "EZeroDivide: Floating point division by zero\n");
+    EXPECT_EQ(Run({"score", race, "-o", out}), 1);
+    EXPECT_EQ(Slurp(race), text);
+    EXPECT_EQ(Slurp(out), "an earlier result\n");
 
-    std::ofstream(race_) << "<race><boats><boat rms=\"x\"></boats></race>";
-    EXPECT_EQ(Run({"score", race_, "-o", out_}), 1);
-    EXPECT_EQ(stderr_.rfind("Exception: " + race_ + ": XML parse error at offset ", 0), 0u)
-        << stderr_;
-    struct stat st {};
-    EXPECT_NE(stat(out_.c_str(), &st), 0) << "no output written";
+    Write("race.xml", "<race><boats><boat rms=\"x\"></boats></race>");
+    EXPECT_EQ(Run({"score", race, "-o", out}), 1);
+    EXPECT_EQ(err_.rfind("Exception: " + race + ": XML parse error at offset ", 0), 0u) << err_;
+    EXPECT_EQ(Slurp(out), "an earlier result\n");
+
+    // Scored, but the result cannot replace what stands at the output path: a folder.
+    Write("race.xml", kRace);
+    std::filesystem::create_directory(Path("folder.xml"));
+    Write("folder.xml/kept", "kept");
+    EXPECT_EQ(Run({"score", race, "-o", Path("folder.xml")}), 1);
+    EXPECT_EQ(err_, "Exception: Cannot write \"" + Path("folder.xml") +
+                        "\": rename failed: Is a directory\n");
+    EXPECT_EQ(Slurp(Path("folder.xml/kept")), "kept");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"folder.xml", "out.xml", "race.xml"}))
+        << "no temporary file left";
 }
 
 }  // namespace

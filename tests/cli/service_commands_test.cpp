@@ -1,38 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 
-#include "cli/commands.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/files.h"
-#include "tests/support/run_qvr.h"
+#include "tests/support/qvr_command_test.h"
 
 namespace qvr::cli {
 namespace {
 
 using qvr::testing::FakeService;
 
-class ServiceCommands : public ::testing::Test {
+class ServiceCommands : public QvrCommandTest {
 protected:
     void SetUp() override {
-        char dir[] = "/tmp/qvr_cli_config_XXXXXX";
-        config_ = mkdtemp(dir);
-        setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+        QvrCommandTest::SetUp();
+        setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
         setenv("QVR_SERVICE_URL", service_.BaseAddress().c_str(), 1);
     }
     void TearDown() override {
         unsetenv("QVR_SERVICE_URL");
         unsetenv("XDG_CONFIG_HOME");
-        std::system(("rm -rf " + config_).c_str());
+        QvrCommandTest::TearDown();
     }
-    int Run(const std::vector<std::string>& argv, const std::string& input = "") {
-        const QvrResult r = RunQvr(argv, input);
-        out_ = r.out;
-        err_ = r.err;
-        return r.status;
-    }
-    std::string config_, out_, err_;
     FakeService service_;
 };
 
@@ -56,14 +46,13 @@ TEST_F(ServiceCommands, CredentialsThenLoginThenDownload) {
     EXPECT_EQ(service_.lastQuery, "DownRMS|json|GER|2024|KTR");
     EXPECT_NE(out_.find("12 certificates\n"), std::string::npos) << out_;
 
-    const std::string saved = TempPath("download.json");
+    const std::string saved = Path("download.json");
     ASSERT_EQ(Run({"download", "--country", "NOR", "--year", "2023", "--family", "5", "-o", saved}),
               0)
         << err_;
     EXPECT_EQ(out_, "12 certificates saved to " + saved + "\n");
     EXPECT_EQ(Slurp(saved), fleetgen::JsonCollection(9, 12));
     EXPECT_EQ(service_.lastQuery, "DownRMS|json|NOR|2023|NS");
-    std::remove(saved.c_str());
 }
 
 TEST_F(ServiceCommands, Failures) {
@@ -75,13 +64,15 @@ TEST_F(ServiceCommands, Failures) {
     EXPECT_EQ(Run({"download", "--country", "GER", "--year", "2024"}), 2) << "usage";
     EXPECT_EQ(Run({"download", "--country", "GER", "--year", "2024", "--family", "XX"}), 2);
 
-    const std::string saved = TempPath("nothing.json");
+    const std::string saved = Write("fleet.json", "an earlier download\n");
     EXPECT_EQ(
         Run({"download", "--country", "GER", "--year", "2024", "--family", "KTR", "-o", saved}), 1);
     EXPECT_EQ(
         err_,
         "Exception: The service's answer (401 Unauthorized) is not a certificate collection\n");
-    EXPECT_EQ(Slurp(saved), "") << "nothing saved";
+    EXPECT_EQ(Slurp(saved), "an earlier download\n") << "the earlier file stays";
+    EXPECT_EQ(Files(), (std::vector<std::string>{"config", "fleet.json"}))
+        << "no temporary file left";
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <locale>
 
 #include "engine/errors.h"
+#include "tests/support/error_of.h"
 
 namespace qvr {
 namespace {
+
+using testing::ErrorOf;
 
 struct FormatCase {
     double value;
@@ -44,8 +48,10 @@ TEST(FloatToStr, GeneralFormat) {
 }
 
 TEST(StrToFloat, ReadsWhatFloatToStrWrites) {
+    // The text holds fifteen significant digits: it reads back as the value to within half a
+    // unit of the fifteenth.
     for (const auto& c : kFormatCases) {
-        EXPECT_EQ(StrToFloat(FloatToStr(c.value)), StrToFloat(c.text)) << c.why;
+        EXPECT_NEAR(StrToFloat(c.text), c.value, 5e-15 * std::fabs(c.value)) << c.why;
     }
     EXPECT_EQ(StrToFloat(" 612.5 "), 612.5);
     EXPECT_EQ(StrToFloat("+7"), 7);
@@ -59,14 +65,8 @@ TEST(StrToFloat, RejectsWhatIsNotADecimalNumber) {
         double v = -1;
         EXPECT_FALSE(TryStrToFloat(text, v)) << text;
         EXPECT_EQ(v, -1) << "value untouched for " << text;
-        try {
-            StrToFloat(text);
-            ADD_FAILURE() << text << " was accepted";
-        } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(),
-                      "'" + std::string(text) + "' is not a valid floating point value");
-            EXPECT_EQ(e.KindName(), "EConvertError");
-        }
+        EXPECT_EQ(ErrorOf([&] { StrToFloat(text); }),
+                  "EConvertError: '" + std::string(text) + "' is not a valid floating point value");
     }
 }
 

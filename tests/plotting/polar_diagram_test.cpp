@@ -37,6 +37,16 @@ struct Polar {
         diagram.Canvas = &painter;
         diagram.SetDrawRect({0, 0, 1000, 600});
     }
+    // A pixel of the colour within `reach` pixels of p, either way.
+    bool ColourNear(QPoint p, QRgb colour, int reach = 1) const {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            for (int dy = -reach; dy <= reach; ++dy) {
+                const QPoint q = p + QPoint(dx, dy);
+                if (image.rect().contains(q) && image.pixel(q) == colour) return true;
+            }
+        }
+        return false;
+    }
     std::vector<QPoint> Pixels(QRgb colour) const {
         std::vector<QPoint> found;
         for (int y = 0; y < image.height(); ++y) {
@@ -117,14 +127,8 @@ TEST(PolarDiagram, SpeedCurvesAndPoints) {
     EXPECT_EQ(polar.diagram.PolarToPixel(90, 3600 / polar.diagram.CalculateHandicap(90, 10)),
               QPoint(280, 280));
     EXPECT_EQ(polar.image.pixel(278, 280), kBlue);
-    const QPoint near =
-        polar.diagram.PolarToPixel(97, 3600 / polar.diagram.CalculateHandicap(97, 10));
-    bool red = false;
-    for (int dx = -1; dx <= 1; ++dx) {
-        for (int dy = -1; dy <= 1; ++dy)
-            red = red || polar.image.pixel(near + QPoint(dx, dy)) == kRed;
-    }
-    EXPECT_TRUE(red);
+    EXPECT_TRUE(polar.ColourNear(
+        polar.diagram.PolarToPixel(97, 3600 / polar.diagram.CalculateHandicap(97, 10)), kRed));
 }
 
 TEST(PolarDiagram, MirroredIsTheReflectedPicture) {
@@ -175,20 +179,41 @@ TEST(PolarDiagram, CourseStroke) {
     // The stroke runs along 100 degrees between the boat's speeds there.
     TQVRCurve curve(polar.diagram.WindSpeeds());
     polar.diagram.CalculateCurve(100, curve);
-    const QPoint mid =
-        polar.diagram.PolarToPixel(100, (curve.Velocities(0) + curve.Velocities(2)) / 2);
-    bool blue = false;
-    for (int dx = -1; dx <= 1; ++dx) {
-        for (int dy = -1; dy <= 1; ++dy)
-            blue = blue || polar.image.pixel(mid + QPoint(dx, dy)) == kBlue;
-    }
-    EXPECT_TRUE(blue);
+    EXPECT_TRUE(polar.ColourNear(
+        polar.diagram.PolarToPixel(100, (curve.Velocities(0) + curve.Velocities(2)) / 2), kBlue));
 }
 
-TEST(PolarDiagram, SyntheticBoatDrawsWithoutError) {
+TEST(PolarDiagram, SyntheticBoatDrawsItsSpeedsAndPoints) {
     Polar polar(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)));
-    EXPECT_NO_THROW(polar.diagram.Draw());
-    EXPECT_NO_THROW(polar.diagram.DrawQVRCurve(45));
+    TQVRPolarDiagram& d = polar.diagram;
+    d.Draw();
+    EXPECT_EQ(d.HMax, d.MaxVelocity()) << "the outer circle is the fastest speed";
+    EXPECT_EQ(d.HMin, d.MinVelocity());
+    // Every polar point of every wind speed that falls on the picture is a blue mark.
+    int marks = 0;
+    for (int ws : d.WindSpeeds()) {
+        const TQVRPolar p = d.Polar(ws);
+        for (size_t i = 0; i < p.Angles.size(); ++i) {
+            const QPoint at = d.PolarToPixel(p.Angles[i], p.Speeds[i]);
+            if (!polar.image.rect().contains(at)) continue;
+            ++marks;
+            EXPECT_TRUE(polar.ColourNear(at, kBlue, 2)) << ws << " kn, " << p.Angles[i] << "°";
+        }
+    }
+    EXPECT_GT(marks, 50);
+    // The red speed curve of every wind speed runs through the boat's speed at 97 degrees.
+    for (int ws : d.WindSpeeds()) {
+        EXPECT_TRUE(polar.ColourNear(d.PolarToPixel(97, 3600 / d.CalculateHandicap(97, ws)), kRed))
+            << ws << " kn";
+    }
+
+    const size_t blueBefore = polar.Pixels(kBlue).size();
+    d.DrawQVRCurve(45);
+    EXPECT_GT(polar.Pixels(kBlue).size(), blueBefore + 20);
+    TQVRCurve beat(d.WindSpeeds());
+    d.CalculateCurve(45, beat);
+    EXPECT_TRUE(
+        polar.ColourNear(d.PolarToPixel(45, (beat.Velocities(0) + beat.Velocities(7)) / 2), kBlue));
 }
 
 }  // namespace

@@ -7,19 +7,24 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "engine/errors.h"
 #include "sources/collection_loader.h"
 #include "sources/registry.h"
 #include "sources/service_connection.h"
+#include "tests/support/error_of.h"
 #include "tests/support/fake_service.h"
+#include "tests/support/files.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr {
 namespace {
 
+using testing::ErrorOf;
 using testing::FakeService;
 constexpr const char* kUser = FakeService::User;
 constexpr const char* kPassword = FakeService::Password;
@@ -124,9 +129,21 @@ TEST_F(OnlineService, CredentialsInTheRegistry) {
     EXPECT_EQ(TNyxConnection("\\Software\\Half\\", Settings()).Username, "");
 
     EXPECT_FALSE(RegistryKey::Open("\\Software\\..\\..\\escape"));
+    // A key that cannot be opened writes nothing, inside the settings folder or beside it.
+    auto filesAndContents = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(config_)) {
+            files[e.path().string()] = e.is_regular_file() ? Slurp(e.path().string()) : "folder";
+        }
+        return files;
+    };
+    const auto before = filesAndContents();
     TNyxConnection outside("\\..\\", Settings());
     outside.Username = "x";
-    EXPECT_NO_THROW(outside.SaveToRegistry()) << "a key that cannot be opened writes nothing";
+    outside.Password = "y";
+    EXPECT_NO_THROW(outside.SaveToRegistry());
+    EXPECT_EQ(filesAndContents(), before);
+    EXPECT_FALSE(std::filesystem::exists(config_ + "/qvr-tester/Nyx"));
 }
 
 TEST_F(OnlineService, DownloadAnswersTheChallenge) {
@@ -146,17 +163,15 @@ TEST_F(OnlineService, DownloadWithWrongCredentialsOrAnErrorPage) {
     DataTable table(TDMRMS::BoatColumns());
     table.SetReadOnly(false);
     auto failure = [&](TCertFamily family) {
-        try {
+        return ErrorOf([&] {
             TDMRMS::LoadDataOnline({"GER", 2024, family}, table, {}, Settings());
-        } catch (const Exception& e) {
-            return e.Message();
-        }
-        return std::string("loaded");
+        });
     };
     EXPECT_EQ(failure(famKTR),
-              "The service's answer (401 Unauthorized) is not a certificate collection");
+              "Exception: The service's answer (401 Unauthorized) is not a certificate collection");
     StoreCredentials(kUser, kPassword);
-    EXPECT_EQ(failure(famSY), "The service's answer (200 OK) is not a certificate collection")
+    EXPECT_EQ(failure(famSY),
+              "Exception: The service's answer (200 OK) is not a certificate collection")
         << "a one-line error page must not load as an empty collection";
     EXPECT_EQ(table.RowCount(), 0u);
 }
@@ -184,14 +199,12 @@ TEST_F(OnlineService, DownloadProgressAndAbort) {
 
     DataTable aborted(TDMRMS::BoatColumns());
     aborted.SetReadOnly(false);
-    try {
+    const std::string error = ErrorOf([&] {
         TDMRMS::LoadDataOnline(
             {"GER", 2024, famDH}, aborted,
             [](int64_t, int64_t received, bool& abort) { abort = received > 100000; }, Settings());
-        ADD_FAILURE() << "not aborted";
-    } catch (const Exception& e) {
-        EXPECT_NE(e.Message().find("was aborted"), std::string::npos) << e.Message();
-    }
+    });
+    EXPECT_NE(error.find("was aborted"), std::string::npos) << error;
     EXPECT_EQ(aborted.RowCount(), 0u);
 }
 
@@ -262,12 +275,10 @@ TEST(OnlineServiceTls, ServerCertificatesAreValidatedByDefault) {
     settings.BaseAddress = "https://127.0.0.1:" + std::to_string(port) + "/";
     DataTable table(TDMRMS::BoatColumns());
     table.SetReadOnly(false);
-    try {
+    const std::string error = ErrorOf([&] {
         TDMRMS::LoadDataOnline({"GER", 2024, famKTR}, table, {}, settings);
-        ADD_FAILURE() << "an unknown certificate was accepted";
-    } catch (const Exception& e) {
-        EXPECT_NE(e.Message().find("failed: "), std::string::npos) << e.Message();
-    }
+    });
+    EXPECT_NE(error.find("failed: "), std::string::npos) << "an unknown certificate: " << error;
     settings.AcceptAnyCertificate = true;
     TDMRMS::LoadDataOnline({"GER", 2024, famKTR}, table, {}, settings);
     EXPECT_EQ(table.RowCount(), 3u);

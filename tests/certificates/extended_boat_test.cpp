@@ -68,31 +68,32 @@ TEST(TQVRBoat2, SyntheticCertificateInBothForms) {
 }
 
 TEST(TQVRBoat2, LegacyCoefficientColumnsPlacedByHand) {
-    testing::HandLine line;
-    line.TablesNumberedByPosition()
-        .Left(273, "01.01.2024 00:00:00")
-        .Right(340, 6, "536.8")     // GPH, 340-345
-        .Right(347, 6, "1.1314")    // TMF_Inshore
-        .Right(354, 6, "530.3")     // ILCWA
-        .Right(1194, 6, "1.0123")   // TN_Offshore_Low
-        .Right(1268, 6, "1.2468")   // TMF_Offshore
-        .Right(1288, 6, "495.5")    // OSN
-        .Right(1397, 6, " 501 ")    // TND_Inshore_High, blanks around the number
-        .Right(1453, 6, "1.3579");  // Pred_Down_TOT
-    auto boat = TQVRBoat::Create<TQVRBoat2>(line.Text());
+    // Numbers that fill their six characters, so a column read one character off reads another.
     const std::pair<const char*, double> expected[] = {
-        {"GPH", 536.8},
-        {"TMF_Inshore", 1.1314},
-        {"ILCWA", 530.3},
-        {"TN_Offshore_Low", 1.0123},
-        {"TMF_Offshore", 1.2468},
-        {"OSN", 495.5},
+        {"GPH", 536.75},
+        {"TMF_Inshore", 1.3125},
+        {"ILCWA", 530.25},
+        {"TN_Offshore_Low", 1.0625},
+        {"TMF_Offshore", 1.4375},
+        {"OSN", 495.75},
         {"TND_Inshore_High", 501},
-        {"Pred_Down_TOT", 1.3579},
+        {"Pred_Down_TOT", 1.1875},
         {"TN_Offshore_Medium", 0},
         {"Pred_Up_TOD", 0},
         {"APHD", 0},
     };
+    testing::HandLine line;
+    line.TablesNumberedByPosition()
+        .Left(273, "01.01.2024 00:00:00")
+        .Left(340, "536.75")    // GPH, 340-345
+        .Left(347, "1.3125")    // TMF_Inshore
+        .Left(354, "530.25")    // ILCWA
+        .Left(1194, "1.0625")   // TN_Offshore_Low
+        .Left(1268, "1.4375")   // TMF_Offshore
+        .Left(1288, "495.75")   // OSN
+        .Left(1397, "  501 ")   // TND_Inshore_High, blanks around the number
+        .Left(1453, "1.1875");  // Pred_Down_TOT
+    auto boat = TQVRBoat::Create<TQVRBoat2>(line.Text());
     for (const auto& [code, value] : expected) EXPECT_EQ(boat->GetSN(code), value) << code;
 }
 

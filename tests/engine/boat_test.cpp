@@ -158,49 +158,43 @@ TEST(TQVRBoat, LegacyLineOfEachVppYear) {
 }
 
 TEST(TQVRBoat, LegacyLineWithColumnsPlacedByHand) {
+    // Every text fills its field, so a field read one character off reads another text.
+    const struct {
+        int position;
+        const char* text;
+        std::string TQVRBoat::*field;
+    } texts[] = {
+        {1, "GBR", &TQVRBoat::NatAuth},
+        {4, "204711", &TQVRBoat::CertNo},
+        {10, "GBR00042", &TQVRBoat::BIN},
+        {18, "GBR 4242 BIS", &TQVRBoat::SailNo},
+        {30, "Placed Column By Column!", &TQVRBoat::YachtName},
+        {54, "Hand Made Forty 40", &TQVRBoat::YClass},
+        {72, "Yard Of The Harbor", &TQVRBoat::Builder},
+        {90, "The Drawing Office", &TQVRBoat::Designer},
+        {113, "Royal Harbour Sailing Club Northside", &TQVRBoat::Club},
+        {149, "Ann Owner and the Family of Sailors.", &TQVRBoat::Owner},
+        {185, "1 Quay Street, Upper Harbour Terrace", &TQVRBoat::Address1},
+        {221, "Port of the North, County of Westham", &TQVRBoat::Address2},
+        {257, "ORCCLUBX", &TQVRBoat::CType},
+        {266, "A", &TQVRBoat::Division},
+        {1295, "REF00004242", &TQVRBoat::RefNo},
+    };
     for (const auto& [year, speeds] :
-         {std::pair{"2023", DefaultWindSpeeds}, std::pair{" 2024", ExtendedWindSpeeds}}) {
+         {std::pair{"  2023", DefaultWindSpeeds}, std::pair{"  2024", ExtendedWindSpeeds}}) {
         testing::HandLine line;
         line.TablesNumberedByPosition()
-            .Left(1, "GBR")
-            .Left(4, "204711")
-            .Left(10, "GBR00042")
-            .Left(18, "GBR 42")
-            .Left(30, "Placed By Hand")
-            .Left(54, "Test 40")
-            .Left(72, "Yard")
-            .Left(90, "Drawing Office")
-            .Left(113, "Harbour Club")
-            .Left(149, "A. Owner")
-            .Left(185, "1 Quay")
-            .Left(221, "Port")
-            .Left(257, "ORC")
-            .Left(266, "A")
             .Left(273, "05.03.2024 14:07:09")
-            .Right(293, 6, "12.34")
-            .Right(1255, 6, year)
-            .Left(1295, "REF00000042")
-            .Right(1307, 6, "9.876");
+            .Left(293, "12.375")
+            .Left(1255, year)
+            .Left(1307, "9.8125");
+        for (const auto& t : texts) line.Left(t.position, t.text);
         auto boat = TQVRBoat::Create(line.Text());
         EXPECT_EQ(boat->WindSpeeds(), speeds) << year;
-        EXPECT_EQ(boat->NatAuth, "GBR");
-        EXPECT_EQ(boat->CertNo, "204711");
-        EXPECT_EQ(boat->BIN, "GBR00042");
-        EXPECT_EQ(boat->SailNo, "GBR 42");
-        EXPECT_EQ(boat->YachtName, "Placed By Hand");
-        EXPECT_EQ(boat->YClass, "Test 40");
-        EXPECT_EQ(boat->Builder, "Yard");
-        EXPECT_EQ(boat->Designer, "Drawing Office");
-        EXPECT_EQ(boat->Club, "Harbour Club");
-        EXPECT_EQ(boat->Owner, "A. Owner");
-        EXPECT_EQ(boat->Address1, "1 Quay");
-        EXPECT_EQ(boat->Address2, "Port");
-        EXPECT_EQ(boat->CType, "ORC");
-        EXPECT_EQ(boat->Division, "A");
+        for (const auto& t : texts) EXPECT_EQ((*boat).*t.field, t.text) << t.position;
         EXPECT_EQ(FormatIso8601(boat->IssueDate), "2024-03-05T14:07:09.000Z");
-        EXPECT_EQ(boat->LOA, 12.34);
-        EXPECT_EQ(boat->RefNo, "REF00000042");
-        EXPECT_EQ(boat->CDL, 9.876);
+        EXPECT_EQ(boat->LOA, 12.375);
+        EXPECT_EQ(boat->CDL, 9.8125);
         for (const testing::LegacyTable& t : testing::LegacyTables()) {
             const TQVRBase* table = std::string(t.code) == "BeatAngle"   ? boat->BeatAngles.get()
                                     : std::string(t.code) == "GybeAngle" ? boat->RunAngles.get()

@@ -32,41 +32,55 @@ public:
     // A line of blanks up to the last column of the 24 kn block.
     HandLine() : text_(1563, ' ') {}
 
-    // A text field from its first position on.
+    // A field from its first position on.
     HandLine& Left(int position, const std::string& text) {
         text_.replace(static_cast<size_t>(position - 1), text.size(), text);
         return *this;
     }
-    // A number right-aligned in the `width` characters from `position` on.
-    HandLine& Right(int position, int width, const std::string& text) {
-        text_.replace(static_cast<size_t>(position - 1 + width) - text.size(), text.size(), text);
-        return *this;
-    }
     // Every column of every table, the 24 kn block included, holds its own first position as
-    // its number: WL reads 374, 381, ..., 416 and 1460 at 24 kn.
+    // the whole number, with a fraction that fills the column to its last character (WL reads
+    // 374.125, 381.125, ... and 1460.5 at 24 kn): a column read one character off reads another
+    // number.
     HandLine& TablesNumberedByPosition() {
         for (const LegacyTable& t : LegacyTables()) {
             for (int i = 0; i < 7; ++i) {
                 const int position = t.first + i * t.width;
-                Right(position, t.width, std::to_string(position));
+                Left(position, PositionNumber(position, t.width));
             }
-            Right(t.eighth, 6, std::to_string(t.eighth));
+            Left(t.eighth, PositionNumber(t.eighth, 6));
         }
         return *this;
+    }
+
+    // A position as a number of exactly `width` characters: 374 in seven is 374.125, 1460 in
+    // six 1460.5.
+    static std::string PositionNumber(int position, int width) {
+        const std::string whole = std::to_string(position) + ".";
+        return whole + FractionDigits(width - static_cast<int>(whole.size()));
+    }
+    static double PositionValue(int position, int width) {
+        const int digits = width - 1 - static_cast<int>(std::to_string(position).size());
+        return position + 1.0 / (1 << digits);
     }
 
     const std::string& Text() const { return text_; }
 
 private:
+    // .5, .25, .125: exact in binary, and no last digit is 0.
+    static std::string FractionDigits(int count) { return std::string("125").substr(3 - count); }
+
     std::string text_;
 };
 
-// What TablesNumberedByPosition puts into a table: the positions of its seven columns, then the
-// position of its 24 kn value when the certificate has eight wind speeds.
+// What TablesNumberedByPosition puts into a table: the numbers of its seven columns, then the
+// number of its 24 kn value when the certificate has eight wind speeds.
 inline std::vector<double> NumberedByPosition(const LegacyTable& t, size_t speeds) {
     std::vector<double> values;
-    for (int i = 0; i < 7; ++i) values.push_back(t.first + i * t.width);
-    if (speeds == 8) values.push_back(t.eighth);
+    for (int i = 0; i < 7; ++i) {
+        const int position = t.first + i * t.width;
+        values.push_back(HandLine::PositionValue(position, t.width));
+    }
+    if (speeds == 8) values.push_back(HandLine::PositionValue(t.eighth, 6));
     return values;
 }
 

@@ -117,6 +117,15 @@ std::string CourseBoat(const std::string& name, const TQVRArray& beat, const TQV
     return Record(name, ExtendedWindSpeeds, tables);
 }
 
+// Speeds k·w·(10024 - w) at every tabulated wind speed w, 3.6 kn at 6 kn: with the far node at
+// 10000 kn carrying the 24 kn speed, this parabola is itself the velocity spline (a parabola
+// meets the parabolic end conditions), so the curve is known between its tabulated points too.
+std::string Parabola(const std::string& name) {
+    TQVRArray allowances;
+    for (int w : ExtendedWindSpeeds) allowances.push_back(3600 * 60108 / 3.6 / (w * (10024.0 - w)));
+    return Record(name, ExtendedWindSpeeds, {{"OC", allowances}});
+}
+
 struct Finish {
     std::string rms;
     double elapsedSeconds;
@@ -124,7 +133,8 @@ struct Finish {
     double allowanceAtRaceWind;  // QVR_TOD; 0 with individual implied winds
     double correctedSeconds;
     const char* correctedTime;
-    const char* courseCurve = nullptr;  // "constructedCourseVector", when the case states it
+    const char* courseCurve = nullptr;      // "constructedCourseVector", when the case states it
+    const char* impliedWindText = nullptr;  // "impliedWind", when the case states it
 };
 
 struct ScoringCase {
@@ -245,6 +255,16 @@ std::vector<ScoringCase> ScoringCases() {
              {Flat("Constant", 900), 2600, 0, 900, 2493, "00:00:41:33"},
              {Flat("Scratch", 857), 2500, 0, 857, 2500, "00:00:41:40"},
          }},
+        {"Implied wind between tabulated speeds, rounded to 5 decimals. Over 10 NM in 4008.287 s "
+         "the boat sails 8.98139 kn, its speed at 14.982421875 kn = 15 - 18 / 2^10, where the "
+         "search from 6 to 24 kn stops after ten halvings: 14.98242 kn. Alone, it keeps its time.",
+         "2",
+         "10",
+         false,
+         {
+             {Parabola("Parabola"), 4008.287, 14.98242, 400.8287, 4008.287, "00:01:06:48", nullptr,
+              "14.98242"},
+         }},
     };
 }
 
@@ -267,6 +287,10 @@ TEST(Score, CasesWorkedOutByHand) {
             EXPECT_NEAR(b.QVR_TOD, f.allowanceAtRaceWind, 0.01) << b.YachtName;
             EXPECT_NEAR(b.CorrectedSeconds, f.correctedSeconds, 1e-5) << b.YachtName;
             EXPECT_STREQ(node.attribute("correctedTime").value(), f.correctedTime) << b.YachtName;
+            if (f.impliedWindText) {
+                EXPECT_STREQ(node.attribute("impliedWind").value(), f.impliedWindText)
+                    << b.YachtName;
+            }
             if (f.courseCurve) {
                 EXPECT_STREQ(node.attribute("constructedCourseVector").value(), f.courseCurve)
                     << b.YachtName;

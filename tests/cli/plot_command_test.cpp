@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+
 #include "tests/support/files.h"
 #include "tests/support/qvr_command_test.h"
 #include "tools/fleetgen/fleet.h"

@@ -8,28 +8,21 @@
 
 #include "cli/commands.h"
 #include "tests/support/files.h"
-#include "tests/support/run_qvr.h"
+#include "tests/support/qvr_command_test.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr::cli {
 namespace {
 
-class CompareCommand : public ::testing::Test {
+class CompareCommand : public QvrCommandTest {
 protected:
     void SetUp() override {
-        race_ = TempPath("race.xml");
+        QvrCommandTest::SetUp();
         // The bundled example race: eight boats of fleet 2 on a constructed course.
         original_ = fleetgen::RaceDocument(2, 8, fleetgen::RaceKind::Course);
-        std::ofstream(race_, std::ios::binary) << original_;
+        race_ = Write("race.xml", original_);
     }
-    void TearDown() override { std::remove(race_.c_str()); }
-    int Run(const std::vector<std::string>& argv) {
-        const QvrResult r = RunQvr(argv);
-        out_ = r.out;
-        err_ = r.err;
-        return r.status;
-    }
-    std::string race_, original_, out_, err_;
+    std::string race_, original_;
 };
 
 TEST_F(CompareCommand, TableOfRanksLeavesTheRaceFileAsItWas) {
@@ -106,9 +99,8 @@ TEST_F(CompareCommand, CsvHasAHeaderAndARecordPerBoatAndMethod) {
 }
 
 TEST_F(CompareCommand, MistakesAndUnreadableFiles) {
-    const std::string missing = TempPath("missing.xml");
-    const std::string broken = TempPath("broken.xml");
-    std::ofstream(broken) << "<race><boats>";
+    const std::string missing = Path("missing.xml");
+    const std::string broken = Write("broken.xml", "<race><boats>");
     const struct {
         std::vector<std::string> argv;
         int status;
@@ -125,7 +117,6 @@ TEST_F(CompareCommand, MistakesAndUnreadableFiles) {
         EXPECT_EQ(err_.rfind(c.err, 0), 0u) << err_;
         EXPECT_EQ(out_, "");
     }
-    std::remove(broken.c_str());
 }
 
 }  // namespace

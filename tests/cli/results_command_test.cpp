@@ -6,37 +6,27 @@
 
 #include "cli/commands.h"
 #include "tests/support/files.h"
-#include "tests/support/run_qvr.h"
+#include "tests/support/qvr_command_test.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr::cli {
 namespace {
 
-class ResultsCommand : public ::testing::Test {
+class ResultsCommand : public QvrCommandTest {
 protected:
     void SetUp() override {
-        race_ = TempPath("race.xml");
-        scored_ = TempPath("scored.xml");
-        out_ = TempPath("results.out");
-        std::ofstream(race_, std::ios::binary)
-            << fleetgen::RaceDocument(2, 8, fleetgen::RaceKind::Course);
+        QvrCommandTest::SetUp();
+        race_ = Write("race.xml", fleetgen::RaceDocument(2, 8, fleetgen::RaceKind::Course));
+        scored_ = Path("scored.xml");
+        outFile_ = Path("results.out");
         ASSERT_EQ(RunQvr({"score", race_, "-o", scored_}).status, 0);
     }
-    void TearDown() override {
-        for (const std::string& f : {race_, scored_, out_}) std::remove(f.c_str());
-    }
-    int Run(const std::vector<std::string>& argv) {
-        const QvrResult r = RunQvr(argv);
-        stdout_ = r.out;
-        stderr_ = r.err;
-        return r.status;
-    }
-    std::string race_, scored_, out_, stdout_, stderr_;
+    std::string race_, scored_, outFile_;
 };
 
 TEST_F(ResultsCommand, CsvOnStandardOutput) {
-    ASSERT_EQ(Run({"results", scored_, "--format", "csv"}), 0) << stderr_;
-    EXPECT_EQ(stdout_,
+    ASSERT_EQ(Run({"results", scored_, "--format", "csv"}), 0) << err_;
+    EXPECT_EQ(out_,
               "rank,sail number,yacht,class,elapsed,elapsed seconds,corrected,corrected "
               "seconds,implied wind,note\r\n"
               "1,ESP 1002,Golden Comet,Marlin 36,00:01:32:30,5550,00:01:20:31,4831,13.23608,\r\n"
@@ -50,17 +40,17 @@ TEST_F(ResultsCommand, CsvOnStandardOutput) {
 }
 
 TEST_F(ResultsCommand, HtmlPageWrittenToAFile) {
-    ASSERT_EQ(Run({"results", scored_, "--format", "html"}), 0) << stderr_;
-    const std::string page = stdout_;
-    ASSERT_EQ(Run({"results", scored_, "--format", "html", "-o", out_}), 0) << stderr_;
-    EXPECT_EQ(stdout_, "Results written to " + out_ + "\n");
-    EXPECT_EQ(Slurp(out_), page);
+    ASSERT_EQ(Run({"results", scored_, "--format", "html"}), 0) << err_;
+    const std::string page = out_;
+    ASSERT_EQ(Run({"results", scored_, "--format", "html", "-o", outFile_}), 0) << err_;
+    EXPECT_EQ(out_, "Results written to " + outFile_ + "\n");
+    EXPECT_EQ(Slurp(outFile_), page);
     EXPECT_NE(page.find("<h1>Synthetic race 2</h1>"), std::string::npos);
     EXPECT_NE(page.find("<tr><td>Wind</td><td>13.24 kn</td></tr>"), std::string::npos);
 }
 
 TEST_F(ResultsCommand, FailuresLeaveEveryFileAsItWas) {
-    std::ofstream(out_) << "yesterday's results";
+    std::ofstream(outFile_) << "yesterday's results";
     const std::string race = Slurp(race_);
     const std::string scored = Slurp(scored_);
     const struct {
@@ -68,7 +58,7 @@ TEST_F(ResultsCommand, FailuresLeaveEveryFileAsItWas) {
         int status;
         std::string err;  // start of standard error
     } cases[] = {
-        {{"results", race_, "--format", "csv", "-o", out_},
+        {{"results", race_, "--format", "csv", "-o", outFile_},
          1,
          "Exception: the race has not been scored\n"},
         {{"results", scored_, "--format", "html", "-o", scored_},
@@ -78,18 +68,20 @@ TEST_F(ResultsCommand, FailuresLeaveEveryFileAsItWas) {
          1,
          "Exception: "},
         {{"results", scored_}, 2, "qvr results: results needs --format csv or --format html\n"},
-        {{"results", scored_, "--format", "pdf", "-o", out_},
+        {{"results", scored_, "--format", "pdf", "-o", outFile_},
          2,
          "qvr results: unknown format pdf (csv or html)\nusage:\n  qvr results RACE.xml"},
         {{"results", "--format", "csv"}, 2, "qvr results: results needs exactly one RACE.xml\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.argv), c.status) << c.err;
-        EXPECT_EQ(stderr_.rfind(c.err, 0), 0u) << stderr_;
-        EXPECT_EQ(stdout_, "");
-        EXPECT_EQ(Slurp(out_), "yesterday's results");
+        EXPECT_EQ(err_.rfind(c.err, 0), 0u) << err_;
+        EXPECT_EQ(out_, "");
+        EXPECT_EQ(Slurp(outFile_), "yesterday's results");
         EXPECT_EQ(Slurp(race_), race);
         EXPECT_EQ(Slurp(scored_), scored);
+        EXPECT_EQ(Files(), (std::vector<std::string>{"race.xml", "results.out", "scored.xml"}))
+            << "no temporary file left behind";
     }
 }
 

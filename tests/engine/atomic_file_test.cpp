@@ -2,10 +2,8 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -53,16 +51,12 @@ TEST(WriteFileAtomically, FailureKeepsTheOldFileAndLeavesNoTemporary) {
     WriteFileAtomically(path, "scored yesterday");
 
     // A limit on file size makes the write fail once the temporary file is made and partly
-    // written (the limit's signal ignored, the write reports the error).
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    rlimit small = previous;
-    small.rlim_cur = 1000;
-    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string error = ErrorOf([&] { WriteFileAtomically(path, std::string(5000, 'x')); });
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, handler);
+    // written.
+    std::string error;
+    {
+        const FileSizeLimit small(1000);
+        error = ErrorOf([&] { WriteFileAtomically(path, std::string(5000, 'x')); });
+    }
     EXPECT_EQ(error, "Exception: Cannot write \"" + path + "\": write failed: File too large");
     EXPECT_EQ(Slurp(path), "scored yesterday");
     EXPECT_EQ(FilesIn(dir), 1) << "no temporary file left behind";

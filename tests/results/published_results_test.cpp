@@ -8,6 +8,7 @@
 #include "engine/race_document.h"
 #include "tests/results/csv_reader.h"
 #include "tests/results/race_fixture.h"
+#include "tests/support/error_of.h"
 
 namespace qvr {
 namespace {
@@ -63,12 +64,9 @@ TEST(PublishedResults, AnUnscoredRaceIsRefused) {
         } else {
             testing::BuildRace(doc, {Boat(0, 3500), Boat(1, 3882)});
         }
-        try {
-            ReadPublishedResults(doc.document_element());
-            ADD_FAILURE() << c.why << ": no error";
-        } catch (const Exception& e) {
-            EXPECT_EQ(DescribeError(e), "Exception: the race has not been scored") << c.why;
-        }
+        EXPECT_EQ(testing::ErrorOf([&] { ReadPublishedResults(doc.document_element()); }),
+                  "Exception: the race has not been scored")
+            << c.why;
     }
 }
 

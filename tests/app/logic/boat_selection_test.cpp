@@ -5,6 +5,7 @@
 #include "app/logic/edited_race.h"
 #include "engine/atomic_file.h"
 #include "engine/errors.h"
+#include "tests/support/error_of.h"
 #include "tests/support/files.h"
 #include "tools/fleetgen/fleet.h"
 
@@ -97,18 +98,12 @@ TEST_F(BoatSelectionTest, ErrorsSayWhat) {
         {{"YachtName", ColumnType::WideText, 50, ""}, {"SailNo", ColumnType::WideText, 50, ""}});
     noBin.SetReadOnly(false);
     noBin.Append(noBin.NewRow());
-    try {
-        BoatSelection::KeyOf(noBin, 0);
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Field 'BIN' not found");
-    }
-    try {
-        selection.Load(TempPath("missing.json"));
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_NE(std::string(e.what()).find(TempPath("missing.json")), std::string::npos);
-    }
+    EXPECT_EQ(testing::ErrorOf([&] { BoatSelection::KeyOf(noBin, 0); }),
+              "Exception: Field 'BIN' not found");
+    EXPECT_NE(testing::ErrorOf([&] {
+                  selection.Load(TempPath("missing.json"));
+              }).find(TempPath("missing.json")),
+              std::string::npos);
 }
 
 }  // namespace

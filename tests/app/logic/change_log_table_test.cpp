@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "tests/support/error_of.h"
 
 namespace qvr {
 namespace {
@@ -112,12 +113,9 @@ TEST_F(ChangeLogTableTest, CancelDropsTheEditOrTheNewRow) {
 TEST_F(ChangeLogTableTest, RefusesWhatCannotBeStored) {
     table.Append();
     table.SetValue(Points, std::monostate{});
-    try {
-        table.Post();
-        FAIL() << "a required field unset";
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Field 'Points' must have a value");
-    }
+    EXPECT_EQ(testing::ErrorOf([&] { table.Post(); }),
+              "Exception: Field 'Points' must have a value")
+        << "a required field unset";
     EXPECT_EQ(table.GetState(), ChangeLogTable::State::Insert) << "the row stays being inserted";
     table.SetValue(Points, 1.0);
     table.Post();
@@ -132,12 +130,8 @@ TEST_F(ChangeLogTableTest, RefusesWhatCannotBeStored) {
         {Points, std::string("3"), "Field 'Points' takes a number, not a text"},
     };
     for (const auto& c : refused) {
-        try {
-            table.SetCell(0, c.field, c.value);
-            ADD_FAILURE() << c.message;
-        } catch (const Exception& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_EQ(testing::ErrorOf([&] { table.SetCell(0, c.field, c.value); }),
+                  std::string("Exception: ") + c.message);
         EXPECT_EQ(table.GetState(), ChangeLogTable::State::Browse) << "SetCell leaves no edit";
     }
     EXPECT_THROW(table.SetValue(Name, std::string("x")), Exception) << "not being edited";

@@ -1,9 +1,7 @@
 #include "app/logic/edited_race.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <map>
 
@@ -13,6 +11,7 @@
 #include "engine/errors.h"
 #include "engine/numfmt.h"
 #include "engine/race.h"
+#include "tests/support/error_of.h"
 #include "tests/support/files.h"
 #include "tools/fleetgen/fleet.h"
 
@@ -51,26 +50,6 @@ std::string Dump(const EditedRace& race) {
     }
     return out;
 }
-
-// Files written beyond a size fail with EFBIG, even for root: a disk that fills up mid-save.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*old_handler_)(int);
-};
 
 // The attributes of every element, by a path of element names and positions; the ones scoring
 // alone writes are left out, since the editor does not keep them.
@@ -148,12 +127,8 @@ TEST(EditedRace, LoadFailuresSayWhatAndKeepTheTables) {
         {WriteRace("badboat.xml", "<race><boats><boat rms=\"{x\"/></boats></race>"), "reading"},
     };
     for (const auto& c : cases) {
-        try {
-            race.LoadRace(c.path);
-            ADD_FAILURE() << c.path;
-        } catch (const Exception& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
+        const std::string error = testing::ErrorOf([&] { race.LoadRace(c.path); });
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(Dump(race), before) << c.path;
         EXPECT_EQ(race.FileName(), name);
         EXPECT_FALSE(race.Modified());
@@ -268,12 +243,10 @@ TEST(EditedRace, AddBoatMatchesIgnoringCaseAndKeepsTheFinish) {
     EXPECT_EQ(rslt.RowCount(), boats + 1);
     EXPECT_TRUE(rslt.IsNull(boats, RsltField::FinishTime));
 
-    try {
+    const std::string error = testing::ErrorOf([&] {
         race.AddBoats({fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 51)), "{\"Allowances\":1}"});
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Certificate 2 of 2: ", 0), 0u) << e.what();
-    }
+    });
+    EXPECT_EQ(error.rfind("Exception: Certificate 2 of 2: ", 0), 0u) << error;
     EXPECT_EQ(rslt.RowCount(), boats + 1) << "a record that cannot be read adds none";
     EXPECT_THROW(rslt.SetCell(0, RsltField::YachtName, std::string("X")), Exception)
         << "the read-only rule is back";
@@ -330,12 +303,8 @@ TEST(EditedRace, FailedScoreAndFailedSaveChangeNothing) {
     const std::string edited = Dump(race);
     {
         const FileSizeLimit full(unscored.size() + 100);
-        try {
-            race.SaveRace();
-            FAIL();
-        } catch (const Exception& e) {
-            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-        }
+        const std::string error = testing::ErrorOf([&] { race.SaveRace(); });
+        EXPECT_NE(error.find(path), std::string::npos) << error;
         EXPECT_THROW(race.SaveRaceAs(TempPath("other.xml")), Exception);
     }
     EXPECT_EQ(Slurp(path), unscored);

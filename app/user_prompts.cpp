@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRegularExpression>
 
 namespace qvr {
 namespace {
@@ -14,6 +17,13 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileRequest& request
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                        : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    // A name typed without a suffix takes that of the file type the user picked: "results" with
+    // "PDF files (*.pdf)" is "results.pdf".
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
+        static const QRegularExpression firstSuffix(QStringLiteral("\\*\\.(\\w+)"));
+        const QRegularExpressionMatch match = firstSuffix.match(f);
+        if (match.hasMatch()) dialog.setDefaultSuffix(match.captured(1));
+    });
     // Overwriting is confirmed by the dialog itself (its default).
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -39,5 +49,15 @@ void DialogPrompts::ShowError(QWidget* parent, const QString& message) {
 }
 
 void DialogPrompts::Beep() { QApplication::beep(); }
+
+void DialogPrompts::PreviewPrint(QWidget* parent, const QString& title, const PagePainter& paint) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(title);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&paint](QPrinter* pages) { paint(*pages); });
+    dialog.exec();
+}
 
 }  // namespace qvr

@@ -1,21 +1,29 @@
 // What the windows ask of the person at the screen: a file name to save to or open, a yes or no,
-// an error to read, the beep. Windows receive a UserPrompts when they are built and never open a
-// dialog themselves, so tests answer through a fake. Each call names the widget the dialog belongs
-// to; an answer the user withheld (Cancel) is nothing.
+// an error to read, the beep, pages to look at before printing them. Windows receive a
+// UserPrompts when they are built and never open a dialog themselves, so tests answer through a
+// fake. Each call names the widget the dialog belongs to; an answer the user withheld (Cancel) is
+// nothing.
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
+class QPagedPaintDevice;
 class QWidget;
 
 namespace qvr {
 
 struct FileRequest {
     QString title;
-    QString filter;         // Qt's form: "Portable Network Graphics (*.png)"
-    QString defaultSuffix;  // added when the user types a name without one
+    QString filter;  // Qt's form: "Portable Network Graphics (*.png)"
+    // Added when the user types a name without one; where the filter offers several, the suffix
+    // of the one the user picks.
+    QString defaultSuffix;
 };
+
+// Draws every page of a document onto the device it is given (a printer, a PDF writer).
+using PagePainter = std::function<void(QPagedPaintDevice&)>;
 
 class UserPrompts {
 public:
@@ -27,9 +35,12 @@ public:
     virtual bool AskYesNo(QWidget* parent, const QString& question) = 0;
     virtual void ShowError(QWidget* parent, const QString& message) = 0;
     virtual void Beep() = 0;
+    // Shows the pages in a print preview, from which the user prints them on a printer of their
+    // choice, or closes it.
+    virtual void PreviewPrint(QWidget* parent, const QString& title, const PagePainter& paint) = 0;
 };
 
-// The real dialogs, message boxes and the system beep.
+// The real dialogs, message boxes, print preview and the system beep.
 class DialogPrompts : public UserPrompts {
 public:
     std::optional<QString> AskSaveFileName(QWidget* parent, const FileRequest& request) override;
@@ -37,6 +48,7 @@ public:
     bool AskYesNo(QWidget* parent, const QString& question) override;
     void ShowError(QWidget* parent, const QString& message) override;
     void Beep() override;
+    void PreviewPrint(QWidget* parent, const QString& title, const PagePainter& paint) override;
 };
 
 }  // namespace qvr

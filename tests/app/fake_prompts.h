@@ -1,7 +1,10 @@
 // The person at the screen, played by a test: file names and answers given in advance, and a
-// record of what the windows asked, which errors they showed and how often they beeped.
+// record of what the windows asked, which errors they showed, how often they beeped and the pages
+// they offered to print (drawn into a PDF).
 #pragma once
 
+#include <QBuffer>
+#include <QPdfWriter>
 #include <QStringList>
 #include <deque>
 #include <vector>
@@ -20,6 +23,8 @@ public:
     QStringList questions;
     QStringList errors;
     int beeps = 0;
+    QStringList printPreviews;  // their titles
+    QByteArray printedPages;    // the last preview's pages, as a PDF
 
     std::optional<QString> AskSaveFileName(QWidget*, const FileRequest& request) override {
         return NextFileName(request);
@@ -36,6 +41,14 @@ public:
     }
     void ShowError(QWidget*, const QString& message) override { errors << message; }
     void Beep() override { ++beeps; }
+    void PreviewPrint(QWidget*, const QString& title, const PagePainter& paint) override {
+        printPreviews << title;
+        printedPages.clear();
+        QBuffer buffer(&printedPages);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pages(&buffer);
+        paint(pages);
+    }
 
 private:
     std::optional<QString> NextFileName(const FileRequest& request) {

@@ -6,6 +6,7 @@
 namespace qvr {
 int RunDrawingFrameTests(int argc, char** argv);
 int RunCertificateBrowserTests(int argc, char** argv);
+int RunResultsActionsTests(int argc, char** argv);
 }  // namespace qvr
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     } classes[] = {
         {"DrawingFrameTest", qvr::RunDrawingFrameTests},
         {"CertificateBrowserTest", qvr::RunCertificateBrowserTests},
+        {"ResultsActionsTest", qvr::RunResultsActionsTests},
     };
     for (const auto& c : classes) {
         if (argc > 1 && std::strcmp(argv[1], c.name) == 0) {

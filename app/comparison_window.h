@@ -1,0 +1,77 @@
+// TCompareMethods: the content of an MDI child window that shows a saved race scored under every
+// method that applies, side by side, without writing the race file. Above, one row per method:
+// its winner, how many boats change place against the race as set, or why it cannot score the
+// race. Below, one row per boat: its rank and corrected time under each method (a rank that
+// differs from the race as set is coloured) and the spread of its ranks. Both tables sort by any
+// column title. The window owns the comparison its models point at; it deletes itself when closed.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QSplitter;
+class QTableView;
+
+namespace qvr {
+
+struct MethodComparison;
+class ComparedBoatsModel;
+class ComparisonSortModel;
+class ScoringMethodsModel;
+class TFrozenTableView;
+
+class TCompareMethods : public QWidget {
+    Q_OBJECT
+
+private:
+    // First, so that a race that cannot be read leaves no widget behind.
+    std::unique_ptr<MethodComparison> FComparison;
+
+public:
+    // Reads and compares the race file; its reading error is raised and no window exists.
+    explicit TCompareMethods(const QString& raceFile, QWidget* parent = nullptr);
+    ~TCompareMethods() override;
+
+    QString FileName() const { return fileName_; }
+    const MethodComparison& Comparison() const { return *FComparison; }
+
+    // Compares the race file again as it now stands; when it cannot be read, the error is raised
+    // and the window keeps what it showed.
+    void Reload();
+
+    // Orders the boats by a column of BoatsModel, or the methods by one of MethodsModel: a click
+    // on its title. The first click orders ascending, the next on the same title descending.
+    void SortBoatsBy(int column);
+    void SortMethodsBy(int column);
+
+    QSize sizeHint() const override;
+
+    QLabel* const Heading;
+    ScoringMethodsModel* const MethodsModel;
+    ComparisonSortModel* const MethodsOrder;
+    QTableView* const Methods;
+    ComparedBoatsModel* const BoatsModel;
+    ComparisonSortModel* const BoatsOrder;
+    TFrozenTableView* const Boats;
+    QLabel* const Legend;
+    QSplitter* const Splitter;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Show(std::unique_ptr<MethodComparison> comparison);
+    void ShowMethodColumns();
+    void ArrangeTables();
+
+    QString fileName_;
+    int boatsSortColumn_ = -1;
+    Qt::SortOrder boatsSortOrder_ = Qt::AscendingOrder;
+    int methodsSortColumn_ = -1;
+    Qt::SortOrder methodsSortOrder_ = Qt::AscendingOrder;
+    bool tablesSizedByUser_ = false;
+};
+
+}  // namespace qvr

@@ -43,6 +43,7 @@ public:
         std::fprintf(stderr, "%s\n", qPrintable(message));
     }
     void Beep() override {}
+    void PreviewPrint(QWidget*, const QString&, const qvr::PagePainter&) override {}
 };
 
 // A collection file of boats without a quirk, so no curve fails and every walk goes to the end.

@@ -7,6 +7,8 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
+#include "app/select_boats_dialog.h"
+
 namespace qvr {
 namespace {
 
@@ -59,5 +61,6 @@ void DialogPrompts::PreviewPrint(QWidget* parent, const QString& title, const Pa
                      [&paint](QPrinter* pages) { paint(*pages); });
     dialog.exec();
 }
+bool DialogPrompts::PickBoats(TSelectBoats& dialog) { return dialog.exec() == QDialog::Accepted; }
 
 }  // namespace qvr

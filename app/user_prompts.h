@@ -1,8 +1,8 @@
 // What the windows ask of the person at the screen: a file name to save to or open, a yes or no,
-// an error to read, the beep, pages to look at before printing them. Windows receive a
-// UserPrompts when they are built and never open a dialog themselves, so tests answer through a
-// fake. Each call names the widget the dialog belongs to; an answer the user withheld (Cancel) is
-// nothing.
+// an error to read, the beep, the boats to take from a collection, pages to look at before
+// printing them. Windows receive a UserPrompts when they are built and never open a dialog
+// themselves, so tests answer through a fake. Each call names the widget the dialog belongs to;
+// an answer the user withheld (Cancel) is nothing.
 #pragma once
 
 #include <QString>
@@ -13,6 +13,8 @@ class QPagedPaintDevice;
 class QWidget;
 
 namespace qvr {
+
+class TSelectBoats;
 
 struct FileRequest {
     QString title;
@@ -38,6 +40,9 @@ public:
     // Shows the pages in a print preview, from which the user prints them on a printer of their
     // choice, or closes it.
     virtual void PreviewPrint(QWidget* parent, const QString& title, const PagePainter& paint) = 0;
+    // Shows the boat selection dialog, already loaded and with the race's boats marked, until the
+    // user closes it; true when they confirmed with OK.
+    virtual bool PickBoats(TSelectBoats& dialog) = 0;
 };
 
 // The real dialogs, message boxes, print preview and the system beep.
@@ -49,6 +54,7 @@ public:
     void ShowError(QWidget* parent, const QString& message) override;
     void Beep() override;
     void PreviewPrint(QWidget* parent, const QString& title, const PagePainter& paint) override;
+    bool PickBoats(TSelectBoats& dialog) override;
 };
 
 }  // namespace qvr

@@ -24,7 +24,12 @@ const std::vector<BoatSelection::GridColumn>& BoatSelection::GridColumns() {
     return columns;
 }
 
-void BoatSelection::Load(const std::string& FileName) { FDM.LoadRMS(FileName); }
+void BoatSelection::Load(const std::string& FileName) {
+    // Read aside first: a file that fails part way must not leave half a table.
+    TDMRMS loaded;
+    loaded.LoadRMS(FileName);
+    FDM = std::move(loaded);
+}
 
 std::string BoatSelection::KeyOf(std::string_view yachtName, std::string_view sailNo,
                                  std::string_view bin) {

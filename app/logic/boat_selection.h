@@ -26,8 +26,8 @@ public:
     // The mark of a selected row in the "Selected" column.
     static constexpr const char* SelectedMark = "\u2022";
 
-    // Loads a certificate collection into the table (TDMRMS::LoadRMS); errors propagate. The
-    // selection stays.
+    // Loads a certificate collection into the table (TDMRMS::LoadRMS). The selection stays. An
+    // error propagates and leaves the table as it was.
     void Load(const std::string& FileName);
     const DataTable& Boats() const { return FDM.Boats(); }
 

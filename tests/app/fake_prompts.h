@@ -1,12 +1,14 @@
 // The person at the screen, played by a test: file names and answers given in advance, and a
 // record of what the windows asked, which errors they showed, how often they beeped and the pages
-// they offered to print (drawn into a PDF).
+// they offered to print (drawn into a PDF). The boat selection dialog is answered by `pickBoats`,
+// which may toggle boats in it as a user would; none set is Cancel.
 #pragma once
 
 #include <QBuffer>
 #include <QPdfWriter>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "app/user_prompts.h"
@@ -25,6 +27,8 @@ public:
     int beeps = 0;
     QStringList printPreviews;  // their titles
     QByteArray printedPages;    // the last preview's pages, as a PDF
+    std::function<bool(TSelectBoats&)> pickBoats;
+    int boatPickings = 0;
 
     std::optional<QString> AskSaveFileName(QWidget*, const FileRequest& request) override {
         return NextFileName(request);
@@ -48,6 +52,10 @@ public:
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter pages(&buffer);
         paint(pages);
+    }
+    bool PickBoats(TSelectBoats& dialog) override {
+        ++boatPickings;
+        return pickBoats && pickBoats(dialog);
     }
 
 private:

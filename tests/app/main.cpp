@@ -7,6 +7,8 @@ namespace qvr {
 int RunDrawingFrameTests(int argc, char** argv);
 int RunCertificateBrowserTests(int argc, char** argv);
 int RunResultsActionsTests(int argc, char** argv);
+int RunSelectBoatsTests(int argc, char** argv);
+int RunRaceEditorTests(int argc, char** argv);
 }  // namespace qvr
 
 int main(int argc, char** argv) {
@@ -18,6 +20,8 @@ int main(int argc, char** argv) {
         {"DrawingFrameTest", qvr::RunDrawingFrameTests},
         {"CertificateBrowserTest", qvr::RunCertificateBrowserTests},
         {"ResultsActionsTest", qvr::RunResultsActionsTests},
+        {"SelectBoatsTest", qvr::RunSelectBoatsTests},
+        {"RaceEditorTest", qvr::RunRaceEditorTests},
     };
     for (const auto& c : classes) {
         if (argc > 1 && std::strcmp(argv[1], c.name) == 0) {

@@ -1,6 +1,7 @@
 // A bare MDI host for the windows, to try them on a real display (or offscreen) before the main
-// window exists: `app_host [--grab OUT.png] [--tab N] [--zoom N] FILE...` opens a certificate
-// browser per file; with --grab it writes a picture of the whole area and quits.
+// window exists: `app_host [--grab OUT.png] [--tab N] [--zoom N] [--score] FILE...` opens a race
+// editor per ".xml" file (scored first with --score, which rewrites the file) and a certificate
+// browser per other file; with --grab it writes a picture of the whole area and quits.
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -10,6 +11,7 @@
 
 #include "app/certificate_browser.h"
 #include "app/drawing_frame.h"
+#include "app/race_editor.h"
 #include "app/user_prompts.h"
 #include "engine/errors.h"
 #include "plotting/png_writer.h"
@@ -20,8 +22,13 @@ int main(int argc, char** argv) {
     QStringList args = QApplication::arguments().mid(1);
     QString grab;
     int tab = 0, zooms = 0;
+    bool score = false;
     while (!args.isEmpty() && args.first().startsWith("--")) {
         const QString option = args.takeFirst();
+        if (option == "--score") {
+            score = true;
+            continue;
+        }
         if (args.isEmpty()) break;
         if (option == "--grab") grab = args.takeFirst();
         if (option == "--tab") tab = args.takeFirst().toInt();
@@ -33,12 +40,20 @@ int main(int argc, char** argv) {
     area.resize(1440, 860);
     area.show();
     for (const QString& file : args) {
-        if (QMdiSubWindow* window = qvr::OpenCertificateBrowser(area, file, prompts)) {
+        qvr::TDrawFrame* frame = nullptr;
+        if (file.endsWith(".xml", Qt::CaseInsensitive)) {
+            if (auto* editor = qvr::TGetRace::CreateGet(area, file, prompts)) {
+                editor->parentWidget()->showMaximized();
+                if (score) editor->aCalcCorr->trigger();
+                frame = editor->DrawFrame1;
+            }
+        } else if (QMdiSubWindow* window = qvr::OpenCertificateBrowser(area, file, prompts)) {
             window->showMaximized();
-            auto* frame = static_cast<qvr::TListRMS*>(window->widget())->DrawFrame1;
-            frame->TBCtrl->setCurrentIndex(tab);
-            for (int i = 0; i < zooms; ++i) frame->aZoomIn->trigger();
+            frame = static_cast<qvr::TListRMS*>(window->widget())->DrawFrame1;
         }
+        if (!frame) continue;
+        frame->TBCtrl->setCurrentIndex(tab);
+        for (int i = 0; i < zooms; ++i) frame->aZoomIn->trigger();
     }
     if (grab.isEmpty()) return QApplication::exec();
     QTimer::singleShot(500, [&] {

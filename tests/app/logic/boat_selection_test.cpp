@@ -100,10 +100,16 @@ TEST_F(BoatSelectionTest, ErrorsSayWhat) {
     noBin.Append(noBin.NewRow());
     EXPECT_EQ(testing::ErrorOf([&] { BoatSelection::KeyOf(noBin, 0); }),
               "Exception: Field 'BIN' not found");
-    EXPECT_NE(testing::ErrorOf([&] {
-                  selection.Load(TempPath("missing.json"));
-              }).find(TempPath("missing.json")),
-              std::string::npos);
+    selection.DoSelect(BoatSelection::KeyOf(selection.Boats(), 0));
+    // A collection that fails part way (its second record has no allowances) loads nothing: the
+    // dialog keeps the boats and the selection it had.
+    const std::string broken = TempPath("broken.json");
+    WriteFileAtomically(broken, "{\"rms\":[" + rms[0] + ",{\"SailNo\":\"GER 9\"}]}");
+    for (const std::string& file : {TempPath("missing.json"), broken}) {
+        EXPECT_NE(testing::ErrorOf([&] { selection.Load(file); }).find(file), std::string::npos);
+        EXPECT_EQ(selection.Boats().RowCount(), rms.size());
+        EXPECT_EQ(selection.SelectedRMS(), std::vector<std::string>{rms[0]});
+    }
 }
 
 }  // namespace

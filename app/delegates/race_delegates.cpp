@@ -1,0 +1,104 @@
+#include "app/delegates/race_delegates.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+
+#include "app/models/race_table_model.h"
+
+namespace qvr {
+
+QWidget* NumberDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                      const QModelIndex&) const {
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    return editor;
+}
+
+void NumberDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* line = static_cast<QLineEdit*>(editor);
+    // Set once, when the editor opens; a later refresh must not undo what is being typed.
+    if (line->property("initialText").isValid()) return;
+    const QString text = index.data(EditTextRole).toString();
+    line->setProperty("initialText", text);
+    line->setText(text);
+    line->selectAll();
+}
+
+void NumberDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                  const QModelIndex& index) const {
+    const auto* line = static_cast<QLineEdit*>(editor);
+    const QString text = line->text().trimmed();
+    if (text == line->property("initialText").toString().trimmed()) return;
+    model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole);
+}
+
+PickListDelegate::PickListDelegate(QStringList names, QObject* parent)
+    : QStyledItemDelegate(parent), names_(std::move(names)) {}
+
+QWidget* PickListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex&) const {
+    auto* editor = new QComboBox(parent);
+    editor->addItems(names_);
+    editor->setEditable(false);
+    return editor;
+}
+
+void PickListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    const QVariant value = index.data(Qt::EditRole);
+    static_cast<QComboBox*>(editor)->setCurrentIndex(value.isNull() ? -1 : value.toInt());
+}
+
+void PickListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
+    const int chosen = static_cast<QComboBox*>(editor)->currentIndex();
+    if (chosen < 0 || index.data(Qt::EditRole) == QVariant(chosen)) return;
+    model->setData(index, chosen, Qt::EditRole);
+}
+
+DateTimeDelegate::DateTimeDelegate(std::function<QDateTime()> startingPoint, QObject* parent)
+    : QStyledItemDelegate(parent), startingPoint_(std::move(startingPoint)) {}
+
+QWidget* DateTimeDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex&) const {
+    auto* editor = new QDateTimeEdit(parent);
+    editor->setCalendarPopup(false);
+    editor->setDisplayFormat(Format);
+    editor->setFrame(false);
+    return editor;
+}
+
+void DateTimeDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* edit = static_cast<QDateTimeEdit*>(editor);
+    if (edit->property("initialised").toBool()) return;
+    edit->setProperty("initialised", true);
+    const QVariant value = index.data(Qt::EditRole);
+    QDateTime shown = value.toDateTime();
+    if (!shown.isValid() && startingPoint_) shown = startingPoint_();
+    if (!shown.isValid()) shown = QDateTime(QDate::currentDate(), QTime(0, 0));
+    edit->setDateTime(shown);
+    edit->setProperty("shownFirst", shown);
+}
+
+void DateTimeDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
+    const auto* edit = static_cast<QDateTimeEdit*>(editor);
+    // An editor opened and left as it was changes nothing, not even an unset finish.
+    if (edit->dateTime() == edit->property("shownFirst").toDateTime()) return;
+    model->setData(index, edit->dateTime(), Qt::EditRole);
+}
+
+void DateTimeDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                       const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant foreground = index.data(Qt::ForegroundRole);
+    if ((option->state & QStyle::State_Selected) && foreground.isValid() &&
+        foreground.value<QBrush>().color() == Qt::red) {
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            option->palette.setColor(group, QPalette::Highlight, Qt::red);
+            option->palette.setColor(group, QPalette::HighlightedText, Qt::white);
+        }
+    }
+}
+
+}  // namespace qvr

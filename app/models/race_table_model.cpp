@@ -1,0 +1,233 @@
+#include "app/models/race_table_model.h"
+
+#include <QBrush>
+#include <QLocale>
+
+#include "engine/errors.h"
+
+namespace qvr {
+
+QDateTime ToQDateTime(TDateTime value) {
+    const DateTimeParts p = DecodeDateTime(value);
+    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
+}
+
+std::optional<TDateTime> FromQDateTime(const QDateTime& value) {
+    if (!value.isValid()) return std::nullopt;
+    const QDate d = value.date();
+    const QTime t = value.time();
+    const auto date = TryEncodeDate(d.year(), d.month(), d.day());
+    const auto time = TryEncodeTime(t.hour(), t.minute(), t.second(), 0);
+    if (!date || !time) return std::nullopt;
+    // Days before the zero date-time count back, the time of day forward.
+    return *date >= 0 ? *date + *time : *date - *time;
+}
+
+NumberSeparators LocaleSeparators() {
+    const QLocale locale;
+    return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
+}
+
+RaceTableModel::RaceTableModel(ChangeLogTable& table, std::vector<int> fields, QObject* parent)
+    : QAbstractTableModel(parent), table_(&table), fields_(std::move(fields)) {
+    table_->AddObserver(this);
+}
+
+RaceTableModel::~RaceTableModel() { Detach(); }
+
+void RaceTableModel::Detach() {
+    if (!table_) return;
+    beginResetModel();
+    table_->RemoveObserver(this);
+    table_ = nullptr;
+    endResetModel();
+}
+
+int RaceTableModel::Column(int field) const {
+    for (size_t c = 0; c < fields_.size(); ++c) {
+        if (fields_[c] == field) return static_cast<int>(c);
+    }
+    return -1;
+}
+
+int RaceTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !table_ ? 0 : static_cast<int>(table_->RowCount());
+}
+
+int RaceTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(fields_.size());
+}
+
+QVariant RaceTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+    const auto row = static_cast<size_t>(index.row());
+    const int field = Field(index.column());
+    const FieldDef& def = table_->Field(field);
+    switch (role) {
+        case Qt::DisplayRole:
+            return QString::fromStdString(table_->DisplayText(row, field, LocaleSeparators()));
+        case EditTextRole:
+            return QString::fromStdString(table_->EditText(row, field, LocaleSeparators()));
+        case Qt::EditRole: {
+            const Cell& cell = table_->Value(row, field);
+            if (const auto* text = std::get_if<std::string>(&cell)) {
+                return QString::fromStdString(*text);
+            }
+            const auto* number = std::get_if<double>(&cell);
+            if (!number) return {};
+            switch (def.Type) {
+                case FieldType::DateTime:
+                    return ToQDateTime(*number);
+                case FieldType::Integer:
+                    return static_cast<int>(*number);
+                case FieldType::Boolean:
+                    return *number != 0;
+                default:
+                    return *number;
+            }
+        }
+        case Qt::TextAlignmentRole:
+            if (def.Centred) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+            if (def.Type == FieldType::Float) {
+                return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+            }
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        case Qt::ForegroundRole:
+            if (redCell_ && redCell_(row, field)) return QBrush(Qt::red);
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant RaceTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical || section < 0 || section >= columnCount() || !table_) {
+        return {};
+    }
+    const int field = Field(section);
+    switch (role) {
+        case Qt::DisplayRole:
+            // "~" breaks a title into two lines.
+            return QString::fromStdString(table_->Field(field).Label()).replace('~', '\n');
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        case Qt::ForegroundRole:
+            if (markSortedTitle_ && table_->SortField() == field) return QBrush(Qt::blue);
+            return {};
+        default:
+            return {};
+    }
+}
+
+Qt::ItemFlags RaceTableModel::flags(const QModelIndex& index) const {
+    // Views ask about the root too.
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
+        return Qt::NoItemFlags;
+    }
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const int field = Field(index.column());
+    if (!table_->Field(field).Calculated && !table_->ReadOnly(field)) flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool RaceTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) return false;
+    if (!(flags(index) & Qt::ItemIsEditable)) return false;
+    const int field = Field(index.column());
+    Cell cell;
+    if (value.isNull()) {
+        cell = std::monostate{};
+    } else if (value.metaType().id() == QMetaType::QDateTime) {
+        const auto when = FromQDateTime(value.toDateTime());
+        if (!when) return false;
+        cell = *when;
+    } else if (table_->Field(field).Type == FieldType::Text) {
+        cell = value.toString().toStdString();
+    } else if (value.metaType().id() == QMetaType::QString) {
+        // Typed text: the user's format, or "." as in data files.
+        const QString text = value.toString().trimmed();
+        bool ok = false;
+        double number = QLocale().toDouble(text, &ok);
+        if (!ok) number = QLocale::c().toDouble(text, &ok);
+        if (!ok) {
+            if (onError_) onError_(tr("'%1' is not a valid number").arg(text));
+            return false;
+        }
+        cell = number;
+    } else {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok) return false;
+        cell = number;
+    }
+    try {
+        // The table tells which rows changed; the view hears it from there.
+        table_->SetCell(static_cast<size_t>(index.row()), field, std::move(cell));
+        return true;
+    } catch (const std::exception& e) {
+        if (onError_) onError_(QString::fromStdString(DescribeError(e)));
+        return false;
+    }
+}
+
+void RaceTableModel::RowsAboutToBeInserted(const ChangeLogTable&, size_t first, size_t last) {
+    ++changing_;
+    beginInsertRows({}, static_cast<int>(first), static_cast<int>(last));
+}
+
+void RaceTableModel::RowsInserted(const ChangeLogTable&, size_t, size_t) {
+    endInsertRows();
+    --changing_;
+}
+
+void RaceTableModel::RowsAboutToBeRemoved(const ChangeLogTable&, size_t first, size_t last) {
+    ++changing_;
+    beginRemoveRows({}, static_cast<int>(first), static_cast<int>(last));
+}
+
+void RaceTableModel::RowsRemoved(const ChangeLogTable&, size_t, size_t) {
+    endRemoveRows();
+    --changing_;
+}
+
+void RaceTableModel::RowAboutToBeMoved(const ChangeLogTable&, size_t from, size_t to) {
+    // Qt counts the destination before the move: one past the final place when moving down.
+    const int destination = static_cast<int>(to > from ? to + 1 : to);
+    ++changing_;
+    beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, destination);
+}
+
+void RaceTableModel::RowMoved(const ChangeLogTable&, size_t, size_t) {
+    endMoveRows();
+    --changing_;
+}
+
+void RaceTableModel::RowsChanged(const ChangeLogTable&, size_t first, size_t last) {
+    if (fields_.empty() || changing_ > 0) return;
+    emit dataChanged(index(static_cast<int>(first), 0),
+                     index(static_cast<int>(last), columnCount() - 1));
+}
+
+void RaceTableModel::AboutToReset(const ChangeLogTable&) {
+    ++changing_;
+    beginResetModel();
+}
+
+void RaceTableModel::Reset(const ChangeLogTable&) {
+    endResetModel();
+    --changing_;
+}
+
+void RaceTableModel::CurrentRowChanged(const ChangeLogTable&, size_t row) {
+    emit CursorMoved(static_cast<int>(row));
+}
+
+void RaceTableModel::StateChanged(const ChangeLogTable&) {
+    // A sort changes which title is blue.
+    if (markSortedTitle_ && columnCount() > 0) {
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    }
+    emit TableStateChanged();
+}
+
+}  // namespace qvr

@@ -1,0 +1,611 @@
+#include "app/race_editor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/delegates/race_delegates.h"
+#include "app/drawing_frame.h"
+#include "app/logic/edited_race.h"
+#include "app/logic/race_texts.h"
+#include "app/models/race_table_model.h"
+#include "app/select_boats_dialog.h"
+#include "app/user_prompts.h"
+#include "app/widgets/data_grid.h"
+#include "engine/errors.h"
+#include "engine/race_document.h"
+#include "plotting/curve_graphic.h"
+#include "plotting/polar_diagram.h"
+
+namespace qvr {
+namespace {
+
+// The zero date-time: a start time not given.
+const QDateTime kNoDateTime(QDate(1899, 12, 30), QTime(0, 0));
+
+char UserDecimalSeparator() {
+    const QString point = QLocale().decimalPoint();
+    return point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode())
+                                                         : '.';
+}
+
+std::unique_ptr<EditedRace> LoadEditedRace(const QString& fileName) {
+    auto race = std::make_unique<EditedRace>(UserDecimalSeparator());
+    race->LoadRace(QFile::encodeName(fileName).toStdString());
+    return race;
+}
+
+QAction* MakeAction(const QString& caption, const QString& hint, const QKeySequence& shortcut,
+                    const char* themeIcon, QStyle::StandardPixmap fallback, QObject* parent) {
+    auto* action =
+        new QAction(QIcon::fromTheme(themeIcon, QApplication::style()->standardIcon(fallback)),
+                    caption, parent);
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    action->setShortcut(shortcut);
+    // Several editors share these keys in one MDI area; only the one with the focus takes them.
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    return action;
+}
+
+// Two paths name the same file when the file system resolves them to the same file; letter case
+// counts, as it does on Linux.
+QString CanonicalPath(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+QStringList PredefinedCurveList() {
+    QStringList names;
+    for (const char* name : PredefinedCurveNames) names << QString::fromUtf8(name);
+    return names;
+}
+
+// The results grid's column widths in characters; titles wider than that get their width.
+int RsltWidthInCharacters(int field) {
+    switch (field) {
+        case RsltField::SailNo:
+            return 11;
+        case RsltField::YachtName:
+            return 22;
+        case RsltField::YClass:
+            return 16;
+        case RsltField::FinishTime:
+            return 19;
+        case RsltField::ELTIMESTR:
+        case RsltField::CorrectedSeconds:
+            return 11;
+        case RsltField::ImpliedWind:
+            return 9;
+        default:
+            return 6;
+    }
+}
+
+int LegsWidthInCharacters(int field) {
+    return field == LegsField::PDCourse ? 19 : 9;
+}
+
+}  // namespace
+
+// Keeps the race fields beside the legs grid showing the race row, however it changes.
+class TGetRace::RaceFieldsLink : public TableObserver {
+public:
+    explicit RaceFieldsLink(TGetRace& window) : window_(window) {
+        window_.race_->Tables().Race.AddObserver(this);
+    }
+    ~RaceFieldsLink() override { window_.race_->Tables().Race.RemoveObserver(this); }
+    RaceFieldsLink(const RaceFieldsLink&) = delete;
+    RaceFieldsLink& operator=(const RaceFieldsLink&) = delete;
+
+private:
+    void RowsChanged(const ChangeLogTable&, size_t, size_t) override {
+        window_.RefreshRaceFields();
+    }
+    void Reset(const ChangeLogTable&) override { window_.RefreshRaceFields(); }
+    void StateChanged(const ChangeLogTable&) override { window_.UpdateActions(); }
+
+    TGetRace& window_;
+};
+
+TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* parent)
+    : QWidget(parent),
+      prompts_(prompts),
+      race_(LoadEditedRace(fileName)),
+      ToolBar(new QToolBar(this)),
+      aSave(MakeAction(tr("Save"), tr("Saves the race"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                       "document-save", QStyle::SP_DialogSaveButton, this)),
+      aSaveAs(MakeAction(tr("Save As"), tr("Save race with a new name"),
+                         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), "document-save-as",
+                         QStyle::SP_DriveFDIcon, this)),
+      aCancel(MakeAction(tr("Cancel"), tr("Cancel edits"), {}, "edit-undo",
+                         QStyle::SP_DialogCancelButton, this)),
+      aCalcCorr(MakeAction(tr("Score"), tr("Calculate Corrected Times"),
+                           QKeySequence(Qt::CTRL | Qt::Key_T), "accessories-calculator",
+                           QStyle::SP_DialogApplyButton, this)),
+      aAddBoats(MakeAction(tr("Add"), tr("Add boats to the race"),
+                           QKeySequence(Qt::CTRL | Qt::Key_A), "list-add",
+                           QStyle::SP_FileDialogNewFolder, this)),
+      RaceName(new QLineEdit(this)),
+      StartTime(new QDateTimeEdit(this)),
+      ScoringType(new QComboBox(this)),
+      Distance(new QLineEdit(this)),
+      UseBoatIW(new QCheckBox(tr("Use individual boat IW for corrected time"), this)),
+      LegsGrid(new TDataGrid(0, this)),
+      RsltGrid(new TDataGrid(RsltFrozenColumns, this)),
+      Splitter1(new QSplitter(Qt::Vertical, this)),
+      DrawFrame1(new TDrawFrame(prompts, this)),
+      WLegs(new RaceTableModel(race_->Tables().Legs,
+                               {LegsField::Distance, LegsField::Course, LegsField::WindDirection,
+                                LegsField::WindSpeed, LegsField::PDCourse},
+                               this)),
+      WRslt(new RaceTableModel(race_->Tables().Rslt,
+                               std::vector<int>(RsltGridColumns.begin(), RsltGridColumns.end()),
+                               this)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    for (QAction* action : {aSave, aSaveAs, aCancel, aCalcCorr, aAddBoats}) {
+        AddToolbarAction(action);
+    }
+    connect(aSave, &QAction::triggered, this, [this] { aSaveExecute(); });
+    connect(aSaveAs, &QAction::triggered, this, [this] { aSaveAsExecute(); });
+    connect(aCancel, &QAction::triggered, this, [this] { aCancelExecute(); });
+    connect(aCalcCorr, &QAction::triggered, this, [this] { aCalcCorrExecute(); });
+    connect(aAddBoats, &QAction::triggered, this, [this] { aAddBoatsExecute(); });
+
+    // The race fields.
+    RaceName->setMaxLength(race_->Tables().Race.Field(RaceField::RaceName).Size);
+    StartTime->setCalendarPopup(false);
+    StartTime->setDisplayFormat(DateTimeDelegate::Format);
+    StartTime->setMinimumDateTime(kNoDateTime);
+    StartTime->setSpecialValueText(QStringLiteral(" "));
+    ScoringType->addItems(PredefinedCurveList());
+    ScoringType->setEditable(false);
+    const auto setRace = [this](int field, Cell value) {
+        try {
+            race_->Tables().Race.SetCell(0, field, std::move(value));
+        } catch (const std::exception& e) {
+            ShowError(e);
+            RefreshRaceFields();
+        }
+    };
+    connect(RaceName, &QLineEdit::textEdited, this, [setRace](const QString& text) {
+        setRace(RaceField::RaceName, text.toStdString());
+    });
+    connect(StartTime, &QDateTimeEdit::dateTimeChanged, this, [setRace](const QDateTime& when) {
+        const auto value = FromQDateTime(when);
+        setRace(RaceField::StartTime,
+                when == kNoDateTime || !value ? Cell(std::monostate{}) : Cell(*value));
+    });
+    connect(ScoringType, &QComboBox::currentIndexChanged, this, [setRace](int index) {
+        if (index >= 0) setRace(RaceField::ScoringType, static_cast<double>(index));
+    });
+    connect(Distance, &QLineEdit::textEdited, this, [setRace](const QString& text) {
+        if (text.trimmed().isEmpty()) return setRace(RaceField::Distance, std::monostate{});
+        bool ok = false;
+        const double miles = QLocale().toDouble(text.trimmed(), &ok);
+        if (ok) setRace(RaceField::Distance, miles);
+    });
+    connect(Distance, &QLineEdit::editingFinished, this, [this] {
+        const QString text = Distance->text().trimmed();
+        bool ok = text.isEmpty();
+        if (!ok) QLocale().toDouble(text, &ok);
+        if (!ok) prompts_.ShowError(this, tr("'%1' is not a valid number").arg(text));
+        RefreshRaceFields();
+    });
+    connect(UseBoatIW, &QCheckBox::toggled, this,
+            [setRace](bool on) { setRace(RaceField::UseBoatIW, on ? 1.0 : 0.0); });
+
+    SetUpGrids();
+    BuildLayout();
+    // The picture's shortcuts work wherever the focus is in this window.
+    addActions(DrawFrame1->actions());
+
+    raceLink_ = std::make_unique<RaceFieldsLink>(*this);
+    RefreshRaceFields();
+    UpdateCaption();
+    UpdateActions();
+    FollowCursor(LegsGrid, WLegs, static_cast<int>(race_->Tables().Legs.RecNo()));
+    FollowCursor(RsltGrid, WRslt, static_cast<int>(race_->Tables().Rslt.RecNo()));
+    ShowBoat();
+}
+
+TGetRace::~TGetRace() {
+    // The models and the race link let go of the tables before the race goes.
+    raceLink_.reset();
+    WLegs->Detach();
+    WRslt->Detach();
+}
+
+void TGetRace::SetUpGrids() {
+    const int rowHeight = fontMetrics().height() + 8;
+    const int characterWidth = fontMetrics().horizontalAdvance('0');
+    const auto setUp = [&](TDataGrid* grid, RaceTableModel* model, auto widthInCharacters) {
+        grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::AnyKeyPressed |
+                              QAbstractItemView::SelectedClicked);
+        grid->verticalHeader()->hide();
+        grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+        grid->setModel(model);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString title = model->headerData(c, Qt::Horizontal).toString();
+            int titleWidth = 0;
+            for (const QString& line : title.split('\n')) {
+                titleWidth = std::max(titleWidth, fontMetrics().horizontalAdvance(line));
+            }
+            grid->setColumnWidth(c, std::max(widthInCharacters(model->Field(c)) * characterWidth,
+                                             titleWidth + 8) +
+                                        12);
+        }
+        model->SetOnError([this](const QString& message) { prompts_.ShowError(this, message); });
+        connect(model, &RaceTableModel::CursorMoved, this, [this, grid, model](int row) {
+            FollowCursor(grid, model, row);
+            if (model == WRslt) ShowBoat();
+        });
+        connect(model, &RaceTableModel::TableStateChanged, this, &TGetRace::UpdateActions);
+        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this, model](const QModelIndex& current) {
+                    if (followingCursor_ || model->Changing() || !current.isValid()) return;
+                    try {
+                        model->Table()->MoveTo(static_cast<size_t>(current.row()));
+                    } catch (const std::exception& e) {
+                        ShowError(e);
+                    }
+                });
+        connect(grid, &TDataGrid::DeleteRowRequested, this,
+                [this, grid, model] { DeleteRow(grid, model); });
+    };
+
+    setUp(LegsGrid, WLegs, LegsWidthInCharacters);
+    LegsGrid->SetRowsInsertable(true);
+    for (int c = 0; c < WLegs->columnCount(); ++c) {
+        if (WLegs->Field(c) == LegsField::PDCourse) {
+            LegsGrid->setItemDelegateForColumn(c, new PickListDelegate(PredefinedCurveList(), this));
+        } else {
+            LegsGrid->setItemDelegateForColumn(c, new NumberDelegate(this));
+        }
+    }
+    connect(LegsGrid, &TDataGrid::InsertRowRequested, this, [this] { InsertLeg(false); });
+    connect(LegsGrid, &TDataGrid::AppendRowRequested, this, [this] { InsertLeg(true); });
+
+    WRslt->SetMarkSortedTitle(true);
+    WRslt->SetRedCell([this](size_t row, int field) {
+        return field == RsltField::FinishTime && race_->Tables().FinishInRed(row);
+    });
+    setUp(RsltGrid, WRslt, RsltWidthInCharacters);
+    RsltGrid->horizontalHeader()->setSectionsClickable(true);
+    RsltGrid->setItemDelegateForColumn(
+        WRslt->Column(RsltField::FinishTime), new DateTimeDelegate(
+                                                  [this] {
+                                                      const auto start =
+                                                          race_->Tables().StartTime();
+                                                      return start ? ToQDateTime(*start)
+                                                                   : QDateTime();
+                                                  },
+                                                  this));
+    connect(RsltGrid, &TFrozenTableView::TitleClicked, this, &TGetRace::RsltGridTitleButtonClick);
+}
+
+void TGetRace::BuildLayout() {
+    ToolBar->setOrientation(Qt::Vertical);
+    ToolBar->setMovable(false);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+
+    auto* fields = new QWidget(this);
+    auto* form = new QFormLayout(fields);
+    form->setContentsMargins(6, 6, 6, 6);
+    form->addRow(tr("Race Name"), RaceName);
+    form->addRow(tr("Start Time"), StartTime);
+    form->addRow(tr("Scoring"), ScoringType);
+    form->addRow(tr("Distance"), Distance);
+    form->addRow(UseBoatIW);
+    RaceName->setMinimumWidth(fontMetrics().horizontalAdvance('0') * 30);
+    fields->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(fields, 0, Qt::AlignTop);
+    top->addWidget(LegsGrid, 1);
+    LegsGrid->setFixedHeight(fields->sizeHint().height());
+
+    Splitter1->addWidget(RsltGrid);
+    Splitter1->addWidget(DrawFrame1);
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({260, 440});
+
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(0, 0, 0, 0);
+    content->addLayout(top);
+    content->addWidget(Splitter1, 1);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar);
+    layout->addLayout(content, 1);
+}
+
+QSize TGetRace::sizeHint() const { return {1400, 900}; }
+
+QString TGetRace::FileName() const { return QFile::decodeName(race_->FileName().c_str()); }
+
+bool TGetRace::Modified() const { return race_->Modified(); }
+
+void TGetRace::AddToolbarAction(QAction* action) {
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    ToolBar->addAction(action);
+    addAction(action);
+}
+
+void TGetRace::UpdateActions() {
+    aSave->setEnabled(race_->CanSave());
+    aCancel->setEnabled(race_->CanCancel());
+    aCalcCorr->setEnabled(race_->CanScore());
+    setWindowModified(race_->Modified());
+    emit ActionsUpdated();
+}
+
+void TGetRace::UpdateCaption() {
+    setWindowTitle(QFile::decodeName(race_->Caption().c_str()) + QStringLiteral("[*]"));
+    UpdateActions();
+}
+
+void TGetRace::ShowError(const std::exception& e) {
+    prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
+}
+
+void TGetRace::CommitEdits() {
+    LegsGrid->CommitEdit();
+    RsltGrid->CommitEdit();
+}
+
+void TGetRace::RefreshRaceFields() {
+    const ChangeLogTable& race = race_->Tables().Race;
+    if (race.RowCount() == 0) return;
+    const QSignalBlocker blockName(RaceName), blockStart(StartTime), blockType(ScoringType),
+        blockDistance(Distance), blockIW(UseBoatIW);
+    const QString name = QString::fromStdString(race.Text(0, RaceField::RaceName));
+    if (RaceName->text() != name) RaceName->setText(name);
+    const auto start = race.Number(0, RaceField::StartTime);
+    const QDateTime shown = start ? ToQDateTime(*start) : kNoDateTime;
+    if (StartTime->dateTime() != shown) StartTime->setDateTime(shown);
+    ScoringType->setCurrentIndex(
+        static_cast<int>(race.Number(0, RaceField::ScoringType).value_or(0)));
+    const auto miles = race.Number(0, RaceField::Distance);
+    bool ok = false;
+    const double typed = QLocale().toDouble(Distance->text().trimmed(), &ok);
+    // The text being typed stays as it is while it says the stored value.
+    if (!(Distance->hasFocus() && ((miles && ok && typed == *miles) ||
+                                   (!miles && Distance->text().trimmed().isEmpty())))) {
+        Distance->setText(miles ? QString::fromStdString(FormatFloat("", *miles, LocaleSeparators()))
+                                : QString());
+    }
+    UseBoatIW->setChecked(race.Number(0, RaceField::UseBoatIW).value_or(0) != 0);
+}
+
+void TGetRace::FollowCursor(TDataGrid* grid, RaceTableModel* model, int row) {
+    if (row < 0 || row >= model->rowCount()) return;
+    const QModelIndex current = grid->currentIndex();
+    if (current.isValid() && current.row() == row) return;
+    const QModelIndex target = model->index(row, current.isValid() ? current.column() : 0);
+    followingCursor_ = true;
+    grid->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    followingCursor_ = false;
+    grid->scrollTo(target);
+}
+
+void TGetRace::ShowBoat() {
+    const ChangeLogTable& rslt = race_->Tables().Rslt;
+    if (rslt.ControlsDisabled()) return;
+    try {
+        const std::optional<BoatDrawing> drawing =
+            rslt.Eof() ? std::nullopt : race_->ShowBoat(rslt.RecNo());
+        if (!drawing) {
+            // Without a boat there is nothing to show; the pictures of one no longer in the
+            // race must not stay beside it.
+            if (rslt.Eof()) {
+                DrawFrame1->SetPolarDiagram(nullptr);
+                DrawFrame1->SetCurveGraphic(nullptr);
+                DrawFrame1->Redraw();
+            }
+            return;
+        }
+        auto diagram = std::make_unique<TQVRPolarDiagram>();
+        diagram->LoadFromString(drawing->RMS);
+        auto graphic = std::make_unique<TQVRCurveGraphic>();
+        graphic->Curve = std::make_unique<TQVRCurve>(diagram->WindSpeeds());
+        graphic->Curve->SetFromCSV(drawing->CCVector.value_or(""));
+        if (drawing->CCVector) {
+            graphic->Title = drawing->Title;
+            DrawFrame1->SetVelocity(drawing->Velocity);
+        }
+        DrawFrame1->SetTWAS(drawing->CourseAngles);
+        DrawFrame1->SetPolarDiagram(std::move(diagram));
+        DrawFrame1->SetCurveGraphic(std::move(graphic));
+        DrawFrame1->Redraw();
+    } catch (const std::exception& e) {
+        DrawFrame1->SetPolarDiagram(nullptr);
+        DrawFrame1->SetCurveGraphic(nullptr);
+        DrawFrame1->Redraw();
+        ShowError(e);
+    }
+}
+
+bool TGetRace::aSaveExecute() {
+    CommitEdits();
+    if (race_->FileName().empty()) return aSaveAsExecute();
+    try {
+        race_->SaveRace();
+        return true;
+    } catch (const std::exception& e) {
+        ShowError(e);
+        return false;
+    }
+}
+
+bool TGetRace::aSaveAsExecute() {
+    CommitEdits();
+    const std::optional<QString> file =
+        prompts_.AskSaveFileName(this, {tr("Save race as..."), tr("xml files (*.xml)"), "xml"});
+    if (!file) return false;
+    try {
+        race_->SaveRaceAs(QFile::encodeName(*file).toStdString());
+    } catch (const std::exception& e) {
+        ShowError(e);
+        return false;
+    }
+    UpdateCaption();
+    emit SavedAs(*file);
+    return true;
+}
+
+bool TGetRace::aCancelExecute() {
+    CommitEdits();
+    if (!race_->Modified()) return true;
+    if (!prompts_.AskYesNo(this, tr("Cancel changes?"))) return false;
+    race_->CancelChanges();
+    return true;
+}
+
+bool TGetRace::aCalcCorrExecute() {
+    CommitEdits();
+    if (!race_->CanScore()) return false;
+    ChangeLogTable& rslt = race_->Tables().Rslt;
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        race_->ScoreRace();
+        QApplication::restoreOverrideCursor();
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        ShowError(e);
+        return false;
+    }
+    rslt.SortBy(RsltField::CorrectedSeconds);
+    rslt.First();
+    return true;
+}
+
+bool TGetRace::aAddBoatsExecute() {
+    CommitEdits();
+    const std::optional<QString> file = prompts_.AskOpenFileName(
+        this, {tr("Select RMS file"), tr("JSON files (*.json);;RMS files (*.rms)"), "rms"});
+    return file && AddBoatsFrom(*file);
+}
+
+bool TGetRace::AddBoatsFrom(const QString& rmsFile) {
+    TSelectBoats dialog(this);
+    try {
+        dialog.Load(rmsFile);
+    } catch (const std::exception& e) {
+        ShowError(e);
+        return false;
+    }
+    // The race's boats start selected; unmarking one does not take it out of the race.
+    race_->MarkBoats(dialog.Selection());
+    if (!prompts_.PickBoats(dialog)) return false;
+    try {
+        race_->AddBoats(dialog.SelectedRMS());
+        return true;
+    } catch (const std::exception& e) {
+        ShowError(e);
+        return false;
+    }
+}
+
+void TGetRace::DeleteRow(TDataGrid* grid, RaceTableModel* model) {
+    ChangeLogTable& table = *model->Table();
+    if (table.RowCount() == 0) return;
+    grid->DropEdit();
+    if (!prompts_.AskYesNo(this, tr("Delete record?"))) return;
+    try {
+        table.Delete();
+    } catch (const std::exception& e) {
+        ShowError(e);
+    }
+}
+
+void TGetRace::InsertLeg(bool append) {
+    ChangeLogTable& legs = race_->Tables().Legs;
+    LegsGrid->CommitEdit();
+    try {
+        // A new leg has its defaults (distance, course and wind direction 0, no predefined
+        // curve) and is stored at once; the user then types its values.
+        if (append) {
+            legs.Append();
+        } else {
+            legs.Insert();
+        }
+        legs.Post();
+    } catch (const std::exception& e) {
+        legs.Cancel();
+        ShowError(e);
+    }
+}
+
+void TGetRace::RsltGridTitleButtonClick(int column) {
+    RsltGrid->CommitEdit();
+    try {
+        race_->Tables().Rslt.SortBy(WRslt->Field(column));
+    } catch (const std::exception& e) {
+        ShowError(e);
+    }
+    // The header view marks the clicked title itself; the blue title is the model's.
+    RsltGrid->SetSortedColumn(-1);
+}
+
+void TGetRace::closeEvent(QCloseEvent* event) {
+    if (!aCancelExecute()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+TGetRace* TGetRace::CreateGet(QMdiArea& area, const QString& fileName, UserPrompts& prompts) {
+    if (!fileName.isEmpty()) {
+        const QString wanted = CanonicalPath(fileName);
+        for (QMdiSubWindow* window : area.subWindowList()) {
+            auto* editor = qobject_cast<TGetRace*>(window->widget());
+            if (!editor || editor->FileName().isEmpty()) continue;
+            if (CanonicalPath(editor->FileName()) != wanted) continue;
+            if (window->isMinimized()) window->showNormal();
+            area.setActiveSubWindow(window);
+            editor->show();
+            return editor;
+        }
+    }
+    try {
+        auto* editor = new TGetRace(fileName, prompts);
+        area.addSubWindow(editor);
+        editor->show();
+        return editor;
+    } catch (const std::exception& e) {
+        prompts.ShowError(&area, QString::fromStdString(DescribeError(e)));
+        return nullptr;
+    }
+}
+
+}  // namespace qvr

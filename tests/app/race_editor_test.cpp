@@ -1,0 +1,764 @@
+// The race editor as a race officer meets it: a new race saved under a name, boats added through
+// the selection dialog, finish times typed, the race saved and scored, the legs and results grids,
+// the pictures of the current boat, closing with unsaved changes, finding an open race, and
+// failures that show their error and lose nothing.
+#include "app/race_editor.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <pugixml.hpp>
+
+#include "app/drawing_frame.h"
+#include "app/logic/boat_selection.h"
+#include "app/logic/edited_race.h"
+#include "app/models/race_table_model.h"
+#include "app/select_boats_dialog.h"
+#include "app/widgets/data_grid.h"
+#include "engine/boat.h"
+#include "engine/datetime.h"
+#include "engine/race.h"
+#include "tests/app/fake_prompts.h"
+#include "tests/app/pictures.h"
+#include "tests/app/wheel.h"
+
+namespace qvr {
+namespace {
+
+using testing::Boat;
+using testing::Shown;
+using testing::TurnWheel;
+
+const std::vector<std::string>& Fleet() {
+    static const std::vector<std::string> fleet = {
+        Boat(0, "Kestrel"), Boat(1, "Heron"), Boat(2, "Merlin"), Boat(3, "Osprey")};
+    return fleet;
+}
+
+// A date-time on the race day, 15 June 2024.
+TDateTime At(int hour, int minute, int second) {
+    return *TryEncodeDate(2024, 6, 15) + *TryEncodeTime(hour, minute, second, 0);
+}
+
+struct Entry {
+    std::string record;
+    std::optional<TDateTime> finish;
+};
+
+// What the grid shows, row by row, cells joined by "|".
+QStringList GridTexts(const QAbstractItemModel& model) {
+    QStringList rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model.columnCount(); ++c) cells << model.index(r, c).data().toString();
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool Red(QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+bool Blue(QColor c) { return c.blue() > 180 && c.red() < 90 && c.green() < 90; }
+
+// A pixel of that colour in a rectangle of a picture (the part that lies in it).
+bool HasColour(const QImage& image, QRect rect, bool (*matches)(QColor)) {
+    rect &= image.rect();
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (matches(image.pixelColor(x, y))) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+class RaceEditorTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<FakePrompts> prompts;
+    std::unique_ptr<TGetRace> editor;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> modelTesters;
+
+    QString WriteFile(const QString& name, const std::string& content) {
+        const QString path = dir->filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+        file.write(QByteArray::fromStdString(content));
+        return path;
+    }
+    // A race starting at 13:00 on three legs, with the boats in the given order.
+    QString WriteRace(const QString& name, const std::vector<Entry>& entries) {
+        const QString path = WriteFile(name, "");
+        EditedRace race;
+        RaceTables& t = race.Tables();
+        t.Race.SetCell(0, RaceField::StartTime, At(13, 0, 0));
+        t.Race.SetCell(0, RaceField::RaceName, std::string("Spring race"));
+        for (auto [miles, course] : {std::pair{2.0, 0.0}, {2.0, 180.0}, {1.5, 60.0}}) {
+            t.Legs.Append();
+            t.Legs.SetValue(LegsField::Distance, miles);
+            t.Legs.SetValue(LegsField::Course, course);
+            t.Legs.SetValue(LegsField::WindDirection, 10.0);
+            t.Legs.Post();
+        }
+        for (const Entry& entry : entries) {
+            race.AddBoat(entry.record);
+            if (entry.finish) {
+                t.Rslt.SetCell(t.Rslt.RecNo(), RsltField::FinishTime, *entry.finish);
+            }
+        }
+        race.SaveRaceAs(QFile::encodeName(path).toStdString());
+        return path;
+    }
+    QString ExampleRace() {
+        const QString path = dir->filePath("course.xml");
+        QFile::copy(QStringLiteral(QVR_SOURCE_DIR "/examples/races/course.xml"), path);
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+    void Open(const QString& path) {
+        modelTesters.clear();
+        editor = std::make_unique<TGetRace>(path, *prompts);
+        for (QAbstractItemModel* model : {editor->WLegs, editor->WRslt}) {
+            modelTesters.push_back(std::make_unique<QAbstractItemModelTester>(
+                model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        }
+        editor->resize(editor->sizeHint());
+        editor->show();
+        // Shortcuts reach the active window only.
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+    }
+    const ChangeLogTable& Rslt() const { return editor->Race().Tables().Rslt; }
+    int Column(int field) const { return editor->WRslt->Column(field); }
+    QString Shown(int row, int field) const {
+        return editor->WRslt->index(row, Column(field)).data().toString();
+    }
+    QStringList ColumnTexts(int field) const {
+        QStringList texts;
+        for (int r = 0; r < editor->WRslt->rowCount(); ++r) texts << Shown(r, field);
+        return texts;
+    }
+    // Presses a shortcut where the user is: in the results grid.
+    void Press(QKeyCombination keys) {
+        editor->RsltGrid->setFocus();
+        QTest::keyClick(editor->RsltGrid, keys.key(), keys.keyboardModifiers());
+    }
+    void ClickCell(QTableView* grid, const QModelIndex& index) {
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+    }
+    // Opens the Finish cell of a row with F2, types a date and time over it and confirms.
+    void TypeFinish(int row, const QString& text) {
+        const QModelIndex cell = editor->WRslt->index(row, Column(RsltField::FinishTime));
+        ClickCell(editor->RsltGrid, cell);
+        QTest::keyClick(editor->RsltGrid, Qt::Key_F2);
+        auto* edit = qobject_cast<QDateTimeEdit*>(editor->RsltGrid->indexWidget(cell));
+        QVERIFY(edit);
+        QVERIFY(!edit->calendarPopup());
+        // The editor opens on the day; each full section moves on to the next.
+        QTest::keyClicks(edit, QString(text).remove(QRegularExpression("\\D")));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // Types into a grid's current cell as a user does: the first key opens the editor, Enter
+    // confirms (the delegate stores the value once the key is handled).
+    static void Type(QTableView* grid, const QString& text) {
+        QTest::keyClicks(grid, text.left(1));
+        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // Adds boats from a collection through "Add"; `pick` plays the user in the dialog.
+    void AddBoats(const std::vector<std::string>& collection,
+                  std::function<bool(TSelectBoats&)> pick) {
+        prompts->fileNames << WriteFile("fleet.json", testing::Collection(collection));
+        prompts->pickBoats = std::move(pick);
+        Press(Qt::CTRL | Qt::Key_A);
+    }
+    static void PressSpaceOn(TSelectBoats& dialog, int row) {
+        dialog.Grid->setCurrentIndex(dialog.Grid->model()->index(row, 0));
+        QTest::keyClick(dialog.Grid, Qt::Key_Space);
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        prompts = std::make_unique<FakePrompts>();
+    }
+    void cleanup() {
+        modelTesters.clear();
+        editor.reset();
+        prompts.reset();
+    }
+
+    void toolbarOnTheLeftWithTheFiveActions() {
+        Open({});
+        QCOMPARE(editor->ToolBar->orientation(), Qt::Vertical);
+        QCOMPARE(editor->ToolBar->geometry().left(), 0);
+        QVERIFY(editor->ToolBar->geometry().right() < editor->Splitter1->geometry().left());
+        const struct {
+            QAction* action;
+            const char *caption, *hint;
+            QKeySequence shortcut;
+        } expected[] = {
+            {editor->aSave, "Save", "Saves the race", QKeySequence("Ctrl+S")},
+            {editor->aSaveAs, "Save As", "Save race with a new name", QKeySequence("Ctrl+Alt+S")},
+            {editor->aCancel, "Cancel", "Cancel edits", QKeySequence()},
+            {editor->aCalcCorr, "Score", "Calculate Corrected Times", QKeySequence("Ctrl+T")},
+            {editor->aAddBoats, "Add", "Add boats to the race", QKeySequence("Ctrl+A")},
+        };
+        const QList<QAction*> shown = editor->ToolBar->actions();
+        QCOMPARE(shown.size(), 5);
+        for (size_t i = 0; i < std::size(expected); ++i) {
+            QCOMPARE(shown[static_cast<int>(i)], expected[i].action);
+            QCOMPARE(expected[i].action->text(), expected[i].caption);
+            QCOMPARE(expected[i].action->toolTip(), expected[i].hint);
+            QCOMPARE(expected[i].action->shortcut(), expected[i].shortcut);
+            QCOMPARE(expected[i].action->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+        }
+
+        // A further action goes below them and its shortcut works in this window.
+        QAction extra("Export", nullptr);
+        extra.setShortcut(QKeySequence("Ctrl+E"));
+        QSignalSpy triggered(&extra, &QAction::triggered);
+        editor->AddToolbarAction(&extra);
+        QCOMPARE(editor->ToolBar->actions().last(), &extra);
+        Press(Qt::CTRL | Qt::Key_E);
+        QCOMPARE(triggered.size(), 1);
+    }
+
+    void aNewRaceIsSavedUnderANameAndScoredOnceItHasABoat() {
+        Open({});
+        QCOMPARE(editor->windowTitle(), "Untitled[*]");
+        QVERIFY(editor->FileName().isEmpty());
+        QVERIFY(!editor->aSave->isEnabled());
+        QVERIFY(!editor->aCancel->isEnabled());
+        QVERIFY(!editor->aCalcCorr->isEnabled());
+        QVERIFY(editor->aSaveAs->isEnabled());
+        QVERIFY(editor->aAddBoats->isEnabled());
+        QCOMPARE(editor->WRslt->rowCount(), 0);
+        QCOMPARE(editor->WLegs->rowCount(), 0);
+
+        QTest::keyClicks(editor->RaceName, "Evening race");
+        QVERIFY(editor->Modified());
+        QVERIFY(editor->isWindowModified());
+        QVERIFY(editor->aSave->isEnabled());
+        QVERIFY(!editor->aCalcCorr->isEnabled());
+
+        // Save without a name is Save As.
+        const QString path = dir->filePath("evening.xml");
+        prompts->fileNames << path;
+        QSignalSpy savedAs(editor.get(), &TGetRace::SavedAs);
+        Press(Qt::CTRL | Qt::Key_S);
+        QCOMPARE(prompts->fileRequests.size(), 1u);
+        QCOMPARE(prompts->fileRequests[0].title, "Save race as...");
+        QCOMPARE(prompts->fileRequests[0].filter, "xml files (*.xml)");
+        QCOMPARE(prompts->fileRequests[0].defaultSuffix, "xml");
+        QCOMPARE(editor->windowTitle(), "Race " + path + "[*]");
+        QCOMPARE(savedAs.size(), 1);
+        QCOMPARE(savedAs[0][0].toString(), path);
+        QVERIFY(!editor->Modified());
+        QVERIFY(!editor->aCalcCorr->isEnabled());  // no boats yet
+
+        AddBoats({Fleet()[0]}, [](TSelectBoats& dialog) {
+            PressSpaceOn(dialog, 0);
+            return true;
+        });
+        QCOMPARE(editor->WRslt->rowCount(), 1);
+        QVERIFY(!editor->aCalcCorr->isEnabled());  // unsaved
+        Press(Qt::CTRL | Qt::Key_S);
+        QCOMPARE(prompts->fileRequests.size(), 2u);  // the open dialog of Add; no other save
+        QVERIFY(!editor->Modified());
+        QVERIFY(editor->aCalcCorr->isEnabled());
+
+        // Saved and read again: the window shows what it saved.
+        Open(path);
+        QCOMPARE(editor->RaceName->text(), "Evening race");
+        QCOMPARE(ColumnTexts(RsltField::YachtName), QStringList{"Kestrel"});
+    }
+
+    void boatsAreAddedThroughTheDialog() {
+        Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)}, {Fleet()[1], At(14, 20, 0)}}));
+        // Kestrel again in capitals (the same boat), and two boats not yet in the race.
+        const std::string kestrel = Boat(0, "KESTREL");
+        std::vector<std::string> marked;
+        AddBoats({kestrel, Fleet()[2], Fleet()[3]}, [&](TSelectBoats& dialog) {
+            marked = dialog.SelectedRMS();
+            PressSpaceOn(dialog, 2);  // Osprey
+            return true;
+        });
+        QCOMPARE(prompts->fileRequests.size(), 1u);
+        QCOMPARE(prompts->fileRequests.back().title, "Select RMS file");
+        QCOMPARE(prompts->fileRequests.back().filter, "JSON files (*.json);;RMS files (*.rms)");
+        QCOMPARE(prompts->fileRequests.back().defaultSuffix, "rms");
+        // The race's boat started marked, whatever the letter case.
+        QCOMPARE(marked, std::vector<std::string>{kestrel});
+        QCOMPARE(ColumnTexts(RsltField::YachtName), (QStringList{"Kestrel", "Heron", "Osprey"}));
+        // Kestrel keeps its finish time and takes the collection's certificate.
+        QCOMPARE(Shown(0, RsltField::FinishTime), "+0 14:10:00");
+        QCOMPARE(Rslt().Text(0, RsltField::RMS), kestrel);
+        QCOMPARE(Shown(2, RsltField::FinishTime), "");
+        QVERIFY(editor->Modified());
+
+        // Unmarking a boat of the race does not take it out.
+        AddBoats({kestrel}, [](TSelectBoats& dialog) {
+            PressSpaceOn(dialog, 0);
+            return dialog.SelectedRMS().empty();
+        });
+        QCOMPARE(editor->WRslt->rowCount(), 3);
+
+        // Cancel adds nothing; neither does a collection that does not load.
+        const QStringList before = GridTexts(*editor->WRslt);
+        AddBoats(Fleet(), [](TSelectBoats& dialog) {
+            for (int row = 0; row < 4; ++row) PressSpaceOn(dialog, row);
+            return false;
+        });
+        QCOMPARE(GridTexts(*editor->WRslt), before);
+        prompts->fileNames << dir->filePath("missing.json");
+        Press(Qt::CTRL | Qt::Key_A);
+        QCOMPARE(prompts->errors.size(), 1);
+        QVERIFY2(prompts->errors[0].contains("missing.json"), qPrintable(prompts->errors[0]));
+        QCOMPARE(GridTexts(*editor->WRslt), before);
+    }
+
+    void typingAFinishTime() {
+        Open(WriteRace("race.xml", {{Fleet()[0], std::nullopt}, {Fleet()[1], At(14, 0, 0)}}));
+        TypeFinish(0, "15/06/2024 14:55:05");
+        QCOMPARE(Shown(0, RsltField::FinishTime), "+0 14:55:05");
+        QCOMPARE(Shown(0, RsltField::ELTIMESTR), "  01:55:05");
+        QVERIFY(editor->Modified());
+        QVERIFY(editor->aSave->isEnabled());
+        QVERIFY(!editor->aCalcCorr->isEnabled());
+        // Enter went on to the next cell.
+        QCOMPARE(editor->RsltGrid->currentIndex(),
+                 editor->WRslt->index(0, Column(RsltField::ELTIMESTR)));
+
+        // The next day, and a finish before the start, in red, also while highlighted.
+        TypeFinish(1, "16/06/2024 01:02:03");
+        QCOMPARE(Shown(1, RsltField::FinishTime), "+1 01:02:03");
+        TypeFinish(1, "15/06/2024 12:00:00");
+        const QModelIndex early = editor->WRslt->index(1, Column(RsltField::FinishTime));
+        QCOMPARE(early.data().toString(), "15/06/2024 12:00:00");
+        QCOMPARE(early.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+        QCOMPARE(Shown(1, RsltField::ELTIMESTR), "");
+        editor->RsltGrid->setCurrentIndex(early);
+        const QImage shown = testing::Shown(editor->RsltGrid->viewport());
+        const QColor highlighted =
+            shown.pixelColor(editor->RsltGrid->visualRect(early).topRight() + QPoint(-3, 3));
+        QVERIFY2(Red(highlighted), qPrintable(highlighted.name()));
+
+        // Saved, the finish times are in the file.
+        Press(Qt::CTRL | Qt::Key_S);
+        Open(editor->FileName());
+        QCOMPARE(ColumnTexts(RsltField::FinishTime),
+                 (QStringList{"+0 14:55:05", "15/06/2024 12:00:00"}));
+    }
+
+    void scoringSortsByCorrectedTime() {
+        Open(ExampleRace());
+        QVERIFY(editor->aCalcCorr->isEnabled());
+        Press(Qt::CTRL | Qt::Key_T);
+        QVERIFY(prompts->errors.isEmpty());
+        QVERIFY(!editor->Modified());
+        const int corrected = Column(RsltField::CorrectedSeconds);
+        double previous = 0;
+        for (int r = 0; r < editor->WRslt->rowCount(); ++r) {
+            const double seconds = editor->WRslt->index(r, corrected).data(Qt::EditRole).toDouble();
+            QVERIFY(seconds >= previous);
+            previous = seconds;
+            QVERIFY(!Shown(r, RsltField::ImpliedWind).isEmpty());
+            QVERIFY(!Shown(r, RsltField::H20).isEmpty());
+        }
+        QCOMPARE(editor->RsltGrid->currentIndex().row(), 0);
+        // The "Corrected" title is blue, on screen too; the others are not.
+        QCOMPARE(editor->WRslt->headerData(corrected, Qt::Horizontal, Qt::ForegroundRole)
+                     .value<QBrush>()
+                     .color(),
+                 QColor(Qt::blue));
+        QVERIFY(!editor->WRslt->headerData(0, Qt::Horizontal, Qt::ForegroundRole).isValid());
+        QHeaderView* header = editor->RsltGrid->horizontalHeader();
+        const int elapsed = Column(RsltField::ELTIMESTR);
+        editor->RsltGrid->scrollTo(editor->WRslt->index(0, corrected));
+        const QImage titles = testing::Shown(header->viewport());
+        const auto section = [header](int column) {
+            return QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                         header->height());
+        };
+        QVERIFY(HasColour(titles, section(corrected), Blue));
+        QVERIFY(!HasColour(titles, section(elapsed), Blue));
+
+        // The first boat's scored curve, its polar with the course angles, its velocity.
+        const TDrawFrame* frame = editor->DrawFrame1;
+        QCOMPARE(frame->CurveGraphic()->Title, (Shown(0, RsltField::YachtName) + " " +
+                                                Shown(0, RsltField::SailNo))
+                                                   .toStdString());
+        QCOMPARE(frame->CurveGraphic()->Curve->ToCSV(), Rslt().Text(0, RsltField::CCVector));
+        QCOMPARE(frame->Velocity(), *Rslt().Number(0, RsltField::Velocity));
+        QCOMPARE(frame->PolarDiagram()->YachtName, Shown(0, RsltField::YachtName).toStdString());
+        QCOMPARE(frame->TWAS(), (std::vector<double>{0, -180, -60, -300, -10, 0}));
+        pugi::xml_document scored;
+        QVERIFY(scored.load_file(QFile::encodeName(editor->FileName()).constData()));
+        QCOMPARE(scored.document_element().attribute("QVRModuleVersion").value(),
+                 std::string("1.4.0.10"));
+
+        // Another row shows that boat; a click on another title sorts by it.
+        editor->RsltGrid->setCurrentIndex(editor->WRslt->index(3, 0));
+        QCOMPARE(frame->CurveGraphic()->Curve->ToCSV(), Rslt().Text(3, RsltField::CCVector));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(elapsed) + 10,
+                                 header->height() / 2));
+        QStringList sorted = ColumnTexts(RsltField::ELTIMESTR);
+        QStringList expected = sorted;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(sorted, expected);
+        QVERIFY(!editor->WRslt->headerData(corrected, Qt::Horizontal, Qt::ForegroundRole)
+                     .isValid());
+        QVERIFY(editor->WRslt->headerData(elapsed, Qt::Horizontal, Qt::ForegroundRole).isValid());
+    }
+
+    void allPurposeScoresEveryBoatOnItsOcCurve() {
+        Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)},
+                                    {Fleet()[1], At(14, 20, 0)},
+                                    {Fleet()[2], At(14, 5, 0)}}));
+        editor->ScoringType->setFocus();
+        QTest::keyClick(editor->ScoringType, Qt::Key_Down);
+        QTest::keyClick(editor->ScoringType, Qt::Key_Down);
+        QCOMPARE(editor->ScoringType->currentText(), "All Purpose");
+        editor->Distance->setFocus();
+        QTest::keyClicks(editor->Distance, "7.5");
+        Press(Qt::CTRL | Qt::Key_S);
+        Press(Qt::CTRL | Qt::Key_T);
+        QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join('\n')));
+
+        pugi::xml_document scored;
+        QVERIFY(scored.load_file(QFile::encodeName(editor->FileName()).constData()));
+        QCOMPARE(scored.document_element().attribute("type").value(), std::string("2"));
+        QCOMPARE(scored.document_element().attribute("distance").value(), std::string("7.5"));
+        for (size_t row = 0; row < Rslt().RowCount(); ++row) {
+            const auto boat = TQVRBoat::Create(Rslt().Text(row, RsltField::RMS));
+            QCOMPARE(Rslt().Text(row, RsltField::CCVector), boat->Curve("OC").ToCSV());
+        }
+        QCOMPARE(editor->Distance->text(), "7.5");
+        QCOMPARE(editor->ScoringType->currentText(), "All Purpose");
+    }
+
+    void theLegsGrid() {
+        Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)}}));
+        RaceTableModel* legs = editor->WLegs;
+        QStringList titles;
+        for (int c = 0; c < legs->columnCount(); ++c) {
+            titles << legs->headerData(c, Qt::Horizontal).toString();
+        }
+        QCOMPARE(titles, (QStringList{"Distance", "Course", "Wind\nDirection", "Wind\nSpeed",
+                                      "Predefined\nCurve"}));
+        QCOMPARE(GridTexts(*legs), (QStringList{"2.00|0.0°|10.0°||None", "2.00|180.0°|10.0°||None",
+                                               "1.50|60.0°|10.0°||None"}));
+        // Two-line titles are shown whole.
+        QHeaderView* header = editor->LegsGrid->horizontalHeader();
+        QVERIFY(header->height() >= 2 * header->fontMetrics().height());
+
+        // Typing a wind speed; Enter goes on to the next cell.
+        ClickCell(editor->LegsGrid, legs->index(1, 3));
+        Type(editor->LegsGrid, "12.5");
+        QCOMPARE(legs->index(1, 3).data().toString(), "12.50000");
+        QCOMPARE(editor->LegsGrid->currentIndex(), legs->index(1, 4));
+        QVERIFY(editor->Modified());
+
+        // The predefined curve from its list.
+        QTest::keyClick(editor->LegsGrid, Qt::Key_F2);
+        auto* list = qobject_cast<QComboBox*>(editor->LegsGrid->indexWidget(legs->index(1, 4)));
+        QVERIFY(list);
+        QCOMPARE(list->count(), 3);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(legs->index(1, 4).data().toString(), "Windward/Leeward");
+
+        // A required value left empty is refused and says which.
+        ClickCell(editor->LegsGrid, legs->index(0, 0));
+        QTest::keyClick(editor->LegsGrid, Qt::Key_F2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(prompts->errors.size(), 1);
+        QVERIFY2(prompts->errors[0].contains("Distance"), qPrintable(prompts->errors[0]));
+        QCOMPARE(legs->index(0, 0).data().toString(), "2.00");
+
+        // Insert puts a leg before the current one, Down on the last row one after it.
+        ClickCell(editor->LegsGrid, legs->index(1, 0));
+        QTest::keyClick(editor->LegsGrid, Qt::Key_Insert);
+        QCOMPARE(legs->rowCount(), 4);
+        QCOMPARE(GridTexts(*legs)[1], "0.00|0.0°|0.0°||None");
+        QCOMPARE(editor->LegsGrid->currentIndex().row(), 1);
+        ClickCell(editor->LegsGrid, legs->index(3, 0));
+        QTest::keyClick(editor->LegsGrid, Qt::Key_Down);
+        QCOMPARE(legs->rowCount(), 5);
+        QCOMPARE(GridTexts(*legs)[4], "0.00|0.0°|0.0°||None");
+
+        // Deleting asks.
+        prompts->yesNoAnswers = {false, true};
+        QTest::keyClick(editor->LegsGrid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(legs->rowCount(), 5);
+        QTest::keyClick(editor->LegsGrid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(legs->rowCount(), 4);
+        QCOMPARE(prompts->questions, (QStringList{"Delete record?", "Delete record?"}));
+
+        // The course angles of the polar follow the saved legs.
+        Press(Qt::CTRL | Qt::Key_S);
+        Open(editor->FileName());
+        QCOMPARE(editor->DrawFrame1->TWAS(), (std::vector<double>{10, 0, -170, -50}));
+    }
+
+    void theResultsGrid() {
+        Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)},
+                                    {Fleet()[1], At(14, 20, 0)},
+                                    {Fleet()[2], At(14, 5, 0)}}));
+        QStringList titles;
+        for (int c = 0; c < editor->WRslt->columnCount(); ++c) {
+            titles << editor->WRslt->headerData(c, Qt::Horizontal).toString();
+            // Only the finish time is the user's to edit.
+            const bool editable = editor->WRslt->flags(editor->WRslt->index(0, c)) &
+                                  Qt::ItemIsEditable;
+            QCOMPARE(editable, editor->WRslt->Field(c) == RsltField::FinishTime);
+        }
+        QCOMPARE(titles, (QStringList{"SailNo", "Yacht Name", "Class", "Finish", "Elapsed",
+                                      "Corrected", "Impl. Wind", "H06", "H08", "H10", "H12", "H14",
+                                      "H16", "H20", "H24"}));
+        QCOMPARE(editor->RsltGrid->FrozenColumns(), 2);
+        QCOMPARE(editor->RsltGrid->FrozenView()->width(),
+                 editor->RsltGrid->columnWidth(0) + editor->RsltGrid->columnWidth(1));
+        QVERIFY(!editor->RsltGrid->RowsInsertable());
+
+        // A click on a frozen title sorts by it and turns it blue.
+        QHeaderView* frozen = editor->RsltGrid->FrozenView()->horizontalHeader();
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {},
+                          QPoint(frozen->sectionViewportPosition(1) + 10, frozen->height() / 2));
+        QCOMPARE(ColumnTexts(RsltField::YachtName), (QStringList{"Heron", "Kestrel", "Merlin"}));
+        QVERIFY(editor->WRslt->headerData(1, Qt::Horizontal, Qt::ForegroundRole).isValid());
+
+        // Deleting asks; No keeps the boat.
+        ClickCell(editor->RsltGrid, editor->WRslt->index(1, Column(RsltField::FinishTime)));
+        prompts->yesNoAnswers = {false, true};
+        QTest::keyClick(editor->RsltGrid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(editor->WRslt->rowCount(), 3);
+        QVERIFY(!editor->Modified());
+        QTest::keyClick(editor->RsltGrid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(ColumnTexts(RsltField::YachtName), (QStringList{"Heron", "Merlin"}));
+        QVERIFY(editor->Modified());
+        // Insert does nothing here.
+        QTest::keyClick(editor->RsltGrid, Qt::Key_Insert);
+        QCOMPARE(editor->WRslt->rowCount(), 2);
+
+        // Cancel, answered Yes, brings the boat back.
+        prompts->yesNoAnswers = {true};
+        editor->aCancel->trigger();
+        QCOMPARE(prompts->questions.last(), "Cancel changes?");
+        QCOMPARE(ColumnTexts(RsltField::YachtName), (QStringList{"Heron", "Kestrel", "Merlin"}));
+        QVERIFY(!editor->Modified());
+    }
+
+    void theCurrentBoatsPictures() {
+        Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)}, {Fleet()[1], std::nullopt}}));
+        Press(Qt::CTRL | Qt::Key_T);
+        TDrawFrame* frame = editor->DrawFrame1;
+        const auto zero = [](const TQVRCurveGraphic* graphic) {
+            return graphic->Curve->Maximum() == 0 && graphic->Curve->Minimum() == 0;
+        };
+        // The boat without a finish has no scored curve: its polar and an empty curve.
+        const int heron = Rslt().Text(0, RsltField::YachtName) == "Heron" ? 0 : 1;
+        editor->RsltGrid->setCurrentIndex(editor->WRslt->index(heron, 0));
+        QCOMPARE(frame->PolarDiagram()->YachtName, "Heron");
+        QVERIFY(zero(frame->CurveGraphic()));
+        frame->TBCtrl->setCurrentIndex(0);
+        QVERIFY(testing::AllWhite(frame->Picture()));
+        frame->TBCtrl->setCurrentIndex(1);
+        QVERIFY(!testing::AllWhite(frame->Picture()));
+
+        // Kestrel's scored curve, until the race has unsaved changes.
+        editor->RsltGrid->setCurrentIndex(editor->WRslt->index(1 - heron, 0));
+        QVERIFY(!zero(frame->CurveGraphic()));
+        QTest::keyClicks(editor->RaceName, "!");
+        editor->RsltGrid->setCurrentIndex(editor->WRslt->index(heron, 0));
+        editor->RsltGrid->setCurrentIndex(editor->WRslt->index(1 - heron, 0));
+        QCOMPARE(frame->PolarDiagram()->YachtName, "Kestrel");
+        QVERIFY(zero(frame->CurveGraphic()));
+    }
+
+    void theWheelScrollsWhatIsUnderIt() {
+        Open(ExampleRace());
+        TDrawFrame* frame = editor->DrawFrame1;
+        frame->aZoomIn->trigger();
+        frame->aZoomIn->trigger();
+        QScrollBar* picture = frame->ScrollBox1->verticalScrollBar();
+        TurnWheel(testing::Centre(frame->ScrollBox1->viewport()), -120);
+        QCOMPARE(picture->value(), 120);
+        editor->Splitter1->setSizes({60, 600});
+        QTRY_VERIFY(editor->RsltGrid->verticalScrollBar()->maximum() > 0);
+        TurnWheel(testing::Centre(editor->RsltGrid->viewport()), -120);
+        QVERIFY(editor->RsltGrid->verticalScrollBar()->value() > 0);
+        QCOMPARE(picture->value(), 120);
+    }
+
+    void closingWithUnsavedChangesAsks() {
+        QMdiArea area;
+        area.resize(1400, 900);
+        area.show();
+        const QString path = WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)}});
+        const QByteArray saved = Contents(path);
+        TGetRace* race = TGetRace::CreateGet(area, path, *prompts);
+        QVERIFY(race);
+        QPointer<TGetRace> alive = race;
+        QMdiSubWindow* window = area.subWindowList().constFirst();
+        QCOMPARE(window->windowTitle(), "Race " + path + "[*]");
+
+        QTest::keyClicks(race->RaceName, " (changed)");
+        prompts->yesNoAnswers = {false};
+        QVERIFY(!window->close());
+        QCOMPARE(prompts->questions, QStringList{"Cancel changes?"});
+        QVERIFY(alive);
+        QCOMPARE(area.subWindowList().size(), 1);
+        QVERIFY(race->Modified());
+
+        prompts->yesNoAnswers = {true};
+        QVERIFY(window->close());
+        QTRY_VERIFY(alive.isNull());
+        QVERIFY(area.subWindowList().isEmpty());
+        QCOMPARE(Contents(path), saved);
+
+        // Nothing to lose: no question.
+        race = TGetRace::CreateGet(area, path, *prompts);
+        alive = race;
+        QVERIFY(race->parentWidget()->close());
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(prompts->questions.size(), 2);
+    }
+
+    void createGetFindsTheEditorOfTheSameFile() {
+        QMdiArea area;
+        area.resize(1400, 900);
+        area.show();
+        const QString upper = WriteRace("Race.xml", {{Fleet()[0], At(14, 10, 0)}});
+        const QString lower = WriteRace("race.xml", {{Fleet()[1], At(14, 10, 0)}});
+        QVERIFY(QFile::link(upper, dir->filePath("linked.xml")));
+
+        TGetRace* first = TGetRace::CreateGet(area, upper, *prompts);
+        TGetRace* other = TGetRace::CreateGet(area, lower, *prompts);
+        QVERIFY(first && other && first != other);
+        QCOMPARE(area.activeSubWindow()->widget(), other);
+        // The same file by another path: the open editor, brought forward.
+        for (const QString& samePath :
+             {upper, dir->path() + "/./Race.xml", dir->filePath("linked.xml")}) {
+            QCOMPARE(TGetRace::CreateGet(area, samePath, *prompts), first);
+            QCOMPARE(area.activeSubWindow()->widget(), first);
+            QCOMPARE(TGetRace::CreateGet(area, lower, *prompts), other);
+        }
+        QCOMPARE(area.subWindowList().size(), 2);
+        // A new race is always a new window.
+        TGetRace* untitled = TGetRace::CreateGet(area, {}, *prompts);
+        QVERIFY(untitled != TGetRace::CreateGet(area, {}, *prompts));
+        QCOMPARE(area.subWindowList().size(), 4);
+        QCOMPARE(untitled->windowTitle(), "Untitled[*]");
+        QVERIFY(prompts->errors.isEmpty());
+    }
+
+    void aRaceThatDoesNotLoadLeavesNoWindow_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << "missing.xml" << QString() << "does not exist";
+        QTest::newRow("not XML") << "broken.xml" << "<race><legs>"
+                                 << "XML parse error at offset";
+        QTest::newRow("type not an integer") << "oc.xml" << "<race type=\"OC\"/>"
+                                             << "OC";
+    }
+    void aRaceThatDoesNotLoadLeavesNoWindow() {
+        QFETCH(QString, name);
+        QFETCH(QString, content);
+        QFETCH(QString, message);
+        const QString path =
+            content.isNull() ? dir->filePath(name) : WriteFile(name, content.toStdString());
+        QMdiArea area;
+        QVERIFY(!TGetRace::CreateGet(area, path, *prompts));
+        QVERIFY(area.subWindowList().isEmpty());
+        QCOMPARE(prompts->errors.size(), 1);
+        QVERIFY2(prompts->errors[0].contains(message), qPrintable(prompts->errors[0]));
+        if (content.isNull()) {
+            QVERIFY2(prompts->errors[0].contains("File \"" + path + "\" does not exist"),
+                     qPrintable(prompts->errors[0]));
+        }
+    }
+
+    void aFailedSaveOrScoreLosesNothing() {
+        const QString path = WriteRace("sub/race.xml", {{Fleet()[0], At(14, 10, 0)}});
+        Open(path);
+        QTest::keyClicks(editor->RaceName, " (changed)");
+        const QStringList grid = GridTexts(*editor->WRslt);
+
+        // Save As into a folder that does not exist.
+        prompts->fileNames << dir->filePath("nowhere/race.xml");
+        editor->aSaveAs->trigger();
+        QCOMPARE(prompts->errors.size(), 1);
+        QCOMPARE(editor->FileName(), path);
+        QCOMPARE(editor->windowTitle(), "Race " + path + "[*]");
+        QVERIFY(editor->Modified());
+        QVERIFY(!QFile::exists(dir->filePath("nowhere/race.xml")));
+
+        // Save after the race's folder went away.
+        QVERIFY(QDir(dir->filePath("sub")).removeRecursively());
+        Press(Qt::CTRL | Qt::Key_S);
+        QCOMPARE(prompts->errors.size(), 2);
+        QVERIFY(editor->Modified());
+        QVERIFY(editor->aSave->isEnabled());
+        QCOMPARE(editor->RaceName->text(), "Spring race (changed)");
+        QCOMPARE(GridTexts(*editor->WRslt), grid);
+
+        // A boat finishing at the very start cannot be scored: the file and the grid stay.
+        const QString atStart = WriteRace("start.xml", {{Fleet()[0], At(14, 10, 0)},
+                                                        {Fleet()[1], At(13, 0, 0)}});
+        const QByteArray saved = Contents(atStart);
+        Open(atStart);
+        const QStringList before = GridTexts(*editor->WRslt);
+        Press(Qt::CTRL | Qt::Key_T);
+        QCOMPARE(prompts->errors.size(), 3);
+        QCOMPARE(Contents(atStart), saved);
+        QCOMPARE(GridTexts(*editor->WRslt), before);
+        QVERIFY(!editor->Modified());
+        QVERIFY(editor->aCalcCorr->isEnabled());
+    }
+};
+
+int RunRaceEditorTests(int argc, char** argv) {
+    RaceEditorTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+}  // namespace qvr
+
+#include "race_editor_test.moc"

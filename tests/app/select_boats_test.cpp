@@ -1,0 +1,217 @@
+// The boat selection dialog as a user meets it: its grid, toggling boats with a double click and
+// the space key, keys that differ in letter case or repeat, the order after sorting, and OK and
+// Cancel through the real modal dialog.
+#include "app/select_boats_dialog.h"
+
+#include <QAbstractItemModelTester>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/logic/boat_selection.h"
+#include "app/models/boat_selection_model.h"
+#include "app/user_prompts.h"
+#include "engine/boat.h"
+#include "tests/app/pictures.h"
+
+namespace qvr {
+namespace {
+
+using testing::Boat;
+using testing::Shown;
+
+// Rows 1 and 4 (from 0) are one boat: the same yacht name, sail number and identity number.
+const std::vector<std::string>& Fleet() {
+    static const std::vector<std::string> fleet = {
+        Boat(0, "Kestrel"), Boat(1, "albatross"), Boat(2, "Zephyr"),
+        Boat(3, "Merlin"),  Boat(1, "albatross"),
+    };
+    return fleet;
+}
+
+std::string KeyOf(const std::string& record) {
+    const auto boat = TQVRBoat::Create(record);
+    return BoatSelection::KeyOf(boat->YachtName, boat->SailNo, boat->BIN);
+}
+
+std::string Name(const std::string& record) { return TQVRBoat::Create(record)->YachtName; }
+
+}  // namespace
+
+class SelectBoatsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TSelectBoats> dialog;
+    std::unique_ptr<QAbstractItemModelTester> modelTester;
+
+    QString CollectionFile() {
+        const QString path = dir->filePath("fleet.json");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+        file.write(QByteArray::fromStdString(testing::Collection(Fleet())));
+        return path;
+    }
+    QString ShownText(int row, int column) const {
+        return dialog->WDS->index(row, column).data().toString();
+    }
+    QPoint CellCentre(int row, int column) const {
+        return dialog->Grid->visualRect(dialog->WDS->index(row, column)).center();
+    }
+    void DoubleClick(int row) {
+        // A double click comes after a click, as the window system sends it.
+        QTest::mouseClick(dialog->Grid->viewport(), Qt::LeftButton, {}, CellCentre(row, 2));
+        QTest::mouseDClick(dialog->Grid->viewport(), Qt::LeftButton, {}, CellCentre(row, 2));
+    }
+    void PressSpace(int row) {
+        dialog->Grid->setCurrentIndex(dialog->WDS->index(row, 0));
+        QTest::keyClick(dialog->Grid, Qt::Key_Space);
+    }
+    std::vector<std::string> SelectedNames() {
+        std::vector<std::string> names;
+        for (const std::string& record : dialog->SelectedRMS()) names.push_back(Name(record));
+        return names;
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        dialog = std::make_unique<TSelectBoats>();
+        modelTester = std::make_unique<QAbstractItemModelTester>(
+            dialog->WDS, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        dialog->Load(CollectionFile());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    }
+    void cleanup() {
+        modelTester.reset();
+        dialog.reset();
+    }
+
+    void gridColumnsAndTitles() {
+        QCOMPARE(dialog->windowTitle(), "SelectBoats");
+        QVERIFY(dialog->isModal());
+        QStringList titles;
+        for (int c = 0; c < dialog->WDS->columnCount(); ++c) {
+            titles << dialog->WDS->headerData(c, Qt::Horizontal).toString();
+            // Widths in characters: every column at least as wide as its characters of digits.
+            const int width = dialog->WDS->WidthInCharacters(c) *
+                              dialog->Grid->fontMetrics().horizontalAdvance('0');
+            QVERIFY(dialog->Grid->columnWidth(c) >= width);
+        }
+        QCOMPARE(titles, (QStringList{"Selected", "SailNo", "Yacht Name", "Class", "Cert.Type",
+                                      "IssueDate", "RefNo", "BIN"}));
+        QCOMPARE(dialog->WDS->rowCount(), static_cast<int>(Fleet().size()));
+        QCOMPARE(ShownText(0, 2), "Kestrel");
+        QVERIFY(dialog->Grid->editTriggers() == QAbstractItemView::NoEditTriggers);
+        QCOMPARE(dialog->Panel1->height(), 80);
+    }
+
+    void doubleClickAndSpaceToggle() {
+        DoubleClick(0);
+        QCOMPARE(ShownText(0, 0), "•");
+        DoubleClick(0);
+        QCOMPARE(ShownText(0, 0), "");
+        QVERIFY(dialog->SelectedRMS().empty());
+
+        PressSpace(2);
+        QCOMPARE(ShownText(2, 0), "•");
+        QCOMPARE(SelectedNames(), std::vector<std::string>{"Zephyr"});
+        // The space is the dialog's: the grid does not move on to a boat starting with a blank.
+        QCOMPARE(dialog->Grid->currentIndex().row(), 2);
+    }
+
+    void selectedRowsAreSkyBlue() {
+        PressSpace(2);
+        dialog->Grid->setCurrentIndex(dialog->WDS->index(0, 0));  // the current row is blue
+        const QImage shown = Shown(dialog->Grid->viewport());
+        const QRect selected = dialog->Grid->visualRect(dialog->WDS->index(2, 2));
+        QCOMPARE(shown.pixelColor(selected.topRight() + QPoint(-4, 3)),
+                 BoatSelectionModel::SelectedColour);
+        const QRect plain = dialog->Grid->visualRect(dialog->WDS->index(3, 2));
+        QCOMPARE(shown.pixelColor(plain.topRight() + QPoint(-4, 3)), QColor(Qt::white));
+    }
+
+    void keysIgnoreLetterCase() {
+        std::string key = KeyOf(Fleet()[3]);
+        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        dialog->DoSelect(key);
+        QCOMPARE(ShownText(3, 0), "•");
+        QCOMPARE(SelectedNames(), std::vector<std::string>{"Merlin"});
+        // The same boat in another case unselects it.
+        dialog->DoSelect(KeyOf(Fleet()[3]));
+        QVERIFY(dialog->SelectedRMS().empty());
+    }
+
+    void rowsOfOneBoatGoTogether() {
+        PressSpace(4);
+        QCOMPARE(ShownText(1, 0), "•");
+        QCOMPARE(ShownText(4, 0), "•");
+        QCOMPARE(dialog->SelectedRMS(), (std::vector<std::string>{Fleet()[1], Fleet()[4]}));
+        DoubleClick(1);
+        QVERIFY(dialog->SelectedRMS().empty());
+    }
+
+    void sortingByATitleOrdersTheRecords() {
+        for (int row : {0, 2, 3}) PressSpace(row);
+        QHeaderView* header = dialog->Grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(2) + 10, header->height() / 2));
+        QCOMPARE(ShownText(0, 2), "albatross");
+        QCOMPARE(SelectedNames(), (std::vector<std::string>{"Kestrel", "Merlin", "Zephyr"}));
+        // The selection went with the boats: Zephyr is now the last row.
+        QCOMPARE(ShownText(4, 2), "Zephyr");
+        QCOMPARE(ShownText(4, 0), "•");
+        // "Selected" has no column to sort by: the order stays.
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+        QCOMPARE(ShownText(4, 2), "Zephyr");
+    }
+
+    void okAndCancelEndTheModalDialog_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("OK") << "ok" << true;
+        QTest::newRow("Cancel") << "cancel" << false;
+        QTest::newRow("Escape") << "escape" << false;
+        QTest::newRow("closed") << "close" << false;
+    }
+    void okAndCancelEndTheModalDialog() {
+        QFETCH(QString, how);
+        QFETCH(bool, confirmed);
+        dialog->hide();
+        QTimer::singleShot(0, dialog.get(), [this, how] {
+            if (how == "ok") {
+                QTest::mouseClick(dialog->Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            } else if (how == "cancel") {
+                QTest::mouseClick(dialog->Buttons->button(QDialogButtonBox::Cancel),
+                                  Qt::LeftButton);
+            } else if (how == "escape") {
+                QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            } else {
+                dialog->close();
+            }
+        });
+        DialogPrompts prompts;
+        QCOMPARE(prompts.PickBoats(*dialog), confirmed);
+    }
+
+    void aFileThatDoesNotLoadKeepsTheRows() {
+        QVERIFY_THROWS_EXCEPTION(std::exception, dialog->Load(dir->filePath("missing.json")));
+        QCOMPARE(dialog->WDS->rowCount(), static_cast<int>(Fleet().size()));
+    }
+};
+
+int RunSelectBoatsTests(int argc, char** argv) {
+    SelectBoatsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+}  // namespace qvr
+
+#include "select_boats_test.moc"

@@ -175,8 +175,10 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
     RaceName->setMaxLength(race_->Tables().Race.Field(RaceField::RaceName).Size);
     StartTime->setCalendarPopup(false);
     StartTime->setDisplayFormat(DateTimeDelegate::Format);
+    // A start not given shows blank; typing one begins from today's date at midnight.
     StartTime->setMinimumDateTime(kNoDateTime);
     StartTime->setSpecialValueText(QStringLiteral(" "));
+    StartTime->installEventFilter(this);
     ScoringType->addItems(PredefinedCurveList());
     ScoringType->setEditable(false);
     const auto setRace = [this](int field, Cell value) {
@@ -574,6 +576,18 @@ void TGetRace::RsltGridTitleButtonClick(int column) {
     }
     // The header view marks the clicked title itself; the blue title is the model's.
     RsltGrid->SetSortedColumn(-1);
+}
+
+bool TGetRace::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == StartTime && StartTime->dateTime() == kNoDateTime &&
+        event->type() == QEvent::FocusIn) {
+        // Only shown, not stored, until the user changes it; leaving the field blanks it again.
+        const QSignalBlocker quiet(StartTime);
+        StartTime->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    } else if (watched == StartTime && event->type() == QEvent::FocusOut) {
+        RefreshRaceFields();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TGetRace::closeEvent(QCloseEvent* event) {

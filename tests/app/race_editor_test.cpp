@@ -136,9 +136,9 @@ class RaceEditorTest : public QObject {
         race.SaveRaceAs(QFile::encodeName(path).toStdString());
         return path;
     }
-    QString ExampleRace() {
-        const QString path = dir->filePath("course.xml");
-        QFile::copy(QStringLiteral(QVR_SOURCE_DIR "/examples/races/course.xml"), path);
+    QString ExampleRace(const QString& name = "course.xml") {
+        const QString path = dir->filePath(name);
+        QFile::copy(QStringLiteral(QVR_SOURCE_DIR "/examples/races/") + name, path);
         QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         return path;
     }
@@ -302,6 +302,67 @@ private slots:
         Open(path);
         QCOMPARE(editor->RaceName->text(), "Evening race");
         QCOMPARE(ColumnTexts(RsltField::YachtName), QStringList{"Kestrel"});
+    }
+
+    void theRaceFieldsShowAndEditTheRace_data() {
+        QTest::addColumn<QString>("example");
+        QTest::addColumn<QString>("scoring");
+        QTest::addColumn<QString>("distance");
+        QTest::addColumn<bool>("boatIW");
+        QTest::newRow("constructed course") << "course.xml" << "None" << "" << false;
+        QTest::newRow("windward/leeward") << "predefined.xml" << "Windward/Leeward" << "8.4"
+                                          << false;
+        QTest::newRow("boats' own wind") << "boatiw.xml" << "None" << "" << true;
+    }
+    void theRaceFieldsShowAndEditTheRace() {
+        QFETCH(QString, example);
+        QFETCH(QString, scoring);
+        QFETCH(QString, distance);
+        QFETCH(bool, boatIW);
+        Open(ExampleRace(example));
+        QCOMPARE(editor->RaceName->text(), "Synthetic race 2");
+        QCOMPARE(editor->RaceName->maxLength(), 100);
+        QCOMPARE(editor->StartTime->text(), "15/06/2024 13:05:00");
+        QVERIFY(!editor->StartTime->calendarPopup());
+        QCOMPARE(editor->ScoringType->currentText(), scoring);
+        QCOMPARE(editor->Distance->text(), distance);
+        QCOMPARE(editor->UseBoatIW->isChecked(), boatIW);
+        QVERIFY(!editor->Modified());
+
+        // A later start shortens every elapsed time; the box and the start are saved.
+        const QString elapsed = Shown(0, RsltField::ELTIMESTR);
+        editor->StartTime->setFocus();
+        editor->StartTime->setSelectedSection(QDateTimeEdit::MinuteSection);
+        QTest::keyClicks(editor->StartTime, "15");
+        QCOMPARE(editor->StartTime->text(), "15/06/2024 13:15:00");
+        QVERIFY(Shown(0, RsltField::ELTIMESTR) < elapsed);
+        QTest::mouseClick(editor->UseBoatIW, Qt::LeftButton, {},
+                          QPoint(8, editor->UseBoatIW->height() / 2));
+        QCOMPARE(editor->UseBoatIW->isChecked(), !boatIW);
+        QVERIFY(editor->Modified());
+        Press(Qt::CTRL | Qt::Key_S);
+        pugi::xml_document saved;
+        QVERIFY(saved.load_file(QFile::encodeName(editor->FileName()).constData()));
+        QCOMPARE(saved.document_element().attribute("useboatiw").value(),
+                 std::string(boatIW ? "0" : "1"));
+        QCOMPARE(saved.document_element().attribute("start").value(),
+                 std::string("2024-06-15T13:15:00.000Z"));
+    }
+
+    void aNewRaceStartsWithoutAStartTime() {
+        Open({});
+        QCOMPARE(editor->StartTime->text().trimmed(), "");
+        // Passing through the field sets nothing.
+        editor->StartTime->setFocus();
+        editor->RaceName->setFocus();
+        QCOMPARE(editor->StartTime->text().trimmed(), "");
+        QVERIFY(!editor->Modified());
+
+        editor->StartTime->setFocus();
+        QTest::keyClicks(editor->StartTime, "15062024130500");
+        QCOMPARE(editor->StartTime->text(), "15/06/2024 13:05:00");
+        QCOMPARE(*editor->Race().Tables().StartTime(), At(13, 5, 0));
+        QVERIFY(editor->Modified());
     }
 
     void boatsAreAddedThroughTheDialog() {

@@ -41,8 +41,9 @@ public:
     // choice, or closes it.
     virtual void PreviewPrint(QWidget* parent, const QString& title, const PagePainter& paint) = 0;
     // Shows the boat selection dialog, already loaded and with the race's boats marked, until the
-    // user closes it; true when they confirmed with OK.
-    virtual bool PickBoats(TSelectBoats& dialog) = 0;
+    // user closes it; true when they confirmed with OK. Prompts that show no dialogs answer
+    // Cancel.
+    virtual bool PickBoats(TSelectBoats& /*dialog*/) { return false; }
 };
 
 // The real dialogs, message boxes, print preview and the system beep.

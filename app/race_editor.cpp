@@ -100,9 +100,7 @@ int RsltWidthInCharacters(int field) {
     }
 }
 
-int LegsWidthInCharacters(int field) {
-    return field == LegsField::PDCourse ? 19 : 9;
-}
+int LegsWidthInCharacters(int field) { return field == LegsField::PDCourse ? 19 : 9; }
 
 }  // namespace
 
@@ -189,9 +187,8 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
             RefreshRaceFields();
         }
     };
-    connect(RaceName, &QLineEdit::textEdited, this, [setRace](const QString& text) {
-        setRace(RaceField::RaceName, text.toStdString());
-    });
+    connect(RaceName, &QLineEdit::textEdited, this,
+            [setRace](const QString& text) { setRace(RaceField::RaceName, text.toStdString()); });
     connect(StartTime, &QDateTimeEdit::dateTimeChanged, this, [setRace](const QDateTime& when) {
         const auto value = FromQDateTime(when);
         setRace(RaceField::StartTime,
@@ -210,8 +207,9 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
         const QString text = Distance->text().trimmed();
         bool ok = text.isEmpty();
         if (!ok) QLocale().toDouble(text, &ok);
-        if (!ok) prompts_.ShowError(this, tr("'%1' is not a valid number").arg(text));
+        // The stored distance comes back before the message, which takes the focus away.
         RefreshRaceFields();
+        if (!ok) prompts_.ShowError(this, tr("'%1' is not a valid number").arg(text));
     });
     connect(UseBoatIW, &QCheckBox::toggled, this,
             [setRace](bool on) { setRace(RaceField::UseBoatIW, on ? 1.0 : 0.0); });
@@ -231,10 +229,15 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
 }
 
 TGetRace::~TGetRace() {
-    // The models and the race link let go of the tables before the race goes.
+    // The models and the race link let go of the tables before the race goes, and the fields and
+    // grids, which go after it, report nothing more: a field that has the focus still finishes
+    // its edit as it goes.
     raceLink_.reset();
     WLegs->Detach();
     WRslt->Detach();
+    StartTime->removeEventFilter(this);
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
 }
 
 void TGetRace::SetUpGrids() {
@@ -256,9 +259,9 @@ void TGetRace::SetUpGrids() {
             for (const QString& line : title.split('\n')) {
                 titleWidth = std::max(titleWidth, fontMetrics().horizontalAdvance(line));
             }
-            grid->setColumnWidth(c, std::max(widthInCharacters(model->Field(c)) * characterWidth,
-                                             titleWidth + 8) +
-                                        12);
+            grid->setColumnWidth(
+                c,
+                std::max(widthInCharacters(model->Field(c)) * characterWidth, titleWidth + 8) + 12);
         }
         model->SetOnError([this](const QString& message) { prompts_.ShowError(this, message); });
         connect(model, &RaceTableModel::CursorMoved, this, [this, grid, model](int row) {
@@ -283,7 +286,8 @@ void TGetRace::SetUpGrids() {
     LegsGrid->SetRowsInsertable(true);
     for (int c = 0; c < WLegs->columnCount(); ++c) {
         if (WLegs->Field(c) == LegsField::PDCourse) {
-            LegsGrid->setItemDelegateForColumn(c, new PickListDelegate(PredefinedCurveList(), this));
+            LegsGrid->setItemDelegateForColumn(c,
+                                               new PickListDelegate(PredefinedCurveList(), this));
         } else {
             LegsGrid->setItemDelegateForColumn(c, new NumberDelegate(this));
         }
@@ -297,15 +301,13 @@ void TGetRace::SetUpGrids() {
     });
     setUp(RsltGrid, WRslt, RsltWidthInCharacters);
     RsltGrid->horizontalHeader()->setSectionsClickable(true);
-    RsltGrid->setItemDelegateForColumn(
-        WRslt->Column(RsltField::FinishTime), new DateTimeDelegate(
-                                                  [this] {
-                                                      const auto start =
-                                                          race_->Tables().StartTime();
-                                                      return start ? ToQDateTime(*start)
-                                                                   : QDateTime();
-                                                  },
-                                                  this));
+    // An unset finish is typed from the race's start.
+    const auto raceStart = [this] {
+        const auto start = race_->Tables().StartTime();
+        return start ? ToQDateTime(*start) : QDateTime();
+    };
+    RsltGrid->setItemDelegateForColumn(WRslt->Column(RsltField::FinishTime),
+                                       new DateTimeDelegate(raceStart, this));
     connect(RsltGrid, &TFrozenTableView::TitleClicked, this, &TGetRace::RsltGridTitleButtonClick);
 }
 
@@ -400,10 +402,11 @@ void TGetRace::RefreshRaceFields() {
     bool ok = false;
     const double typed = QLocale().toDouble(Distance->text().trimmed(), &ok);
     // The text being typed stays as it is while it says the stored value.
-    if (!(Distance->hasFocus() && ((miles && ok && typed == *miles) ||
-                                   (!miles && Distance->text().trimmed().isEmpty())))) {
-        Distance->setText(miles ? QString::fromStdString(FormatFloat("", *miles, LocaleSeparators()))
-                                : QString());
+    if (!(Distance->hasFocus() &&
+          ((miles && ok && typed == *miles) || (!miles && Distance->text().trimmed().isEmpty())))) {
+        Distance->setText(miles
+                              ? QString::fromStdString(FormatFloat("", *miles, LocaleSeparators()))
+                              : QString());
     }
     UseBoatIW->setChecked(race.Number(0, RaceField::UseBoatIW).value_or(0) != 0);
 }

@@ -71,8 +71,7 @@ QVariant BoatSelectionModel::data(const QModelIndex& index, int role) const {
     return certificates_.index(index.row(), column).data(role);
 }
 
-QVariant BoatSelectionModel::headerData(int section, Qt::Orientation orientation,
-                                        int role) const {
+QVariant BoatSelectionModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Vertical || section < 0 || section >= columnCount()) return {};
     switch (role) {
         case Qt::DisplayRole:

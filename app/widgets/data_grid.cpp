@@ -31,8 +31,8 @@ void TDataGrid::MoveToNextCell() {
 }
 
 void TDataGrid::keyPressEvent(QKeyEvent* event) {
-    const bool plain = event->modifiers() == Qt::NoModifier ||
-                       event->modifiers() == Qt::KeypadModifier;
+    const bool plain =
+        event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

@@ -50,8 +50,8 @@ using testing::Shown;
 using testing::TurnWheel;
 
 const std::vector<std::string>& Fleet() {
-    static const std::vector<std::string> fleet = {
-        Boat(0, "Kestrel"), Boat(1, "Heron"), Boat(2, "Merlin"), Boat(3, "Osprey")};
+    static const std::vector<std::string> fleet = {Boat(0, "Kestrel"), Boat(1, "Heron"),
+                                                   Boat(2, "Merlin"), Boat(3, "Osprey")};
     return fleet;
 }
 
@@ -309,10 +309,15 @@ private slots:
         QTest::addColumn<QString>("scoring");
         QTest::addColumn<QString>("distance");
         QTest::addColumn<bool>("boatIW");
-        QTest::newRow("constructed course") << "course.xml" << "None" << "" << false;
-        QTest::newRow("windward/leeward") << "predefined.xml" << "Windward/Leeward" << "8.4"
-                                          << false;
-        QTest::newRow("boats' own wind") << "boatiw.xml" << "None" << "" << true;
+        QTest::newRow("constructed course") << "course.xml"
+                                            << "None"
+                                            << "" << false;
+        QTest::newRow("windward/leeward") << "predefined.xml"
+                                          << "Windward/Leeward"
+                                          << "8.4" << false;
+        QTest::newRow("boats' own wind") << "boatiw.xml"
+                                         << "None"
+                                         << "" << true;
     }
     void theRaceFieldsShowAndEditTheRace() {
         QFETCH(QString, example);
@@ -477,9 +482,9 @@ private slots:
 
         // The first boat's scored curve, its polar with the course angles, its velocity.
         const TDrawFrame* frame = editor->DrawFrame1;
-        QCOMPARE(frame->CurveGraphic()->Title, (Shown(0, RsltField::YachtName) + " " +
-                                                Shown(0, RsltField::SailNo))
-                                                   .toStdString());
+        QCOMPARE(
+            frame->CurveGraphic()->Title,
+            (Shown(0, RsltField::YachtName) + " " + Shown(0, RsltField::SailNo)).toStdString());
         QCOMPARE(frame->CurveGraphic()->Curve->ToCSV(), Rslt().Text(0, RsltField::CCVector));
         QCOMPARE(frame->Velocity(), *Rslt().Number(0, RsltField::Velocity));
         QCOMPARE(frame->PolarDiagram()->YachtName, Shown(0, RsltField::YachtName).toStdString());
@@ -492,15 +497,15 @@ private slots:
         // Another row shows that boat; a click on another title sorts by it.
         editor->RsltGrid->setCurrentIndex(editor->WRslt->index(3, 0));
         QCOMPARE(frame->CurveGraphic()->Curve->ToCSV(), Rslt().Text(3, RsltField::CCVector));
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(elapsed) + 10,
-                                 header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(elapsed) + 10, header->height() / 2));
         QStringList sorted = ColumnTexts(RsltField::ELTIMESTR);
         QStringList expected = sorted;
         std::sort(expected.begin(), expected.end());
         QCOMPARE(sorted, expected);
-        QVERIFY(!editor->WRslt->headerData(corrected, Qt::Horizontal, Qt::ForegroundRole)
-                     .isValid());
+        QVERIFY(
+            !editor->WRslt->headerData(corrected, Qt::Horizontal, Qt::ForegroundRole).isValid());
         QVERIFY(editor->WRslt->headerData(elapsed, Qt::Horizontal, Qt::ForegroundRole).isValid());
     }
 
@@ -513,6 +518,11 @@ private slots:
         QTest::keyClick(editor->ScoringType, Qt::Key_Down);
         QCOMPARE(editor->ScoringType->currentText(), "All Purpose");
         editor->Distance->setFocus();
+        QTest::keyClicks(editor->Distance, "x");
+        QTest::keyClick(editor->Distance, Qt::Key_Return);
+        QCOMPARE(prompts->errors, QStringList{"'x' is not a valid number"});
+        QCOMPARE(editor->Distance->text(), "");
+        prompts->errors.clear();
         QTest::keyClicks(editor->Distance, "7.5");
         Press(Qt::CTRL | Qt::Key_S);
         Press(Qt::CTRL | Qt::Key_T);
@@ -540,7 +550,7 @@ private slots:
         QCOMPARE(titles, (QStringList{"Distance", "Course", "Wind\nDirection", "Wind\nSpeed",
                                       "Predefined\nCurve"}));
         QCOMPARE(GridTexts(*legs), (QStringList{"2.00|0.0°|10.0°||None", "2.00|180.0°|10.0°||None",
-                                               "1.50|60.0°|10.0°||None"}));
+                                                "1.50|60.0°|10.0°||None"}));
         // Two-line titles are shown whole.
         QHeaderView* header = editor->LegsGrid->horizontalHeader();
         QVERIFY(header->height() >= 2 * header->fontMetrics().height());
@@ -605,8 +615,8 @@ private slots:
         for (int c = 0; c < editor->WRslt->columnCount(); ++c) {
             titles << editor->WRslt->headerData(c, Qt::Horizontal).toString();
             // Only the finish time is the user's to edit.
-            const bool editable = editor->WRslt->flags(editor->WRslt->index(0, c)) &
-                                  Qt::ItemIsEditable;
+            const bool editable =
+                editor->WRslt->flags(editor->WRslt->index(0, c)) & Qt::ItemIsEditable;
             QCOMPARE(editable, editor->WRslt->Field(c) == RsltField::FinishTime);
         }
         QCOMPARE(titles, (QStringList{"SailNo", "Yacht Name", "Class", "Finish", "Elapsed",
@@ -699,7 +709,9 @@ private slots:
         QMdiSubWindow* window = area.subWindowList().constFirst();
         QCOMPARE(window->windowTitle(), "Race " + path + "[*]");
 
-        QTest::keyClicks(race->RaceName, " (changed)");
+        // The field being typed in keeps the focus while the window closes.
+        race->Distance->setFocus();
+        QTest::keyClicks(race->Distance, "12");
         prompts->yesNoAnswers = {false};
         QVERIFY(!window->close());
         QCOMPARE(prompts->questions, QStringList{"Cancel changes?"});
@@ -719,6 +731,16 @@ private slots:
         QVERIFY(race->parentWidget()->close());
         QTRY_VERIFY(alive.isNull());
         QCOMPARE(prompts->questions.size(), 2);
+    }
+
+    // A window that goes while a field still has the focus (its owner deleted it without
+    // closing it first) must not finish that edit into a race that is already gone.
+    void goingWhileAFieldHasTheFocus() {
+        Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)}}));
+        editor->Distance->setFocus();
+        QTest::keyClicks(editor->Distance, "1x");
+        editor.reset();
+        QVERIFY(prompts->errors.isEmpty());
     }
 
     void createGetFindsTheEditorOfTheSameFile() {
@@ -754,9 +776,11 @@ private slots:
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing") << "missing.xml" << QString() << "does not exist";
-        QTest::newRow("not XML") << "broken.xml" << "<race><legs>"
+        QTest::newRow("not XML") << "broken.xml"
+                                 << "<race><legs>"
                                  << "XML parse error at offset";
-        QTest::newRow("type not an integer") << "oc.xml" << "<race type=\"OC\"/>"
+        QTest::newRow("type not an integer") << "oc.xml"
+                                             << "<race type=\"OC\"/>"
                                              << "OC";
     }
     void aRaceThatDoesNotLoadLeavesNoWindow() {
@@ -801,8 +825,8 @@ private slots:
         QCOMPARE(GridTexts(*editor->WRslt), grid);
 
         // A boat finishing at the very start cannot be scored: the file and the grid stay.
-        const QString atStart = WriteRace("start.xml", {{Fleet()[0], At(14, 10, 0)},
-                                                        {Fleet()[1], At(13, 0, 0)}});
+        const QString atStart =
+            WriteRace("start.xml", {{Fleet()[0], At(14, 10, 0)}, {Fleet()[1], At(13, 0, 0)}});
         const QByteArray saved = Contents(atStart);
         Open(atStart);
         const QStringList before = GridTexts(*editor->WRslt);

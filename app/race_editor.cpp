@@ -331,7 +331,12 @@ void TGetRace::BuildLayout() {
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(fields, 0, Qt::AlignTop);
     top->addWidget(LegsGrid, 1);
-    LegsGrid->setFixedHeight(fields->sizeHint().height());
+    // Beside the fields, and tall enough for a course of six legs without scrolling.
+    constexpr int kLegsShown = 6;
+    const int legsHeight = LegsGrid->horizontalHeader()->sizeHint().height() +
+                           kLegsShown * LegsGrid->verticalHeader()->defaultSectionSize() +
+                           2 * LegsGrid->frameWidth();
+    LegsGrid->setFixedHeight(std::max(fields->sizeHint().height(), legsHeight));
 
     Splitter1->addWidget(RsltGrid);
     Splitter1->addWidget(DrawFrame1);

@@ -26,6 +26,7 @@
 #include "app/logic/edited_race.h"
 #include "app/logic/race_texts.h"
 #include "app/models/race_table_model.h"
+#include "app/results_actions.h"
 #include "app/select_boats_dialog.h"
 #include "app/user_prompts.h"
 #include "app/widgets/data_grid.h"
@@ -142,6 +143,14 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
       aAddBoats(MakeAction(tr("Add"), tr("Add boats to the race"),
                            QKeySequence(Qt::CTRL | Qt::Key_A), "list-add",
                            QStyle::SP_FileDialogNewFolder, this)),
+      aCompare(MakeAction(tr("Compare"), tr("Compare the scoring methods on this race"), {},
+                          "view-list-details", QStyle::SP_FileDialogDetailedView, this)),
+      aExportResults(MakeAction(tr("Export results…"),
+                                tr("Export the scored results as CSV, HTML or PDF"), {},
+                                "document-export", QStyle::SP_DialogSaveButton, this)),
+      aPrintResults(MakeAction(tr("Print…"), tr("Print the scored results"),
+                               QKeySequence(Qt::CTRL | Qt::Key_P), "document-print",
+                               QStyle::SP_FileDialogContentsView, this)),
       RaceName(new QLineEdit(this)),
       StartTime(new QDateTimeEdit(this)),
       ScoringType(new QComboBox(this)),
@@ -163,6 +172,17 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
     for (QAction* action : {aSave, aSaveAs, aCancel, aCalcCorr, aAddBoats}) {
         AddToolbarAction(action);
     }
+    ToolBar->addSeparator();
+    for (QAction* action : {aCompare, aExportResults, aPrintResults}) {
+        AddToolbarAction(action);
+    }
+    connect(aCompare, &QAction::triggered, this, [this] {
+        if (QMdiArea* area = EnclosingArea()) OpenComparisonWindow(*area, FileName(), prompts_);
+    });
+    connect(aExportResults, &QAction::triggered, this,
+            [this] { ExportResults(this, FileName(), prompts_); });
+    connect(aPrintResults, &QAction::triggered, this,
+            [this] { PrintResults(this, FileName(), prompts_); });
     connect(aSave, &QAction::triggered, this, [this] { aSaveExecute(); });
     connect(aSaveAs, &QAction::triggered, this, [this] { aSaveAsExecute(); });
     connect(aCancel, &QAction::triggered, this, [this] { aCancelExecute(); });
@@ -363,6 +383,13 @@ QString TGetRace::FileName() const { return QFile::decodeName(race_->FileName().
 
 bool TGetRace::Modified() const { return race_->Modified(); }
 
+QMdiArea* TGetRace::EnclosingArea() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QMdiArea*>(w)) return area;
+    }
+    return nullptr;
+}
+
 void TGetRace::AddToolbarAction(QAction* action) {
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     ToolBar->addAction(action);
@@ -373,6 +400,10 @@ void TGetRace::UpdateActions() {
     aSave->setEnabled(race_->CanSave());
     aCancel->setEnabled(race_->CanCancel());
     aCalcCorr->setEnabled(race_->CanScore());
+    // The results are read from the saved file, so they follow Score's rule.
+    for (QAction* action : {aCompare, aExportResults, aPrintResults}) {
+        action->setEnabled(race_->CanScore());
+    }
     setWindowModified(race_->Modified());
     emit ActionsUpdated();
 }

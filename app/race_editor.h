@@ -66,6 +66,10 @@ public:
     QAction* const aCancel;
     QAction* const aCalcCorr;
     QAction* const aAddBoats;
+    // The scored race's results: the comparison of scoring methods, the export and the print.
+    QAction* const aCompare;
+    QAction* const aExportResults;
+    QAction* const aPrintResults;
 
     QLineEdit* const RaceName;
     QDateTimeEdit* const StartTime;
@@ -96,6 +100,7 @@ private:
     void BuildLayout();
     void SetUpGrids();
     void UpdateActions();
+    QMdiArea* EnclosingArea() const;
     void UpdateCaption();
     void ShowError(const std::exception& e);
     // Ends any edit open in the grids: stores it, or drops it.

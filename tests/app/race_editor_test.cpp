@@ -218,7 +218,7 @@ private slots:
         prompts.reset();
     }
 
-    void toolbarOnTheLeftWithTheFiveActions() {
+    void toolbarOnTheLeftWithTheRaceAndResultsActions() {
         Open({});
         QCOMPARE(editor->ToolBar->orientation(), Qt::Vertical);
         QCOMPARE(editor->ToolBar->geometry().left(), 0);
@@ -233,9 +233,16 @@ private slots:
             {editor->aCancel, "Cancel", "Cancel edits", QKeySequence()},
             {editor->aCalcCorr, "Score", "Calculate Corrected Times", QKeySequence("Ctrl+T")},
             {editor->aAddBoats, "Add", "Add boats to the race", QKeySequence("Ctrl+A")},
+            {editor->aCompare, "Compare", "Compare the scoring methods on this race",
+             QKeySequence()},
+            {editor->aExportResults, "Export results…",
+             "Export the scored results as CSV, HTML or PDF", QKeySequence()},
+            {editor->aPrintResults, "Print…", "Print the scored results", QKeySequence("Ctrl+P")},
         };
-        const QList<QAction*> shown = editor->ToolBar->actions();
-        QCOMPARE(shown.size(), 5);
+        QList<QAction*> shown = editor->ToolBar->actions();
+        QVERIFY(shown[5]->isSeparator());  // the race's actions, then its results'
+        shown.removeAt(5);
+        QCOMPARE(shown.size(), 8);
         for (size_t i = 0; i < std::size(expected); ++i) {
             QCOMPARE(shown[static_cast<int>(i)], expected[i].action);
             QCOMPARE(expected[i].action->text(), expected[i].caption);
@@ -741,6 +748,41 @@ private slots:
         QTest::keyClicks(editor->Distance, "1x");
         editor.reset();
         QVERIFY(prompts->errors.isEmpty());
+    }
+
+    // Compare, Export and Print read the saved race: enabled like Score, and working on the file.
+    void resultsActionsWorkOnTheSavedScoredRace() {
+        QMdiArea area;
+        area.resize(1400, 900);
+        area.show();
+        TGetRace* race = TGetRace::CreateGet(area, ExampleRace(), *prompts);
+        QVERIFY(race);
+        race->aCalcCorr->trigger();
+        QVERIFY(prompts->errors.isEmpty());
+        for (QAction* action : {race->aCompare, race->aExportResults, race->aPrintResults}) {
+            QVERIFY(action->isEnabled());
+        }
+
+        race->aCompare->trigger();
+        QCOMPARE(area.subWindowList().size(), 2);
+        QVERIFY(area.activeSubWindow()->windowTitle().startsWith("Compare "));
+
+        const QString csv = dir->filePath("results.csv");
+        prompts->fileNames << csv;
+        race->aExportResults->trigger();
+        QVERIFY(prompts->errors.isEmpty());
+        QVERIFY(QFileInfo(csv).size() > 0);
+
+        race->aPrintResults->trigger();
+        QCOMPARE(prompts->printPreviews.size(), 1);
+        QVERIFY(prompts->printedPages.startsWith("%PDF"));
+
+        QTest::keyClicks(race->RaceName, "x");
+        for (QAction* action : {race->aCompare, race->aExportResults, race->aPrintResults}) {
+            QVERIFY(!action->isEnabled());
+        }
+        prompts->yesNoAnswers = {true};  // "Cancel changes?" on closing
+        area.closeAllSubWindows();
     }
 
     void createGetFindsTheEditorOfTheSameFile() {

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/logic/program_version.h"
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/help.h"
@@ -64,7 +65,7 @@ int Run(const std::vector<std::string>& argv, std::istream& in, std::ostream& ou
         return 0;
     }
     if (name == "--version") {
-        out << "qvr " << QVR_VERSION << " (QVR scoring module " << QVRModuleVersion << ")\n";
+        out << "qvr " << ProgramVersion() << " (QVR scoring module " << QVRModuleVersion << ")\n";
         return 0;
     }
     const bool help = name == "help";

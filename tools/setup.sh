@@ -6,7 +6,7 @@ QVR_PACKAGES=(
   libalglib-dev libpugixml-dev rapidjson-dev libcurl4-openssl-dev libcpp-httplib-dev
   qt6-base-dev libpng-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev openssl
-  xvfb xauth
+  xvfb xauth xdotool
 )
 
 qvr_install_packages() {

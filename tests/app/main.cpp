@@ -9,6 +9,7 @@ int RunCertificateBrowserTests(int argc, char** argv);
 int RunResultsActionsTests(int argc, char** argv);
 int RunSelectBoatsTests(int argc, char** argv);
 int RunRaceEditorTests(int argc, char** argv);
+int RunMainWindowTests(int argc, char** argv);
 }  // namespace qvr
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         {"ResultsActionsTest", qvr::RunResultsActionsTests},
         {"SelectBoatsTest", qvr::RunSelectBoatsTests},
         {"RaceEditorTest", qvr::RunRaceEditorTests},
+        {"MainWindowTest", qvr::RunMainWindowTests},
     };
     for (const auto& c : classes) {
         if (argc > 1 && std::strcmp(argv[1], c.name) == 0) {

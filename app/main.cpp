@@ -1,0 +1,75 @@
+// TestQVR, QVR Tester as a desktop program: the main window with the files of the command line
+// open. --help and --version are answered before any window (or display) is needed.
+#include <QApplication>
+#include <QFile>
+#include <QScreen>
+#include <QSettings>
+#include <iostream>
+
+#include "app/about_window.h"
+#include "app/logic/program_options.h"
+#include "app/logic/program_version.h"
+#include "app/logic/recent_files.h"
+#include "app/main_window.h"
+#include "app/program_icon.h"
+#include "app/user_prompts.h"
+#include "certificates/scoring_types.h"
+
+namespace {
+
+std::vector<std::string> Words(const QStringList& args) {
+    std::vector<std::string> words;
+    for (const QString& arg : args) words.push_back(QFile::encodeName(arg).toStdString());
+    return words;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const qvr::ProgramOptions asked = qvr::ReadProgramOptions({argv + 1, argv + argc});
+    if (asked.kind == qvr::ProgramOptions::Kind::Help) {
+        qvr::PrintProgramHelp(std::cout);
+        return 0;
+    }
+    if (asked.kind == qvr::ProgramOptions::Kind::Version) {
+        qvr::PrintProgramVersion(std::cout);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName("qvr-tester");
+    QApplication::setApplicationName("TestQVR");
+    QApplication::setApplicationDisplayName(QObject::tr("QVR Tester"));
+    QApplication::setApplicationVersion(QString::fromUtf8(qvr::ProgramVersion()));
+    QApplication::setDesktopFileName("qvr-tester");
+    QApplication::setWindowIcon(qvr::ProgramIcon());
+
+    // What is left once the toolkit has taken its own options.
+    const qvr::ProgramOptions options = qvr::ReadProgramOptions(Words(app.arguments().mid(1)));
+    if (options.kind == qvr::ProgramOptions::Kind::Wrong) {
+        std::cerr << "TestQVR: unknown option " << options.wrong << "\n";
+        qvr::PrintProgramUsage(std::cerr);
+        return 2;
+    }
+    qvr::BuildScoringTypes();
+
+    qvr::DialogPrompts prompts;
+    const QString program = QApplication::applicationFilePath();
+    qvr::Tfmain window(
+        prompts,
+        QFile::decodeName(qvr::RecentFileName(QFile::encodeName(program).toStdString()).c_str()),
+        qvr::AboutTextFileName(QApplication::applicationDirPath()));
+    QSettings settings;
+    if (!window.restoreGeometry(settings.value("geometry").toByteArray())) {
+        const QRect screen = window.screen()->availableGeometry();
+        window.resize(screen.size().boundedTo(QSize(1440, 900)));
+    }
+    window.show();
+    QStringList files;
+    for (const std::string& file : options.files) files << QFile::decodeName(file.c_str());
+    window.OpenFiles(files);
+
+    const int status = QApplication::exec();
+    settings.setValue("geometry", window.saveGeometry());
+    return status;
+}

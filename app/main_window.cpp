@@ -1,0 +1,285 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QUrl>
+
+#include <algorithm>
+
+#include "app/about_window.h"
+#include "app/certificate_browser.h"
+#include "app/logic/program_version.h"
+#include "app/user_prompts.h"
+#include "engine/errors.h"
+
+namespace qvr {
+namespace {
+
+const QColor kBackground(219, 219, 234);
+
+std::string LocalName(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
+QString ShownName(const std::string& fileName) {
+    return QFile::decodeName(QByteArray::fromStdString(fileName));
+}
+
+QAction* MakeAction(QObject* parent, const QString& text, const QKeySequence& shortcut = {},
+                    const QString& hint = {}) {
+    auto* action = new QAction(text, parent);
+    action->setShortcut(shortcut);
+    action->setStatusTip(hint);
+    return action;
+}
+
+QList<QMdiSubWindow*> OpenChildren(const QMdiArea& area) {
+    QList<QMdiSubWindow*> open;
+    for (QMdiSubWindow* window : area.subWindowList()) {
+        if (!window->isHidden()) open << window;
+    }
+    return open;
+}
+
+bool IsRaceFile(const QString& fileName) {
+    return QFileInfo(fileName).suffix().compare("xml", Qt::CaseInsensitive) == 0;
+}
+bool IsCollection(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix();
+    return suffix.compare("json", Qt::CaseInsensitive) == 0 ||
+           suffix.compare("rms", Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+Tfmain::Tfmain(UserPrompts& prompts, const QString& recentFileName,
+               const QString& aboutTextFileName, QWidget* parent)
+    : QMainWindow(parent),
+      MdiArea(new QMdiArea(this)),
+      StatusLine(statusBar()),
+      FileMenu(menuBar()->addMenu(tr("&File"))),
+      nwindow(menuBar()->addMenu(tr("&Window"))),
+      MIRecent(new QMenu(tr("Recent Files"), this)),
+      aBrowseRMS(MakeAction(this, tr("Browse RMS"), QKeySequence(tr("Ctrl+Alt+R")),
+                            tr("Browse & visualize the contents of an RMS file"))),
+      aNewRace(
+          MakeAction(this, tr("New Race"), QKeySequence(tr("Ctrl+N")), tr("Create a new race"))),
+      aOpenRace(MakeAction(this, tr("Open Race"), QKeySequence(tr("Ctrl+O")),
+                           tr("Opens an existing race"))),
+      N10(new QAction(this)),
+      N5(MakeAction(this, tr("E&xit"))),
+      WindowCascade1(MakeAction(this, tr("&Cascade"))),
+      WindowTileHorizontal1(MakeAction(this, tr("Tile &Horizontal"))),
+      WindowTileVertical1(MakeAction(this, tr("Tile &Vertical"))),
+      About1(MakeAction(this, tr("&About"))),
+      prompts_(prompts),
+      FRecentFileName(recentFileName),
+      FAboutTextFileName(aboutTextFileName) {
+    setWindowTitle(QStringLiteral("%1 (v. %2)")
+                       .arg(tr("KTR QVR Module Tester"), QString::fromUtf8(ProgramVersion())));
+    MdiArea->setBackground(kBackground);
+    setCentralWidget(MdiArea);
+    setAcceptDrops(true);
+
+    N10->setSeparator(true);
+    FileMenu->addActions({aBrowseRMS, aNewRace, aOpenRace, MIRecent->menuAction(), N10, N5});
+    connect(aBrowseRMS, &QAction::triggered, this, &Tfmain::aBrowseRMSAccept);
+    connect(aNewRace, &QAction::triggered, this, [this] { OpenRace(QString()); });
+    connect(aOpenRace, &QAction::triggered, this, &Tfmain::aOpenRaceAccept);
+    connect(N5, &QAction::triggered, this, &QWidget::close);
+
+    connect(WindowCascade1, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
+    connect(WindowTileHorizontal1, &QAction::triggered, this, [this] { Tile(Qt::Vertical); });
+    connect(WindowTileVertical1, &QAction::triggered, this, [this] { Tile(Qt::Horizontal); });
+    connect(About1, &QAction::triggered, this, &Tfmain::About1Click);
+    ShowWindowMenu();
+    connect(nwindow, &QMenu::aboutToShow, this, &Tfmain::ShowWindowMenu);
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, &Tfmain::UpdateActions);
+
+    try {
+        FRecent.Load(LocalName(FRecentFileName));
+    } catch (const std::exception& e) {
+        prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
+    }
+    ShowRecentMenu();
+}
+
+Tfmain::~Tfmain() = default;
+
+void Tfmain::OpenFiles(const QStringList& fileNames) {
+    for (const QString& fileName : fileNames) {
+        if (IsRaceFile(fileName)) {
+            OpenRace(fileName);
+        } else if (IsCollection(fileName)) {
+            OpenCertificateBrowser(*MdiArea, fileName, prompts_);
+        } else {
+            prompts_.ShowError(this, tr("Cannot open \"%1\": it is neither a race file (.xml) nor "
+                                        "a certificate collection (.json, .rms)")
+                                         .arg(fileName));
+        }
+    }
+}
+
+void Tfmain::AddRecent(const QString& fileName) {
+    FRecent.AddRecent(LocalName(fileName));
+    ShowRecentMenu();
+}
+
+void Tfmain::AddFileAction(QAction* action) { FileMenu->insertAction(N10, action); }
+
+void Tfmain::aBrowseRMSAccept() {
+    const auto fileName = prompts_.AskOpenFileName(
+        this, {QString(), tr("JSON files (*.json);;RMS files (*.rms)"), QStringLiteral("rms")});
+    if (fileName) OpenCertificateBrowser(*MdiArea, *fileName, prompts_);
+}
+
+void Tfmain::aOpenRaceAccept() {
+    const auto fileName = prompts_.AskOpenFileName(
+        this, {tr("Select race file"), tr("xml files (*.xml)"), QStringLiteral("xml")});
+    if (fileName) OpenRace(*fileName);
+}
+
+void Tfmain::About1Click() {
+    if (FHelp) {
+        FHelp->showNormal();
+        MdiArea->setActiveSubWindow(FHelp);
+        return;
+    }
+    FHelp = OpenAboutWindow(*MdiArea, FAboutTextFileName);
+}
+
+void Tfmain::RecentClick(size_t position) {
+    if (position < FRecent.Count()) OpenRace(ShownName(FRecent.Paths()[position]));
+}
+
+// Every way to a race editor passes here: "New Race" (an empty name), "Open Race", a recent
+// entry, a race file on the command line or dropped on the window.
+void Tfmain::OpenRace(const QString& fileName) {
+    // The race editor is built on its own branch; until it joins, say so instead of opening one.
+    prompts_.ShowError(this, tr("The race editor is not part of this build: cannot open \"%1\"")
+                                 .arg(fileName.isEmpty() ? tr("Untitled") : fileName));
+}
+
+// The entries' actions are made once and relabelled, so that an entry may be chosen while the list
+// changes under it (opening a race puts it on top).
+void Tfmain::ShowRecentMenu() {
+    while (FRecentEntries.size() < static_cast<qsizetype>(RecentFiles::MaxRecent)) {
+        const size_t position = static_cast<size_t>(FRecentEntries.size());
+        QAction* entry = MIRecent->addAction(QString());
+        connect(entry, &QAction::triggered, this, [this, position] { RecentClick(position); });
+        FRecentEntries << entry;
+    }
+    for (qsizetype i = 0; i < FRecentEntries.size(); ++i) {
+        const size_t position = static_cast<size_t>(i);
+        const bool listed = position < FRecent.Count();
+        FRecentEntries[i]->setText(listed ? ShownName(FRecent.Caption(position)) : QString());
+        FRecentEntries[i]->setVisible(listed);
+    }
+    UpdateActions();
+}
+
+void Tfmain::ShowWindowMenu() {
+    nwindow->clear();
+    nwindow->addActions({WindowCascade1, WindowTileHorizontal1, WindowTileVertical1});
+    nwindow->addSeparator();
+    nwindow->addAction(About1);
+    const QList<QMdiSubWindow*> children = OpenChildren(*MdiArea);
+    if (!children.isEmpty()) nwindow->addSeparator();
+    for (int i = 0; i < children.size(); ++i) {
+        QMdiSubWindow* child = children[i];
+        const QString caption = child->widget() ? child->widget()->windowTitle() : QString();
+        const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(caption)
+                                   : QStringLiteral("%1 %2").arg(i + 1).arg(caption);
+        QAction* entry = nwindow->addAction(text);
+        entry->setCheckable(true);
+        entry->setChecked(child == MdiArea->activeSubWindow());
+        connect(entry, &QAction::triggered, MdiArea,
+                [area = MdiArea, child = QPointer<QMdiSubWindow>(child)] {
+                    if (child) area->setActiveSubWindow(child);
+                });
+    }
+    UpdateActions();
+}
+
+void Tfmain::UpdateActions() {
+    MIRecent->menuAction()->setEnabled(FRecent.Count() > 0);
+    const bool children = !OpenChildren(*MdiArea).isEmpty();
+    for (QAction* arrange : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1})
+        arrange->setEnabled(children);
+}
+
+// Qt tiles in a grid; here the children share the area in one column (one above the other) or in
+// one row (side by side), as the window menu promises.
+void Tfmain::Tile(Qt::Orientation orientation) {
+    QList<QMdiSubWindow*> children;
+    for (QMdiSubWindow* child : OpenChildren(*MdiArea)) {
+        if (!child->isMinimized()) children << child;
+    }
+    if (children.isEmpty()) return;
+    const QRect area = MdiArea->viewport()->rect();
+    const int n = static_cast<int>(children.size());
+    for (int i = 0; i < n; ++i) {
+        children[i]->showNormal();
+        if (orientation == Qt::Vertical) {
+            const int top = area.height() * i / n, bottom = area.height() * (i + 1) / n;
+            children[i]->setGeometry(0, top, area.width(), bottom - top);
+        } else {
+            const int left = area.width() * i / n, right = area.width() * (i + 1) / n;
+            children[i]->setGeometry(left, 0, right - left, area.height());
+        }
+    }
+}
+
+// Every child is asked once. Children that agree close and free themselves; one that refuses (a
+// race editor whose user keeps the changes) stays, and then so does the main window: asking it
+// again and again would never end.
+bool Tfmain::CloseChildren() {
+    MdiArea->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return OpenChildren(*MdiArea).isEmpty();
+}
+
+// The main window is going: a list that cannot be written is reported, and the window still closes.
+void Tfmain::SaveRecent() {
+    try {
+        FRecent.Save(LocalName(FRecentFileName));
+    } catch (const std::exception& e) {
+        prompts_.ShowError(this, tr("The list of recent files was not saved: %1")
+                                     .arg(QString::fromStdString(DescribeError(e))));
+    }
+}
+
+void Tfmain::closeEvent(QCloseEvent* event) {
+    if (!CloseChildren()) {
+        event->ignore();
+        return;
+    }
+    SaveRecent();
+    event->accept();
+}
+
+void Tfmain::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() &&
+        std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); }))
+        event->acceptProposedAction();
+}
+
+void Tfmain::dropEvent(QDropEvent* event) {
+    QStringList fileNames;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) fileNames << url.toLocalFile();
+    }
+    event->acceptProposedAction();
+    // After the drop is over: an error box must not open while the drag still holds the mouse.
+    QMetaObject::invokeMethod(
+        this, [this, fileNames] { OpenFiles(fileNames); }, Qt::QueuedConnection);
+}
+
+}  // namespace qvr

@@ -1,0 +1,417 @@
+// The main window as a user meets it: its menus, shortcuts and hints, the caption, the about
+// window, files opened from the menu, the command line and a drop, the recent-files menu, the
+// window list and arrangement, and closing with children open, also when one refuses.
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include "app/about_window.h"
+#include "app/certificate_browser.h"
+#include "tests/app/fake_prompts.h"
+#include "tests/app/pictures.h"
+
+namespace qvr {
+namespace {
+
+QStringList Texts(const QList<QAction*>& actions) {
+    QStringList texts;
+    for (const QAction* action : actions) texts << (action->isSeparator() ? "-" : action->text());
+    return texts;
+}
+
+QStringList VisibleTexts(const QMenu* menu) {
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        if (action->isVisible()) texts << action->text();
+    }
+    return texts;
+}
+
+QAction* Item(const QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) return action;
+    }
+    return nullptr;
+}
+
+QStringList Captions(const QMdiArea* area) {
+    QStringList captions;
+    for (const QMdiSubWindow* window : area->subWindowList()) captions << window->windowTitle();
+    return captions;
+}
+
+// A child window that will not close while told to stay, as a race editor whose user answers
+// "No" to "Cancel changes?".
+class StubbornChild : public QWidget {
+public:
+    bool stay = true;
+    int asked = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        ++asked;
+        if (stay) event->ignore();
+    }
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<FakePrompts> prompts;
+    std::unique_ptr<Tfmain> window;
+
+    QString WriteFile(const QString& name, const QByteArray& content) {
+        const QString path = dir->filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+        file.write(content);
+        return path;
+    }
+    QString Fleet(const QString& name) {
+        const std::string text = testing::Collection(
+            {testing::Boat(0, "Kestrel"), testing::Boat(1, "Heron"), testing::Boat(2, "Osprey")});
+        return WriteFile(name, QByteArray::fromStdString(text));
+    }
+    QString RecentFileName() const { return dir->filePath("TestQVR_recent.txt"); }
+    QByteArray RecentFileBytes() const {
+        QFile file(RecentFileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+    }
+    void Show(const QString& recentFileName, const QString& aboutFileName) {
+        window = std::make_unique<Tfmain>(*prompts, recentFileName, aboutFileName);
+        window->resize(1400, 900);
+        window->show();
+        window->activateWindow();  // shortcuts reach the active window only
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+    void OpenBrowsers(int count) {
+        for (int i = 0; i < count; ++i) window->OpenFiles({Fleet(QString("fleet%1.json").arg(i))});
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        prompts = std::make_unique<FakePrompts>();
+        Show(RecentFileName(), dir->filePath("info.txt"));
+    }
+    void cleanup() {
+        window.reset();
+        prompts.reset();
+    }
+
+    void captionBackgroundAndStatusLine() {
+        QCOMPARE(window->windowTitle(),
+                 QStringLiteral("KTR QVR Module Tester (v. %1)").arg(QVR_EXPECTED_VERSION));
+        QCOMPARE(window->MdiArea->background().color(), QColor(219, 219, 234));
+        QVERIFY(window->StatusLine->isVisible());
+        QCOMPARE(Texts(window->menuBar()->actions()), (QStringList{"&File", "&Window"}));
+        QCOMPARE(
+            Texts(window->FileMenu->actions()),
+            (QStringList{"Browse RMS", "New Race", "Open Race", "Recent Files", "-", "E&xit"}));
+        QCOMPARE(Texts(window->nwindow->actions()),
+                 (QStringList{"&Cascade", "Tile &Horizontal", "Tile &Vertical", "-", "&About"}));
+    }
+
+    void itemsShortcutsAndHints_data() {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::addColumn<QString>("hint");
+        const auto row = [](const char* menu, const char* item, const char* keys,
+                            const char* hint) {
+            QTest::newRow(item) << menu << item << QKeySequence(keys) << hint;
+        };
+        row("&File", "Browse RMS", "Ctrl+Alt+R", "Browse & visualize the contents of an RMS file");
+        row("&File", "New Race", "Ctrl+N", "Create a new race");
+        row("&File", "Open Race", "Ctrl+O", "Opens an existing race");
+        row("&File", "Recent Files", "", "");
+        row("&File", "E&xit", "", "");
+        row("&Window", "&Cascade", "", "");
+        row("&Window", "Tile &Horizontal", "", "");
+        row("&Window", "Tile &Vertical", "", "");
+        row("&Window", "&About", "", "");
+    }
+    void itemsShortcutsAndHints() {
+        QFETCH(QString, menu);
+        QFETCH(QString, item);
+        QFETCH(QKeySequence, shortcut);
+        QFETCH(QString, hint);
+        QMenu* owner = menu == "&File" ? window->FileMenu : window->nwindow;
+        QCOMPARE(owner->title(), menu);
+        QAction* action = Item(owner, item);
+        QVERIFY(action);
+        QCOMPARE(action->shortcut(), shortcut);
+        QCOMPARE(action->statusTip(), hint);
+        if (!hint.isEmpty()) {
+            owner->popup(window->mapToGlobal(QPoint(10, 10)));
+            QVERIFY(QTest::qWaitForWindowExposed(owner));
+            owner->setActiveAction(action);  // the mouse over the item
+            QTRY_COMPARE(window->StatusLine->currentMessage(), hint);
+            owner->close();
+        }
+    }
+
+    void shortcutsAskForTheWrittenFiles() {
+        const struct {
+            QKeyCombination keys;
+            FileRequest expected;
+        } cases[] = {
+            {Qt::CTRL | Qt::ALT | Qt::Key_R,
+             {"", "JSON files (*.json);;RMS files (*.rms)", "rms"}},  // JSON offered first
+            {Qt::CTRL | Qt::Key_O, {"Select race file", "xml files (*.xml)", "xml"}},
+        };
+        for (const auto& c : cases) {
+            prompts->fileRequests.clear();
+            QTest::keyClick(window.get(), c.keys.key(), c.keys.keyboardModifiers());
+            QCOMPARE(prompts->fileRequests.size(), size_t{1});
+            QCOMPARE(prompts->fileRequests[0].title, c.expected.title);
+            QCOMPARE(prompts->fileRequests[0].filter, c.expected.filter);
+            QCOMPARE(prompts->fileRequests[0].defaultSuffix, c.expected.defaultSuffix);
+        }
+        QVERIFY2(window->MdiArea->subWindowList().isEmpty(), "Cancel opens nothing");
+        QVERIFY(prompts->errors.isEmpty());
+    }
+
+    void browseRmsOpensOneBrowserPerChoice() {
+        const QString fleet = Fleet("fleet.json");
+        prompts->fileNames = {fleet, fleet};
+        window->aBrowseRMS->trigger();
+        window->aBrowseRMS->trigger();
+        const QString caption = "Browse RMS \"" + fleet + "\"";
+        // The same file twice: two browsers.
+        QCOMPARE(Captions(window->MdiArea), (QStringList{caption, caption}));
+
+        prompts->fileNames = {WriteFile("broken.json", "{\"rms\": [")};
+        window->aBrowseRMS->trigger();
+        QCOMPARE(prompts->errors.size(), 1);
+        QVERIFY2(prompts->errors[0].contains("broken.json"), qPrintable(prompts->errors[0]));
+        QCOMPARE(window->MdiArea->subWindowList().size(), 2);
+    }
+
+    void filesOfTheCommandLineAndDropped() {
+        const QString json = Fleet("fleet.json");
+        const QString rms = WriteFile("fleet.rms", "header\n");
+        const QString other = WriteFile("notes.txt", "");
+        window->OpenFiles({json, dir->filePath("missing.json"), other, rms});
+        QCOMPARE(Captions(window->MdiArea),
+                 (QStringList{"Browse RMS \"" + json + "\"", "Browse RMS \"" + rms + "\""}));
+        QCOMPARE(prompts->errors.size(), 2);
+        QVERIFY2(prompts->errors[0].contains("missing.json"), qPrintable(prompts->errors[0]));
+        QVERIFY2(prompts->errors[1].contains("notes.txt"), qPrintable(prompts->errors[1]));
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(json)});
+        const QPoint at = window->MdiArea->geometry().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(window.get(), &drop);
+        QTRY_COMPARE(window->MdiArea->subWindowList().size(), 3);
+
+        QMimeData remote;
+        remote.setUrls({QUrl("https://example.org/fleet.json")});
+        QDragEnterEvent refused(at, Qt::CopyAction, &remote, Qt::LeftButton, {});
+        QApplication::sendEvent(window.get(), &refused);
+        QVERIFY(!refused.isAccepted());
+    }
+
+    void aboutTwiceGivesOneWindow() {
+        WriteFile("info.txt", "QVR Tester\nr\xC3\xA9gate\n");
+        window->About1->trigger();
+        QPointer<QMdiSubWindow> about = window->Help();
+        QVERIFY(about);
+        QCOMPARE(about->windowTitle(), "About QVR Tester");
+        auto* text = static_cast<THelp*>(about->widget())->Memo1;
+        QCOMPARE(text->toPlainText(), QString::fromUtf8("QVR Tester\nr\xC3\xA9gate\n"));
+        QVERIFY(text->isReadOnly());
+        QVERIFY(about->geometry().contains(window->MdiArea->viewport()->rect().center()));
+
+        OpenBrowsers(1);
+        window->About1->trigger();
+        QCOMPARE(window->Help(), about.data());
+        QCOMPARE(window->MdiArea->activeSubWindow(), about.data());
+        QCOMPARE(window->MdiArea->subWindowList().size(), 2);
+
+        about->close();
+        QTRY_VERIFY(about.isNull());
+        QFile::remove(dir->filePath("info.txt"));
+        window->About1->trigger();
+        QVERIFY(window->Help());
+        QVERIFY2(window->Help() != about, "closed: made anew");
+        QCOMPARE(static_cast<THelp*>(window->Help()->widget())->Memo1->toPlainText(), "");
+    }
+
+    void aboutTextBesideTheProgramOrInstalled() {
+        QVERIFY(QDir().mkpath(dir->filePath("bin")));
+        QVERIFY(QDir().mkpath(dir->filePath("share/qvr-tester")));
+        WriteFile("share/qvr-tester/info.txt", "installed");
+        QCOMPARE(AboutTextFileName(dir->filePath("bin")),
+                 dir->filePath("share/qvr-tester/info.txt"));
+        WriteFile("bin/info.txt", "beside");
+        QCOMPARE(AboutTextFileName(dir->filePath("bin")), dir->filePath("bin/info.txt"));
+        // None: beside the program, and the window stays empty.
+        QCOMPARE(AboutTextFileName(dir->filePath("opt/bin")), dir->filePath("opt/bin/info.txt"));
+    }
+
+    void windowListAndArrangement() {
+        OpenBrowsers(3);
+        emit window->nwindow->aboutToShow();
+        const QStringList items = Texts(window->nwindow->actions());
+        QCOMPARE(items.size(), 5 + 1 + 3);
+        QCOMPARE(items.mid(5, 2),
+                 (QStringList{"-", "&1 Browse RMS \"" + dir->filePath("fleet0.json") + "\""}));
+        QCOMPARE(items[8], "&3 Browse RMS \"" + dir->filePath("fleet2.json") + "\"");
+        window->nwindow->actions()[6]->trigger();
+        QCOMPARE(window->MdiArea->activeSubWindow(), window->MdiArea->subWindowList()[0]);
+
+        const QRect area = window->MdiArea->viewport()->rect();
+        const QList<QMdiSubWindow*> children = window->MdiArea->subWindowList();
+        window->WindowTileHorizontal1->trigger();
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(children[i]->geometry().width(), area.width());
+            QCOMPARE(children[i]->geometry().top(), area.height() * i / 3);
+        }
+        window->WindowTileVertical1->trigger();
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(children[i]->geometry().height(), area.height());
+            QCOMPARE(children[i]->geometry().left(), area.width() * i / 3);
+        }
+        window->WindowCascade1->trigger();
+        QVERIFY(children[1]->geometry().top() > children[0]->geometry().top());
+    }
+
+    void recentMenuFromItsFile_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("X Y X") << QByteArray("/r/X.xml\r\n/r/Y.xml\r\n/r/X.xml\r\n")
+                               << QStringList{"&1 /r/X.xml", "&2 /r/Y.xml"};
+        QTest::newRow("empty line: a new race")
+            << QByteArray("\r\n/r/a.xml\r\n") << QStringList{"&1 ", "&2 /r/a.xml"};
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBF/r/r\xC3\xA9gate.xml\r\n")
+            << QStringList{QString::fromUtf8("&1 /r/r\xC3\xA9gate.xml")};
+        QTest::newRow("Windows-1252") << QByteArray("/r/r\xE9gate.xml\r\n")
+                                      << QStringList{QString::fromUtf8("&1 /r/r\xC3\xA9gate.xml")};
+        QTest::newRow("letter case is another file")
+            << QByteArray("/r/A.xml\r\n/r/a.xml\r\n") << QStringList{"&1 /r/A.xml", "&2 /r/a.xml"};
+        QTest::newRow("empty file") << QByteArray() << QStringList{};
+    }
+    void recentMenuFromItsFile() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, entries);
+        WriteFile("TestQVR_recent.txt", bytes);
+        Show(RecentFileName(), QString());
+        QCOMPARE(VisibleTexts(window->MIRecent), entries);
+        QCOMPARE(window->MIRecent->menuAction()->isEnabled(), !entries.isEmpty());
+    }
+
+    void recentMenuKeepsTwentyWithTheirKeys() {
+        QVERIFY2(!window->MIRecent->menuAction()->isEnabled(), "no list file: empty, disabled");
+        for (int i = 1; i <= 21; ++i) window->AddRecent(QString("/races/race%1.xml").arg(i));
+        const QStringList entries = VisibleTexts(window->MIRecent);
+        QCOMPARE(entries.size(), 20);
+        QString keys;
+        for (const QString& entry : entries) keys += entry.mid(1, 1);
+        QCOMPARE(keys, "123456789jklmnopqrst");
+        QCOMPARE(entries.first(), "&1 /races/race21.xml");
+        QCOMPARE(entries.last(), "&t /races/race2.xml");
+        QVERIFY(window->MIRecent->menuAction()->isEnabled());
+
+        window->AddRecent("/races/race5.xml");
+        window->AddRecent("");
+        QCOMPARE(VisibleTexts(window->MIRecent).mid(0, 3),
+                 (QStringList{"&1 ", "&2 /races/race5.xml", "&3 /races/race21.xml"}));
+        QCOMPARE(VisibleTexts(window->MIRecent).size(), 20);
+
+        window->close();
+        QVERIFY(!window->isVisible());
+        const QList<QByteArray> lines = RecentFileBytes().split('\n');
+        QCOMPARE(lines.size(), 21);  // twenty lines and nothing after the last end
+        QCOMPARE(lines[0], "\r");
+        QCOMPARE(lines[1], "/races/race5.xml\r");
+        QCOMPARE(lines[19], "/races/race3.xml\r");
+    }
+
+    void recentListWrittenAtCloseAlsoWhenEmpty() {
+        QCOMPARE(RecentFileBytes(), "(no file)");
+        window->close();
+        QCOMPARE(RecentFileBytes(), "");
+        QVERIFY(prompts->errors.isEmpty());
+    }
+
+    void recentListThatCannotBeWrittenIsReportedAndTheWindowCloses() {
+        // Below a plain file no folder can be made, not even by the superuser.
+        WriteFile("plain", "");
+        Show(dir->filePath("plain/state/TestQVR_recent.txt"), QString());
+        window->AddRecent("/races/a.xml");
+        window->close();
+        QVERIFY(!window->isVisible());
+        QCOMPARE(prompts->errors.size(), 1);
+        QVERIFY2(prompts->errors[0].startsWith("The list of recent files was not saved: "),
+                 qPrintable(prompts->errors[0]));
+        QVERIFY2(prompts->errors[0].contains("TestQVR_recent.txt"), qPrintable(prompts->errors[0]));
+    }
+
+    void closingClosesEveryChildThenWritesTheList() {
+        OpenBrowsers(3);
+        window->About1->trigger();
+        window->AddRecent("/races/a.xml");
+        QList<QPointer<QWidget>> children;
+        for (QMdiSubWindow* child : window->MdiArea->subWindowList()) children << child->widget();
+        QCOMPARE(children.size(), 4);
+
+        QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(window->FileMenu->isVisible());
+        QTest::keyClick(window->FileMenu, Qt::Key_X);  // "E&xit"
+        QTRY_VERIFY(!window->isVisible());
+        for (const QPointer<QWidget>& child : children) QVERIFY2(child.isNull(), "freed");
+        QVERIFY(window->MdiArea->subWindowList().isEmpty());
+        QCOMPARE(RecentFileBytes(), "/races/a.xml\r\n");
+    }
+
+    void aChildThatStaysKeepsTheMainWindowOpen() {
+        OpenBrowsers(2);
+        auto* stubborn = new StubbornChild;
+        stubborn->setWindowTitle("Race Untitled");
+        window->MdiArea->addSubWindow(stubborn)->show();
+        QPointer<QWidget> browser = window->MdiArea->subWindowList()[0]->widget();
+
+        window->close();
+        QVERIFY2(window->isVisible(), "a child kept its changes: the main window stays");
+        QCOMPARE(stubborn->asked, 1);
+        QVERIFY2(browser.isNull(), "the others closed");
+        QCOMPARE(window->MdiArea->subWindowList().size(), 1);
+        QCOMPARE(RecentFileBytes(), "(no file)");
+
+        stubborn->stay = false;
+        window->close();
+        QVERIFY(!window->isVisible());
+        QCOMPARE(stubborn->asked, 2);
+        QCOMPARE(RecentFileBytes(), "");
+    }
+};
+
+int RunMainWindowTests(int argc, char** argv) {
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+}  // namespace qvr
+
+#include "main_window_test.moc"

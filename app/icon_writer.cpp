@@ -1,15 +1,13 @@
 // Build step: writes the program's icon as PNG files for the desktop,
 // `qvr_icon_writer FOLDER SIZE...` gives FOLDER/SIZExSIZE/apps/qvr-tester.png per size.
 #include <QDir>
-#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/program_icon.h"
 
+// Paths and fills alone need no application object, so no display either.
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: qvr_icon_writer FOLDER SIZE...\n");
         return 2;

@@ -32,6 +32,7 @@ THelp::THelp(const QString& infoFileName, QWidget* parent)
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);  // a paragraph of info.txt is one line
     Memo1->setPlainText(ReadAboutText(infoFileName));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -40,7 +41,7 @@ THelp::THelp(const QString& infoFileName, QWidget* parent)
 
 QSize THelp::sizeHint() const {
     const QFontMetrics metrics(Memo1->font());
-    return {metrics.horizontalAdvance(QString(64, 'x')), metrics.lineSpacing() * 16};
+    return {metrics.horizontalAdvance(QString(72, 'x')), metrics.lineSpacing() * 30};
 }
 
 QMdiSubWindow* OpenAboutWindow(QMdiArea& area, const QString& infoFileName) {

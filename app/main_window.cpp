@@ -82,7 +82,7 @@ Tfmain::Tfmain(UserPrompts& prompts, const QString& recentFileName,
       FRecentFileName(recentFileName),
       FAboutTextFileName(aboutTextFileName) {
     setWindowTitle(QStringLiteral("%1 (v. %2)")
-                       .arg(tr("KTR QVR Module Tester"), QString::fromUtf8(ProgramVersion())));
+                       .arg(tr("KTR QVR Module Tester"), FileVersionText()));
     MdiArea->setBackground(kBackground);
     setCentralWidget(MdiArea);
     setAcceptDrops(true);
@@ -90,7 +90,7 @@ Tfmain::Tfmain(UserPrompts& prompts, const QString& recentFileName,
     N10->setSeparator(true);
     FileMenu->addActions({aBrowseRMS, aNewRace, aOpenRace, MIRecent->menuAction(), N10, N5});
     connect(aBrowseRMS, &QAction::triggered, this, &Tfmain::aBrowseRMSAccept);
-    connect(aNewRace, &QAction::triggered, this, [this] { OpenRace(QString()); });
+    connect(aNewRace, &QAction::triggered, this, &Tfmain::aNewRaceExecute);
     connect(aOpenRace, &QAction::triggered, this, &Tfmain::aOpenRaceAccept);
     connect(N5, &QAction::triggered, this, &QWidget::close);
 
@@ -100,7 +100,7 @@ Tfmain::Tfmain(UserPrompts& prompts, const QString& recentFileName,
     connect(About1, &QAction::triggered, this, &Tfmain::About1Click);
     ShowWindowMenu();
     connect(nwindow, &QMenu::aboutToShow, this, &Tfmain::ShowWindowMenu);
-    connect(MdiArea, &QMdiArea::subWindowActivated, this, &Tfmain::UpdateActions);
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, &Tfmain::ActionList1Update);
 
     try {
         FRecent.Load(LocalName(FRecentFileName));
@@ -111,6 +111,9 @@ Tfmain::Tfmain(UserPrompts& prompts, const QString& recentFileName,
 }
 
 Tfmain::~Tfmain() = default;
+
+// The version the build gave the program; "*****" when it gave none.
+QString Tfmain::FileVersionText() { return QString::fromUtf8(ProgramVersion()); }
 
 void Tfmain::OpenFiles(const QStringList& fileNames) {
     for (const QString& fileName : fileNames) {
@@ -138,6 +141,8 @@ void Tfmain::aBrowseRMSAccept() {
         this, {QString(), tr("JSON files (*.json);;RMS files (*.rms)"), QStringLiteral("rms")});
     if (fileName) OpenCertificateBrowser(*MdiArea, *fileName, prompts_);
 }
+
+void Tfmain::aNewRaceExecute() { OpenRace(QString()); }
 
 void Tfmain::aOpenRaceAccept() {
     const auto fileName = prompts_.AskOpenFileName(
@@ -181,7 +186,7 @@ void Tfmain::ShowRecentMenu() {
         FRecentEntries[i]->setText(listed ? ShownName(FRecent.Caption(position)) : QString());
         FRecentEntries[i]->setVisible(listed);
     }
-    UpdateActions();
+    ActionList1Update();
 }
 
 void Tfmain::ShowWindowMenu() {
@@ -204,10 +209,10 @@ void Tfmain::ShowWindowMenu() {
                     if (child) area->setActiveSubWindow(child);
                 });
     }
-    UpdateActions();
+    ActionList1Update();
 }
 
-void Tfmain::UpdateActions() {
+void Tfmain::ActionList1Update() {
     MIRecent->menuAction()->setEnabled(FRecent.Count() > 0);
     const bool children = !OpenChildren(*MdiArea).isEmpty();
     for (QAction* arrange : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1})
@@ -239,14 +244,14 @@ void Tfmain::Tile(Qt::Orientation orientation) {
 // Every child is asked once. Children that agree close and free themselves; one that refuses (a
 // race editor whose user keeps the changes) stays, and then so does the main window: asking it
 // again and again would never end.
-bool Tfmain::CloseChildren() {
+bool Tfmain::FormCloseQuery() {
     MdiArea->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return OpenChildren(*MdiArea).isEmpty();
 }
 
 // The main window is going: a list that cannot be written is reported, and the window still closes.
-void Tfmain::SaveRecent() {
+void Tfmain::FormClose() {
     try {
         FRecent.Save(LocalName(FRecentFileName));
     } catch (const std::exception& e) {
@@ -256,11 +261,11 @@ void Tfmain::SaveRecent() {
 }
 
 void Tfmain::closeEvent(QCloseEvent* event) {
-    if (!CloseChildren()) {
+    if (!FormCloseQuery()) {
         event->ignore();
         return;
     }
-    SaveRecent();
+    FormClose();
     event->accept();
 }
 

@@ -70,16 +70,20 @@ protected:
 
 private:
     void aBrowseRMSAccept();
+    void aNewRaceExecute();
     void aOpenRaceAccept();
     void About1Click();
     void RecentClick(size_t position);
     void OpenRace(const QString& fileName);
     void ShowRecentMenu();
     void ShowWindowMenu();
-    void UpdateActions();
+    void ActionList1Update();
     void Tile(Qt::Orientation orientation);
-    bool CloseChildren();
-    void SaveRecent();
+    // Closes the children; true when none is left open.
+    bool FormCloseQuery();
+    // Writes the recent-files list.
+    void FormClose();
+    static QString FileVersionText();
 
     UserPrompts& prompts_;
     RecentFiles FRecent;

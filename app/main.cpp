@@ -2,6 +2,7 @@
 // open. --help and --version are answered before any window (or display) is needed.
 #include <QApplication>
 #include <QFile>
+#include <QMdiArea>
 #include <QScreen>
 #include <QSettings>
 #include <iostream>
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
     QStringList files;
     for (const std::string& file : options.files) files << QFile::decodeName(file.c_str());
     window.OpenFiles(files);
+    // Several windows at the start: each caption in sight, the last file's window in front.
+    if (window.MdiArea->subWindowList().size() > 1) window.WindowCascade1->trigger();
 
     const int status = QApplication::exec();
     settings.setValue("geometry", window.saveGeometry());

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QStyle>
 #include <QUrl>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "app/about_window.h"
 #include "app/certificate_browser.h"
 #include "app/logic/program_version.h"
+#include "app/race_editor.h"
 #include "app/user_prompts.h"
 #include "engine/errors.h"
 
@@ -81,8 +83,8 @@ Tfmain::Tfmain(UserPrompts& prompts, const QString& recentFileName,
       prompts_(prompts),
       FRecentFileName(recentFileName),
       FAboutTextFileName(aboutTextFileName) {
-    setWindowTitle(QStringLiteral("%1 (v. %2)")
-                       .arg(tr("KTR QVR Module Tester"), FileVersionText()));
+    setWindowTitle(
+        QStringLiteral("%1 (v. %2)").arg(tr("KTR QVR Module Tester"), FileVersionText()));
     MdiArea->setBackground(kBackground);
     setCentralWidget(MdiArea);
     setAcceptDrops(true);
@@ -94,7 +96,7 @@ Tfmain::Tfmain(UserPrompts& prompts, const QString& recentFileName,
     connect(aOpenRace, &QAction::triggered, this, &Tfmain::aOpenRaceAccept);
     connect(N5, &QAction::triggered, this, &QWidget::close);
 
-    connect(WindowCascade1, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
+    connect(WindowCascade1, &QAction::triggered, this, &Tfmain::Cascade);
     connect(WindowTileHorizontal1, &QAction::triggered, this, [this] { Tile(Qt::Vertical); });
     connect(WindowTileVertical1, &QAction::triggered, this, [this] { Tile(Qt::Horizontal); });
     connect(About1, &QAction::triggered, this, &Tfmain::About1Click);
@@ -164,11 +166,13 @@ void Tfmain::RecentClick(size_t position) {
 }
 
 // Every way to a race editor passes here: "New Race" (an empty name), "Open Race", a recent
-// entry, a race file on the command line or dropped on the window.
+// entry, a race file on the command line or dropped on the window. An editor that opens puts its
+// file on top of the recent list (a new race as the empty entry), and so does its "Save As".
 void Tfmain::OpenRace(const QString& fileName) {
-    // The race editor is built on its own branch; until it joins, say so instead of opening one.
-    prompts_.ShowError(this, tr("The race editor is not part of this build: cannot open \"%1\"")
-                                 .arg(fileName.isEmpty() ? tr("Untitled") : fileName));
+    TGetRace* editor = TGetRace::CreateGet(*MdiArea, fileName, prompts_);
+    if (!editor) return;
+    AddRecent(editor->FileName());
+    connect(editor, &TGetRace::SavedAs, this, &Tfmain::AddRecent, Qt::UniqueConnection);
 }
 
 // The entries' actions are made once and relabelled, so that an entry may be chosen while the list
@@ -198,7 +202,10 @@ void Tfmain::ShowWindowMenu() {
     if (!children.isEmpty()) nwindow->addSeparator();
     for (int i = 0; i < children.size(); ++i) {
         QMdiSubWindow* child = children[i];
-        const QString caption = child->widget() ? child->widget()->windowTitle() : QString();
+        // A changed race shows "*" where its caption holds the place for it.
+        const QWidget* content = child->widget();
+        QString caption = content ? content->windowTitle() : QString();
+        caption.replace("[*]", content && content->isWindowModified() ? "*" : "");
         const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(caption)
                                    : QStringLiteral("%1 %2").arg(i + 1).arg(caption);
         QAction* entry = nwindow->addAction(text);
@@ -217,6 +224,30 @@ void Tfmain::ActionList1Update() {
     const bool children = !OpenChildren(*MdiArea).isEmpty();
     for (QAction* arrange : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1})
         arrange->setEnabled(children);
+}
+
+// Qt cascades at the windows' preferred sizes, which may reach past the area; here each window
+// fills the area less the steps of those in front of it, so that every caption stays in sight and
+// the window in front keeps its place.
+void Tfmain::Cascade() {
+    QList<QMdiSubWindow*> children;
+    for (QMdiSubWindow* child : MdiArea->subWindowList(QMdiArea::StackingOrder)) {
+        if (!child->isHidden() && !child->isMinimized()) children << child;
+    }
+    if (children.isEmpty()) return;
+    const QRect area = MdiArea->viewport()->rect();
+    const int step = children.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr,
+                                                            children.first()) +
+                     4;
+    const int n = static_cast<int>(children.size());
+    const int width = std::max(area.width() - (n - 1) * step, area.width() / 2);
+    const int height = std::max(area.height() - (n - 1) * step, area.height() / 2);
+    for (int i = 0; i < n; ++i) {
+        children[i]->showNormal();
+        children[i]->setGeometry(std::min(i * step, area.width() - width),
+                                 std::min(i * step, area.height() - height), width, height);
+        children[i]->raise();
+    }
 }
 
 // Qt tiles in a grid; here the children share the area in one column (one above the other) or in

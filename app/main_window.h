@@ -78,6 +78,7 @@ private:
     void ShowRecentMenu();
     void ShowWindowMenu();
     void ActionList1Update();
+    void Cascade();
     void Tile(Qt::Orientation orientation);
     // Closes the children; true when none is left open.
     bool FormCloseQuery();

@@ -19,7 +19,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$program" "$work/TestQVR"
 cp "$info" "$work/info.txt"
-race="$examples/races/course.xml"
+race="$work/course.xml"
+cp "$examples/races/course.xml" "$race"
 collection="$examples/certificates/fleet-2024.json"
 
 cat >"$work/session.sh" <<'SESSION'
@@ -62,7 +63,7 @@ exit "$status"
 SESSION
 chmod +x "$work/session.sh"
 
-xvfb-run -a -s "-screen 0 1600x1000x24" "$work/session.sh" "$work" "$collection"
+xvfb-run -a -s "-screen 0 1600x1000x24" "$work/session.sh" "$work" "$race" "$collection"
 status=$?
 if [ ! -e "$work/xserver-started" ]; then
   echo "SKIP: the X server (Xvfb) could not be started"
@@ -78,6 +79,9 @@ if [ ! -e "$recent" ]; then
   echo "FAIL: no recent-files list beside the program"
   exit 1
 fi
-echo "recent-files list:"
-cat "$recent"
-echo "PASS"
+if [ "$(cat "$recent")" != "$race"$'\r' ]; then
+  echo "FAIL: the recent-files list should hold the race alone, with CR LF; it holds:"
+  od -c "$recent" | head
+  exit 1
+fi
+echo "PASS: status 0, recent-files list: $race"

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -19,6 +20,7 @@
 
 #include "app/about_window.h"
 #include "app/certificate_browser.h"
+#include "app/race_editor.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/app/pictures.h"
 
@@ -52,19 +54,9 @@ QStringList Captions(const QMdiArea* area) {
     return captions;
 }
 
-// A child window that will not close while told to stay, as a race editor whose user answers
-// "No" to "Cancel changes?".
-class StubbornChild : public QWidget {
-public:
-    bool stay = true;
-    int asked = 0;
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        ++asked;
-        if (stay) event->ignore();
-    }
-};
+TGetRace* RaceOf(QMdiSubWindow* window) {
+    return window ? qobject_cast<TGetRace*>(window->widget()) : nullptr;
+}
 
 }  // namespace
 
@@ -86,6 +78,13 @@ class MainWindowTest : public QObject {
         const std::string text = testing::Collection(
             {testing::Boat(0, "Kestrel"), testing::Boat(1, "Heron"), testing::Boat(2, "Osprey")});
         return WriteFile(name, QByteArray::fromStdString(text));
+    }
+    // A copy of an example race, free to be changed.
+    QString ExampleRace(const QString& name) {
+        QFile example(QStringLiteral(QVR_SOURCE_DIR "/examples/races/") + name);
+        if (!example.open(QIODevice::ReadOnly))
+            qFatal("cannot read the example %s", qPrintable(name));
+        return WriteFile(name, example.readAll());
     }
     QString RecentFileName() const { return dir->filePath("TestQVR_recent.txt"); }
     QByteArray RecentFileBytes() const {
@@ -214,21 +213,78 @@ private slots:
         QVERIFY2(prompts->errors[0].contains("missing.json"), qPrintable(prompts->errors[0]));
         QVERIFY2(prompts->errors[1].contains("notes.txt"), qPrintable(prompts->errors[1]));
 
+        const QString race = ExampleRace("predefined.xml");
+        window->OpenFiles({race});
+        QCOMPARE(RaceOf(window->MdiArea->activeSubWindow())->FileName(), race);
+        QCOMPARE(VisibleTexts(window->MIRecent), (QStringList{"&1 " + race}));
+
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(json)});
+        data.setUrls({QUrl::fromLocalFile(json), QUrl::fromLocalFile(ExampleRace("boatiw.xml"))});
         const QPoint at = window->MdiArea->geometry().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(window.get(), &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(window.get(), &drop);
-        QTRY_COMPARE(window->MdiArea->subWindowList().size(), 3);
+        QTRY_COMPARE(window->MdiArea->subWindowList().size(), 5);
+        QCOMPARE(RaceOf(window->MdiArea->activeSubWindow())->FileName(),
+                 dir->filePath("boatiw.xml"));
 
         QMimeData remote;
         remote.setUrls({QUrl("https://example.org/fleet.json")});
         QDragEnterEvent refused(at, Qt::CopyAction, &remote, Qt::LeftButton, {});
         QApplication::sendEvent(window.get(), &refused);
         QVERIFY(!refused.isAccepted());
+    }
+
+    void racesFromTheMenusAndTheRecentList() {
+        const QString race = ExampleRace("course.xml");
+        window->aNewRace->trigger();
+        QCOMPARE(window->MdiArea->subWindowList().size(), 1);
+        QCOMPARE(RaceOf(window->MdiArea->activeSubWindow())->FileName(), "");
+        QCOMPARE(VisibleTexts(window->MIRecent), (QStringList{"&1 "}));
+
+        prompts->fileNames = {race};
+        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(window->MdiArea->subWindowList().size(), 2);
+        QCOMPARE(RaceOf(window->MdiArea->activeSubWindow())->FileName(), race);
+        QCOMPARE(VisibleTexts(window->MIRecent), (QStringList{"&1 " + race, "&2 "}));
+
+        // The same file again, from the menu and from its recent entry: the open editor comes
+        // forward.
+        window->MdiArea->setActiveSubWindow(window->MdiArea->subWindowList()[0]);
+        prompts->fileNames = {race};
+        window->aOpenRace->trigger();
+        QCOMPARE(window->MdiArea->subWindowList().size(), 2);
+        QCOMPARE(RaceOf(window->MdiArea->activeSubWindow())->FileName(), race);
+        window->MdiArea->setActiveSubWindow(window->MdiArea->subWindowList()[0]);
+        window->MIRecent->actions()[0]->trigger();
+        QCOMPARE(window->MdiArea->subWindowList().size(), 2);
+        QCOMPARE(RaceOf(window->MdiArea->activeSubWindow())->FileName(), race);
+
+        // Save As puts the new name on top.
+        TGetRace* untitled = RaceOf(window->MdiArea->subWindowList()[0]);
+        prompts->fileNames = {dir->filePath("saved.xml")};
+        untitled->aSaveAs->trigger();
+        QCOMPARE(VisibleTexts(window->MIRecent).first(), "&1 " + dir->filePath("saved.xml"));
+        QVERIFY(prompts->errors.isEmpty());
+    }
+
+    void racesThatDoNotOpen() {
+        const QString gone = dir->filePath("gone.xml");
+        window->AddRecent(gone);
+        window->MIRecent->actions()[0]->trigger();
+        QCOMPARE(prompts->errors.size(), 1);
+        QVERIFY2(prompts->errors[0].endsWith("File \"" + gone + "\" does not exist"),
+                 qPrintable(prompts->errors[0]));
+        QVERIFY(window->MdiArea->subWindowList().isEmpty());
+        QCOMPARE(VisibleTexts(window->MIRecent), (QStringList{"&1 " + gone}));  // still listed
+
+        prompts->fileNames = {WriteFile("broken.xml", "<race><legs>")};
+        window->aOpenRace->trigger();
+        QCOMPARE(prompts->errors.size(), 2);
+        QVERIFY2(prompts->errors[1].contains("broken.xml"), qPrintable(prompts->errors[1]));
+        QVERIFY(window->MdiArea->subWindowList().isEmpty());
     }
 
     void aboutTwiceGivesOneWindow() {
@@ -277,6 +333,13 @@ private slots:
         QCOMPARE(items.mid(5, 2),
                  (QStringList{"-", "&1 Browse RMS \"" + dir->filePath("fleet0.json") + "\""}));
         QCOMPARE(items[8], "&3 Browse RMS \"" + dir->filePath("fleet2.json") + "\"");
+        window->aNewRace->trigger();
+        QTest::keyClicks(RaceOf(window->MdiArea->activeSubWindow())->RaceName, "Evening race");
+        emit window->nwindow->aboutToShow();
+        QCOMPARE(Texts(window->nwindow->actions()).last(), "&4 Untitled*");
+        prompts->yesNoAnswers = {true};  // "Cancel changes?"
+        window->MdiArea->activeSubWindow()->close();
+        QTRY_COMPARE(window->MdiArea->subWindowList().size(), 3);
         window->nwindow->actions()[6]->trigger();
         QCOMPARE(window->MdiArea->activeSubWindow(), window->MdiArea->subWindowList()[0]);
 
@@ -292,8 +355,17 @@ private slots:
             QCOMPARE(children[i]->geometry().height(), area.height());
             QCOMPARE(children[i]->geometry().left(), area.width() * i / 3);
         }
+        window->MdiArea->setActiveSubWindow(children[1]);
         window->WindowCascade1->trigger();
-        QVERIFY(children[1]->geometry().top() > children[0]->geometry().top());
+        const QList<QMdiSubWindow*> stacked =
+            window->MdiArea->subWindowList(QMdiArea::StackingOrder);
+        QCOMPARE(stacked.last(), children[1]);  // the window in front stays in front
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(area.contains(stacked[i]->geometry()));
+            if (i > 0) QVERIFY(stacked[i]->geometry().top() > stacked[i - 1]->geometry().top());
+            if (i > 0) QVERIFY(stacked[i]->geometry().left() > stacked[i - 1]->geometry().left());
+        }
+        QCOMPARE(stacked[2]->geometry().bottomRight(), area.bottomRight());
     }
 
     void recentMenuFromItsFile_data() {
@@ -370,11 +442,12 @@ private slots:
 
     void closingClosesEveryChildThenWritesTheList() {
         OpenBrowsers(3);
+        const QString race = ExampleRace("course.xml");
+        window->OpenFiles({race});
         window->About1->trigger();
-        window->AddRecent("/races/a.xml");
         QList<QPointer<QWidget>> children;
         for (QMdiSubWindow* child : window->MdiArea->subWindowList()) children << child->widget();
-        QCOMPARE(children.size(), 4);
+        QCOMPARE(children.size(), 5);
 
         QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
         QTRY_VERIFY(window->FileMenu->isVisible());
@@ -382,28 +455,33 @@ private slots:
         QTRY_VERIFY(!window->isVisible());
         for (const QPointer<QWidget>& child : children) QVERIFY2(child.isNull(), "freed");
         QVERIFY(window->MdiArea->subWindowList().isEmpty());
-        QCOMPARE(RecentFileBytes(), "/races/a.xml\r\n");
+        QCOMPARE(RecentFileBytes(), race.toUtf8() + "\r\n");
+        QVERIFY2(prompts->questions.isEmpty(), "an unchanged race closes without asking");
     }
 
-    void aChildThatStaysKeepsTheMainWindowOpen() {
+    void aRaceThatKeepsItsChangesKeepsTheMainWindowOpen() {
         OpenBrowsers(2);
-        auto* stubborn = new StubbornChild;
-        stubborn->setWindowTitle("Race Untitled");
-        window->MdiArea->addSubWindow(stubborn)->show();
+        window->aNewRace->trigger();
+        TGetRace* editor = RaceOf(window->MdiArea->activeSubWindow());
+        QVERIFY(editor);
+        QTest::keyClicks(editor->RaceName, "Evening race");
+        QVERIFY(editor->Modified());
         QPointer<QWidget> browser = window->MdiArea->subWindowList()[0]->widget();
 
+        prompts->yesNoAnswers = {false};
         window->close();
-        QVERIFY2(window->isVisible(), "a child kept its changes: the main window stays");
-        QCOMPARE(stubborn->asked, 1);
+        QVERIFY2(window->isVisible(), "the race kept its changes: the main window stays");
+        QCOMPARE(prompts->questions, (QStringList{"Cancel changes?"}));
         QVERIFY2(browser.isNull(), "the others closed");
         QCOMPARE(window->MdiArea->subWindowList().size(), 1);
+        QCOMPARE(editor->RaceName->text(), "Evening race");
         QCOMPARE(RecentFileBytes(), "(no file)");
 
-        stubborn->stay = false;
+        prompts->yesNoAnswers = {true};
         window->close();
         QVERIFY(!window->isVisible());
-        QCOMPARE(stubborn->asked, 2);
-        QCOMPARE(RecentFileBytes(), "");
+        QCOMPARE(prompts->questions.size(), 2);
+        QCOMPARE(RecentFileBytes(), "\r\n");  // the new race's empty entry
     }
 };
 

@@ -124,6 +124,11 @@ private slots:
             (QStringList{"Browse RMS", "New Race", "Open Race", "Recent Files", "-", "E&xit"}));
         QCOMPARE(Texts(window->nwindow->actions()),
                  (QStringList{"&Cascade", "Tile &Horizontal", "Tile &Vertical", "-", "&About"}));
+
+        // Further file items go above the separator before "E&xit".
+        window->AddFileAction(new QAction("Service", window.get()));
+        QCOMPARE(Texts(window->FileMenu->actions()).mid(3),
+                 (QStringList{"Recent Files", "Service", "-", "E&xit"}));
     }
 
     void itemsShortcutsAndHints_data() {

@@ -144,7 +144,7 @@ void Tfmain::aBrowseRMSAccept() {
     if (fileName) OpenCertificateBrowser(*MdiArea, *fileName, prompts_);
 }
 
-void Tfmain::aNewRaceExecute() { OpenRace(QString()); }
+void Tfmain::aNewRaceExecute() { ShowRace(TGetRace::Create(*MdiArea, QString(), prompts_)); }
 
 void Tfmain::aOpenRaceAccept() {
     const auto fileName = prompts_.AskOpenFileName(
@@ -165,11 +165,15 @@ void Tfmain::RecentClick(size_t position) {
     if (position < FRecent.Count()) OpenRace(ShownName(FRecent.Paths()[position]));
 }
 
-// Every way to a race editor passes here: "New Race" (an empty name), "Open Race", a recent
-// entry, a race file on the command line or dropped on the window. An editor that opens puts its
-// file on top of the recent list (a new race as the empty entry), and so does its "Save As".
+// "Open Race", a recent entry (the empty one brings forward a race not yet saved), a race file on
+// the command line or dropped on the window.
 void Tfmain::OpenRace(const QString& fileName) {
-    TGetRace* editor = TGetRace::CreateGet(*MdiArea, fileName, prompts_);
+    ShowRace(TGetRace::CreateGet(*MdiArea, fileName, prompts_));
+}
+
+// An editor that opens puts its file on top of the recent list (a new race as the empty entry),
+// and so does its "Save As".
+void Tfmain::ShowRace(TGetRace* editor) {
     if (!editor) return;
     AddRecent(editor->FileName());
     connect(editor, &TGetRace::SavedAs, this, &Tfmain::AddRecent, Qt::UniqueConnection);

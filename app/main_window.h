@@ -21,6 +21,7 @@ class QStatusBar;
 
 namespace qvr {
 
+class TGetRace;
 class UserPrompts;
 
 class Tfmain : public QMainWindow {
@@ -75,6 +76,7 @@ private:
     void About1Click();
     void RecentClick(size_t position);
     void OpenRace(const QString& fileName);
+    void ShowRace(TGetRace* editor);
     void ShowRecentMenu();
     void ShowWindowMenu();
     void ActionList1Update();

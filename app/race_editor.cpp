@@ -638,18 +638,20 @@ void TGetRace::closeEvent(QCloseEvent* event) {
 }
 
 TGetRace* TGetRace::CreateGet(QMdiArea& area, const QString& fileName, UserPrompts& prompts) {
-    if (!fileName.isEmpty()) {
-        const QString wanted = CanonicalPath(fileName);
-        for (QMdiSubWindow* window : area.subWindowList()) {
-            auto* editor = qobject_cast<TGetRace*>(window->widget());
-            if (!editor || editor->FileName().isEmpty()) continue;
-            if (CanonicalPath(editor->FileName()) != wanted) continue;
-            if (window->isMinimized()) window->showNormal();
-            area.setActiveSubWindow(window);
-            editor->show();
-            return editor;
-        }
+    const QString wanted = fileName.isEmpty() ? QString() : CanonicalPath(fileName);
+    for (QMdiSubWindow* window : area.subWindowList()) {
+        auto* editor = qobject_cast<TGetRace*>(window->widget());
+        if (!editor || editor->FileName().isEmpty() != wanted.isEmpty()) continue;
+        if (!wanted.isEmpty() && CanonicalPath(editor->FileName()) != wanted) continue;
+        if (window->isMinimized()) window->showNormal();
+        area.setActiveSubWindow(window);
+        editor->show();
+        return editor;
     }
+    return Create(area, fileName, prompts);
+}
+
+TGetRace* TGetRace::Create(QMdiArea& area, const QString& fileName, UserPrompts& prompts) {
     try {
         auto* editor = new TGetRace(fileName, prompts);
         area.addSubWindow(editor);

@@ -44,10 +44,12 @@ public:
     ~TGetRace() override;
 
     // Finds the open editor of the same file in the area (paths compared as the file system
-    // does: canonical, letter case counts) and brings it forward, or opens a new one there and
-    // shows it; an empty name always opens a new, untitled race. When the file does not load, the
-    // error is shown and no window stays: nullptr.
+    // does: canonical, letter case counts) and brings it forward, or opens a new one with
+    // Create; an empty name finds an editor whose race has no file yet.
     static TGetRace* CreateGet(QMdiArea& area, const QString& fileName, UserPrompts& prompts);
+    // Opens a new editor in the area and shows it (an empty name: a new, untitled race). When
+    // the file does not load, the error is shown and no window stays: nullptr.
+    static TGetRace* Create(QMdiArea& area, const QString& fileName, UserPrompts& prompts);
 
     const EditedRace& Race() const { return *race_; }
     // The race file's path; empty for a race not yet saved.

@@ -266,6 +266,13 @@ private slots:
         window->MIRecent->actions()[0]->trigger();
         QCOMPARE(window->MdiArea->subWindowList().size(), 2);
         QCOMPARE(RaceOf(window->MdiArea->activeSubWindow())->FileName(), race);
+        // The empty entry brings forward the race not yet saved; New Race opens another.
+        window->MIRecent->actions()[1]->trigger();
+        QCOMPARE(window->MdiArea->subWindowList().size(), 2);
+        QCOMPARE(RaceOf(window->MdiArea->activeSubWindow())->FileName(), "");
+        window->aNewRace->trigger();
+        QCOMPARE(window->MdiArea->subWindowList().size(), 3);
+        window->MdiArea->activeSubWindow()->close();
 
         // Save As puts the new name on top.
         TGetRace* untitled = RaceOf(window->MdiArea->subWindowList()[0]);

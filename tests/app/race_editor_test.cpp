@@ -805,11 +805,15 @@ private slots:
             QCOMPARE(TGetRace::CreateGet(area, lower, *prompts), other);
         }
         QCOMPARE(area.subWindowList().size(), 2);
-        // A new race is always a new window.
+        // An empty name finds a race without a file yet; Create always opens a new one.
         TGetRace* untitled = TGetRace::CreateGet(area, {}, *prompts);
-        QVERIFY(untitled != TGetRace::CreateGet(area, {}, *prompts));
-        QCOMPARE(area.subWindowList().size(), 4);
         QCOMPARE(untitled->windowTitle(), "Untitled[*]");
+        QCOMPARE(area.subWindowList().size(), 3);
+        QCOMPARE(TGetRace::CreateGet(area, lower, *prompts), other);
+        QCOMPARE(TGetRace::CreateGet(area, {}, *prompts), untitled);
+        QCOMPARE(area.activeSubWindow()->widget(), untitled);
+        QVERIFY(TGetRace::Create(area, {}, *prompts) != untitled);
+        QCOMPARE(area.subWindowList().size(), 4);
         QVERIFY(prompts->errors.isEmpty());
     }
 

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "certificates/extended_boat.h"
+#include "certificates/scoring_types.h"
 #include "engine/numfmt.h"
 
 namespace qvr {
@@ -123,6 +124,31 @@ std::string TQVRBoat2::ToExpedition(bool forExpedition, double LowWS, double Low
         AppendRow(text, WindSpeeds()[i], std::move(row));
     }
     return text;
+}
+
+std::vector<TSetCoefficient> TQVRBoat2::SetCoefficients() const {
+    const auto& coefs = SingleNumberCoefs();
+    std::vector<TSetCoefficient> set;
+    for (size_t i = 0; i < coefs.size() && i < SCFS.size(); ++i) {
+        if (SCFS[i] != 0) set.push_back({coefs[i].FileCode, coefs[i].ScoringKind, SCFS[i]});
+    }
+    return set;
+}
+
+std::string TQVRBoat2::CoefsToString() const {
+    std::string text;
+    for (const TSetCoefficient& c : SetCoefficients()) {
+        text += c.FileCode + '\t' + ScoringKindNames[c.Kind] + '\t' + FloatToStr(c.Value) + '\n';
+    }
+    return text;
+}
+
+std::locale UserNumberLocale() {
+    try {
+        return std::locale("");
+    } catch (const std::runtime_error&) {
+        return std::locale::classic();
+    }
 }
 
 }  // namespace qvr

@@ -14,6 +14,14 @@
 
 namespace qvr {
 
+// One single-number coefficient a certificate sets: its file code, whether it is a time-on-distance
+// allowance (s/NM) or a time-on-time factor, and its value.
+struct TSetCoefficient {
+    std::string FileCode;
+    TScoringKind Kind = skTOD;
+    double Value = 0;
+};
+
 class TQVRBoat2 : public TQVRBoat {
 public:
     TQVRBoat2();
@@ -42,6 +50,12 @@ public:
     // LowWSOrigin knots.
     std::string ToExpedition(bool forExpedition, double LowWS, double LowWSOrigin);
 
+    // The coefficients that are set (not 0), in the order of SingleNumberCoefs().
+    std::vector<TSetCoefficient> SetCoefficients() const;
+    // The same as text: file code, kind name ("ToD", "ToT") and the value in the general format
+    // of data files, tab-separated, one coefficient a line, each ending in a line feed.
+    std::string CoefsToString() const;
+
     std::vector<double> SCFS;
 
 private:
@@ -49,5 +63,9 @@ private:
     mutable std::string certificateFor_ = "\x01";
     mutable TKTRCertificate certificate_;
 };
+
+// The locale the user's environment names, for the curve table's numbers; the classic one when
+// the environment names none that exists here.
+std::locale UserNumberLocale();
 
 }  // namespace qvr

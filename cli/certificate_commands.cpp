@@ -75,13 +75,7 @@ int TypesCommand(const std::vector<std::string>& argv, std::ostream& out) {
 int CoefsCommand(const std::vector<std::string>& argv, std::ostream& out) {
     const Args args(argv, {}, {});
     if (args.Positional().size() != 1) throw UsageError("coefs needs exactly one FILE");
-    const auto boat = TQVRBoat::Create<TQVRBoat2>(RecordText(args.Positional()[0]));
-    const auto& coefs = SingleNumberCoefs();
-    for (size_t i = 0; i < coefs.size(); ++i) {
-        if (boat->SCFS[i] == 0) continue;
-        out << coefs[i].FileCode << '\t' << ScoringKindNames[coefs[i].ScoringKind] << '\t'
-            << FloatToStr(boat->SCFS[i]) << '\n';
-    }
+    out << TQVRBoat::Create<TQVRBoat2>(RecordText(args.Positional()[0]))->CoefsToString();
     return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "certificates/countries.h"
 #include "engine/errors.h"
 #include "tests/support/error_of.h"
 
@@ -114,6 +115,20 @@ TEST(Catalogue, CountryRows) {
     }
     // CAN/USA 8, ESP 7, FIN 2, GER 7, SLO 6, SUI 6, KOR 9, NED 9, NOR 10, POR 1.
     EXPECT_EQ(withExceptions, 65);
+}
+
+TEST(Catalogue, CountriesOfTheCountryTable) {
+    const auto& countries = Countries();
+    std::string codes;
+    for (const TCountry& c : countries) {
+        codes += c.CountryId + " ";
+        EXPECT_NE(c.Name, c.CountryId) << "every country has a name";
+    }
+    EXPECT_EQ(codes,
+              "AUS AUT BRA BUL CAN CYP DEN ESP EST FIN FRA GER GRE HUN ISR JPN KOR LTU NED NOR "
+              "POR RSA RUS SLO SUI SWE UKR USA ")
+        << "in the table's order, once each, without the rating authority's own rows";
+    EXPECT_EQ(countries[11].Name, "Germany");
 }
 
 TEST(ScoringOption, SingleNumbers) {

@@ -4,6 +4,7 @@
 
 #include "certificates/scoring_types.h"
 #include "engine/errors.h"
+#include "engine/numfmt.h"
 #include "tests/support/files.h"
 #include "tests/support/legacy_line.h"
 #include "tools/fleetgen/fleet.h"
@@ -28,6 +29,19 @@ TEST(TQVRBoat2, SingleNumbersByFileCode) {
     EXPECT_EQ(boat->GetSN(2), 612.3) << "APHD is the third coefficient";
     EXPECT_THROW(boat->GetSN(92), EQVRException);
     EXPECT_THROW(boat->GetSN(-1), EQVRException);
+}
+
+TEST(TQVRBoat2, CoefficientsThatAreSet) {
+    auto boat = TQVRBoat::Create<TQVRBoat2>(
+        Record("INTL", R"("APHT":1.25,"GPH":null,"ILCWA":0,"APHD":612.3,"SY_TL":0.9,)"));
+    std::string listed;
+    for (const TSetCoefficient& c : boat->SetCoefficients()) {
+        listed += c.FileCode + "/" + ScoringKindNames[c.Kind] + "/" + FloatToStr(c.Value) + " ";
+    }
+    EXPECT_EQ(listed, "APHD/ToD/612.3 APHT/ToT/1.25 SY_TL/ToT/0.9 ")
+        << "in the order of the coefficient list, null and 0 left out";
+    EXPECT_EQ(boat->CoefsToString(), "APHD\tToD\t612.3\nAPHT\tToT\t1.25\nSY_TL\tToT\t0.9\n");
+    EXPECT_EQ(TQVRBoat::Create<TQVRBoat2>(Record("INTL", ""))->CoefsToString(), "");
 }
 
 TEST(TQVRBoat2, FirstMemberOfANameCounts) {

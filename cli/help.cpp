@@ -8,7 +8,9 @@ namespace qvr::cli {
 namespace {
 
 const OptionHelp kServiceOptions[] = {
-    {"--service URL", "the web service's address (default: QVR_SERVICE_URL)"},
+    {"--service URL",
+     "the web service's address (default: QVR_SERVICE_URL, else the address stored by the "
+     "Service window)"},
     {"--accept-any-certificate", "test servers only: skip the server certificate check"},
 };
 

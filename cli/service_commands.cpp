@@ -15,7 +15,7 @@ namespace qvr::cli {
 namespace {
 
 ServiceSettings SettingsFrom(const Args& args) {
-    ServiceSettings settings = ServiceSettings::FromEnvironment();
+    ServiceSettings settings = ServiceSettings::Current();
     if (args.Has("--service")) settings.SetBaseAddress(args.Value("--service"));
     if (args.Flag("--accept-any-certificate")) settings.AcceptAnyCertificate = true;
     return settings;
@@ -89,8 +89,7 @@ int LoginCommand(const std::vector<std::string>& argv, std::ostream& out) {
     if (connection.Username.empty())
         throw Exception("No credentials are stored: use qvr credentials set");
     connection.Login();
-    out << "User " << connection.Username << (connection.isKTR ? " belongs" : " does not belong")
-        << " to the rating authority.\n";
+    out << MembershipText(connection.Username, connection.isKTR) << "\n";
     return 0;
 }
 
@@ -99,7 +98,8 @@ int CredentialsCommand(const std::vector<std::string>& argv, std::istream& in, s
     if (args.Positional().size() != 1 || args.Positional()[0] != "set") {
         throw UsageError("credentials needs set");
     }
-    TNyxConnection connection("", ServiceSettings::FromEnvironment());
+    // Storing credentials needs no address: one that is not valid must not stand in the way.
+    TNyxConnection connection("", ServiceSettings());
     if (args.Has("--user")) {
         connection.Username = args.Value("--user");
     } else {

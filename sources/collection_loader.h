@@ -17,7 +17,8 @@
 
 namespace qvr {
 
-// The body of an online collection download; raises when the answer is not a JSON collection.
+// The body of an online collection download; raises when the answer is not a JSON collection,
+// saying so when the service asked for credentials and none are stored.
 std::string DownloadCollection(const TRMSCountry& C, const ReceiveDataEvent& OnReceiveData,
                                const ServiceSettings& settings);
 
@@ -47,9 +48,9 @@ public:
     // Downloads the collection of a country, VPP year and family from the web service and
     // appends its records; OnReceiveData follows the download and may abort it. An answer that
     // is not a JSON collection fails and appends nothing.
-    static void LoadDataOnline(
-        const TRMSCountry& C, DataTable& DataSet, const ReceiveDataEvent& OnReceiveData,
-        const ServiceSettings& settings = ServiceSettings::FromEnvironment());
+    static void LoadDataOnline(const TRMSCountry& C, DataTable& DataSet,
+                               const ReceiveDataEvent& OnReceiveData,
+                               const ServiceSettings& settings = ServiceSettings::Current());
 
     const std::string& RMS() const { return FRMS; }
     DataTable& Boats() { return FBoats; }

@@ -46,7 +46,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 
 int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
     auto* transfer = static_cast<Transfer*>(user);
-    if (!*transfer->onReceiveData || now == 0) return 0;
+    if (!*transfer->onReceiveData) return 0;
     bool abort = false;
     (*transfer->onReceiveData)(total > 0 ? total : -1, now, abort);
     transfer->aborted = abort;
@@ -102,6 +102,10 @@ HttpResponse HttpClient::Perform(const std::string& url, const std::string* form
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    // A server that stops sending fails the request; a slow one that keeps sending does not.
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutSeconds_));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeoutSeconds_));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, acceptAnyCertificate_ ? 0L : 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, acceptAnyCertificate_ ? 0L : 2L);
     // More than one method allowed: libcurl first asks without credentials and answers the
@@ -123,6 +127,10 @@ HttpResponse HttpClient::Perform(const std::string& url, const std::string* form
     curl_easy_setopt(h, CURLOPT_PASSWORD, "");
     if (code == CURLE_ABORTED_BY_CALLBACK && transfer.aborted) {
         throw Exception("The download from " + url + " was aborted");
+    }
+    if (code == CURLE_OPERATION_TIMEDOUT) {
+        throw Exception("No answer from " + url + " within " + std::to_string(timeoutSeconds_) +
+                        " seconds");
     }
     if (code != CURLE_OK) {
         throw Exception("HTTP request to " + url +

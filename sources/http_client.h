@@ -18,7 +18,8 @@ struct HttpResponse {
 };
 
 // Download progress: the content length (-1 when the server does not say), the bytes received
-// so far, and a flag the callback sets to abort the transfer.
+// so far, and a flag the callback sets to abort the transfer. It is called while the client
+// waits for an answer too (with 0 bytes), about once a second, so an abort need not wait for data.
 using ReceiveDataEvent = std::function<void(int64_t contentLength, int64_t received, bool& abort)>;
 
 class HttpClient {
@@ -31,6 +32,8 @@ public:
 
     void SetAcceptAnyCertificate(bool accept) { acceptAnyCertificate_ = accept; }
     void SetOnReceiveData(ReceiveDataEvent event) { onReceiveData_ = std::move(event); }
+    // A connection not made, or no byte received, within this many seconds fails the request.
+    void SetTimeoutSeconds(int seconds) { timeoutSeconds_ = seconds; }
 
     // Raise the general error when the request cannot be made or is aborted; any HTTP status
     // is a response.
@@ -48,6 +51,7 @@ private:
     std::function<std::pair<std::string, std::string>()> credentials_;
     ReceiveDataEvent onReceiveData_;
     bool acceptAnyCertificate_ = false;
+    int timeoutSeconds_ = 30;
 };
 
 }  // namespace qvr

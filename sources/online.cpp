@@ -20,6 +20,9 @@ std::string DownloadCollection(const TRMSCountry& C, const ReceiveDataEvent& OnR
     // The service answers a JSON collection. Anything else (an error page, a refusal) is no
     // collection: read as a line collection, a one-line page would load as an empty table.
     const size_t start = response.Body.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    if (response.Status == 401 && connection.Username.empty()) {
+        throw Exception("The service asks for a user name and password, and none are stored");
+    }
     if (response.Body.compare(start, 1, "{") != 0) {
         throw Exception("The service's answer (" + std::to_string(response.Status) + " " +
                         response.StatusText + ") is not a certificate collection");

@@ -29,10 +29,34 @@ void PutHex(std::string& text, size_t at, unsigned value) {
     text[at + 1] = digits[value & 15];
 }
 
+// The host of an address after its scheme: up to the port, path or query; an IPv6 host keeps
+// its brackets.
+std::string_view HostOf(std::string_view rest) {
+    if (const size_t at = rest.find_first_of("/?#"); at != std::string_view::npos) {
+        rest = rest.substr(0, at);
+    }
+    if (const size_t user = rest.rfind('@'); user != std::string_view::npos) {
+        rest = rest.substr(user + 1);
+    }
+    if (rest.starts_with('[')) return rest.substr(0, rest.find(']') + 1);
+    return rest.substr(0, rest.find(':'));
+}
+
+bool IsLoopback(std::string_view host) {
+    return SameText(host, "localhost") || host == "[::1]" ||
+           (host.starts_with("127.") && host.find_first_not_of("0123456789.") == host.npos);
+}
+
 }  // namespace
 
-ServiceSettings ServiceSettings::FromEnvironment() {
+ServiceSettings ServiceSettings::Current(const std::string& ABaseRegKey) {
     ServiceSettings s;
+    const auto key =
+        RegistryKey::Open((ABaseRegKey.empty() ? DefaultRegistryKey : ABaseRegKey) + NyxKeyName);
+    if (const auto address = key ? key->ReadString(AddressValueName) : std::nullopt;
+        address && !address->empty()) {
+        s.SetBaseAddress(*address);
+    }
     if (const char* url = std::getenv("QVR_SERVICE_URL"); url && *url) s.SetBaseAddress(url);
     if (const char* any = std::getenv("QVR_ACCEPT_ANY_CERTIFICATE");
         any && std::string(any) == "1") {
@@ -42,8 +66,29 @@ ServiceSettings ServiceSettings::FromEnvironment() {
 }
 
 void ServiceSettings::SetBaseAddress(std::string address) {
-    if (address.empty() || address.back() != '/') address += '/';
+    address = std::string(Trim(address));
+    const std::string_view text(address);
+    const bool https = text.size() > 8 && SameText(text.substr(0, 8), "https://");
+    const bool http = text.size() > 7 && SameText(text.substr(0, 7), "http://");
+    const std::string_view host = https || http ? HostOf(text.substr(https ? 8 : 7)) : "";
+    if (!(https || http) || host.empty() || (http && !IsLoopback(host))) {
+        throw EConvertError("The service address \"" + address +
+                            "\" must begin with https:// (http:// only for a test server on this "
+                            "computer)");
+    }
+    if (address.back() != '/') address += '/';
     BaseAddress = std::move(address);
+}
+
+void ServiceSettings::StoreAddress(const std::string& ABaseRegKey) const {
+    const std::string path = (ABaseRegKey.empty() ? DefaultRegistryKey : ABaseRegKey) + NyxKeyName;
+    auto key = RegistryKey::Open(path);
+    if (!key) throw Exception("The settings key " + path + " cannot be opened");
+    key->WriteString(AddressValueName, BaseAddress);
+}
+
+std::string MembershipText(const std::string& user, bool isKTR) {
+    return "User " + user + (isKTR ? " belongs" : " does not belong") + " to the rating authority.";
 }
 
 std::string EncodePassword(const std::string& password) {
@@ -86,6 +131,7 @@ TNyxConnection::TNyxConnection(const std::string& ABaseRegKey, ServiceSettings s
       FSettings(std::move(settings)),
       FHTTP(std::make_unique<HttpClient>([this] { return std::pair(Username, Password); })) {
     FHTTP->SetAcceptAnyCertificate(FSettings.AcceptAnyCertificate);
+    FHTTP->SetTimeoutSeconds(FSettings.TimeoutSeconds);
     ReadFromRegistry();
 }
 
@@ -114,6 +160,10 @@ void TNyxConnection::SaveToRegistry() {
 
 void TNyxConnection::Login() {
     ReadFromRegistry();
+    LoginAsEntered();
+}
+
+void TNyxConnection::LoginAsEntered() {
     try {
         const HttpResponse response =
             FHTTP->PostForm(FSettings.BaseAddress + "public/" + "WPub.dll", "action=ud");

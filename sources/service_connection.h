@@ -14,6 +14,8 @@ namespace qvr {
 
 inline constexpr const char* DefaultRegistryKey = "\\Software\\KTR\\Scorer\\";
 inline constexpr const char* NyxKeyName = "Nyx";
+// The value of that key holding the service's base address, when the user chose one.
+inline constexpr const char* AddressValueName = "Address";
 
 // Where the service is and how to reach it. The base address ends with "/".
 struct ServiceSettings {
@@ -21,11 +23,20 @@ struct ServiceSettings {
     // Accepting every server certificate lets anyone on the network read the credentials; only
     // for test servers.
     bool AcceptAnyCertificate = false;
+    // A connection that cannot be made, or a server that sends nothing, for this long fails the
+    // request; a slow download that keeps sending goes on.
+    int TimeoutSeconds = 30;
 
-    // QVR_SERVICE_URL and QVR_ACCEPT_ANY_CERTIFICATE=1 override the defaults.
-    static ServiceSettings FromEnvironment();
-    // Sets the base address, ending it with "/".
+    // The defaults, then the address stored beside the credentials of the key (the default key
+    // when empty), then QVR_SERVICE_URL and QVR_ACCEPT_ANY_CERTIFICATE=1. Raises when an address
+    // breaks the rule of SetBaseAddress.
+    static ServiceSettings Current(const std::string& ABaseRegKey = "");
+    // Sets the base address, ending it with "/". The credentials go to the service whenever it
+    // asks, so the address must be https; plain http only to a loopback test server (localhost,
+    // 127.x.x.x, [::1]). Raises EConvertError for any other address and keeps the old one.
     void SetBaseAddress(std::string address);
+    // Stores the base address beside the credentials, for Current(); raises when it cannot.
+    void StoreAddress(const std::string& ABaseRegKey = "") const;
 };
 
 // One online download: a national authority, a VPP year and a certificate family.
@@ -39,7 +50,7 @@ class TNyxConnection {
 public:
     // ABaseRegKey empty: the default key path. Reads the stored credentials.
     explicit TNyxConnection(const std::string& ABaseRegKey = "",
-                            ServiceSettings settings = ServiceSettings::FromEnvironment());
+                            ServiceSettings settings = ServiceSettings::Current());
 
     // Stored credentials; anything unreadable leaves both empty.
     void ReadFromRegistry();
@@ -48,6 +59,9 @@ public:
     // Sets isKTR from the service's answer; every failure is raised as "It was not possible to
     // connect to the KTR Database." and the underlying message.
     void Login();
+    // The same with Username and Password as they stand, without reading the stored ones: the
+    // settings window tries what the user typed before storing it.
+    void LoginAsEntered();
 
     HttpClient& HTTP() { return *FHTTP; }
     const ServiceSettings& Settings() const { return FSettings; }
@@ -62,6 +76,9 @@ private:
     ServiceSettings FSettings;
     std::unique_ptr<HttpClient> FHTTP;
 };
+
+// "User NAME belongs to the rating authority." or "... does not belong ...", after a login.
+std::string MembershipText(const std::string& user, bool isKTR);
 
 // The stored form of a password: its length and its character codes as hexadecimal digits
 // after 18 random ones, random digits up to 100 characters. Characters above code 255 cannot be

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/errors.h"
+#include "engine/numfmt.h"
 #include "sources/collection_loader.h"
 #include "sources/registry.h"
 #include "sources/service_connection.h"
@@ -26,6 +27,7 @@ namespace {
 
 using testing::ErrorOf;
 using testing::FakeService;
+using testing::SilentServer;
 constexpr const char* kUser = FakeService::User;
 constexpr const char* kPassword = FakeService::Password;
 
@@ -249,6 +251,129 @@ TEST_F(OnlineService, LoginFailures) {
                   "request to http://127.0.0.1:1/public/WPub.dll failed: ",
                   0),
               0u);
+}
+
+TEST_F(OnlineService, DownloadWithoutStoredCredentials) {
+    DataTable table(TDMRMS::BoatColumns());
+    table.SetReadOnly(false);
+    EXPECT_EQ(ErrorOf([&] {
+                  TDMRMS::LoadDataOnline({"GER", 2024, famKTR}, table, {}, Settings());
+              }),
+              "Exception: The service asks for a user name and password, and none are stored");
+}
+
+TEST_F(OnlineService, AServerThatDoesNotAnswer) {
+    StoreCredentials(kUser, kPassword);
+    SilentServer silent;
+    ServiceSettings settings;
+    settings.BaseAddress = silent.BaseAddress();
+    settings.TimeoutSeconds = 1;
+    DataTable table(TDMRMS::BoatColumns());
+    table.SetReadOnly(false);
+    const std::string url = silent.BaseAddress() +
+                            "public/WPub.dll?action=DownRMS&ext=json&CountryId=GER&VPPYear=2024&"
+                            "Family=KTR";
+    EXPECT_EQ(ErrorOf([&] {
+                  TDMRMS::LoadDataOnline({"GER", 2024, famKTR}, table, {}, settings);
+              }),
+              "Exception: No answer from " + url + " within 1 seconds");
+
+    // While it waits, the progress event is asked, so an abort need not wait for the timeout.
+    settings.TimeoutSeconds = 60;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ErrorOf([&] {
+                  TDMRMS::LoadDataOnline(
+                      {"GER", 2024, famKTR}, table,
+                      [](int64_t, int64_t received, bool& abort) {
+                          EXPECT_EQ(received, 0);
+                          abort = true;
+                      },
+                      settings);
+              }),
+              "Exception: The download from " + url + " was aborted");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+    settings.TimeoutSeconds = 1;
+    TNyxConnection quick("", settings);
+    EXPECT_EQ(LoginError(quick),
+              "It was not possible to connect to the KTR Database.\rError Message was \"No answer "
+              "from " +
+                  silent.BaseAddress() + "public/WPub.dll within 1 seconds\"");
+    EXPECT_EQ(table.RowCount(), 0u);
+}
+
+TEST(ServiceAddress, HttpsOrALoopbackTestServer) {
+    const struct {
+        const char* address;
+        const char* stored;  // nullptr: refused
+    } cases[] = {
+        {"https://service.example", "https://service.example/"},
+        {"HTTPS://service.example/nyx/", "HTTPS://service.example/nyx/"},
+        {" https://service.example:8443/ ", "https://service.example:8443/"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/"},
+        {"http://127.1.2.3/", "http://127.1.2.3/"},
+        {"http://localhost:99/", "http://localhost:99/"},
+        {"http://[::1]:99/", "http://[::1]:99/"},
+        {"http://service.example/", nullptr},
+        {"http://127.0.0.1.service.example/", nullptr},
+        {"http://localhost.service.example/", nullptr},
+        {"http://user@service.example/", nullptr},
+        {"ftp://service.example/", nullptr},
+        {"service.example", nullptr},
+        {"https://", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        ServiceSettings s;
+        if (c.stored) {
+            EXPECT_NO_THROW(s.SetBaseAddress(c.address)) << c.address;
+            EXPECT_EQ(s.BaseAddress, c.stored);
+        } else {
+            EXPECT_EQ(ErrorOf([&] { s.SetBaseAddress(c.address); }),
+                      std::string("EConvertError: The service address \"") +
+                          std::string(Trim(c.address)) +
+                          "\" must begin with https:// (http:// only for a test server on this "
+                          "computer)");
+            EXPECT_EQ(s.BaseAddress, ServiceSettings().BaseAddress) << "the old one stays";
+        }
+    }
+    EXPECT_FALSE(ServiceSettings().AcceptAnyCertificate) << "certificates are validated";
+}
+
+TEST_F(OnlineService, StoredAddressAndWhatOverridesIt) {
+    unsetenv("QVR_SERVICE_URL");
+    EXPECT_EQ(ServiceSettings::Current().BaseAddress, ServiceSettings().BaseAddress);
+    ServiceSettings chosen;
+    chosen.SetBaseAddress("https://chosen.example");
+    chosen.StoreAddress();
+    StoreCredentials(kUser, kPassword);  // the credentials keep the address beside them
+    EXPECT_EQ(ServiceSettings::Current().BaseAddress, "https://chosen.example/");
+    EXPECT_EQ(ServiceSettings::Current("\\Software\\Other\\").BaseAddress,
+              ServiceSettings().BaseAddress);
+    setenv("QVR_SERVICE_URL", "https://environment.example", 1);
+    EXPECT_EQ(ServiceSettings::Current().BaseAddress, "https://environment.example/");
+    unsetenv("QVR_SERVICE_URL");
+
+    RegistryKey::Open("\\Software\\KTR\\Scorer\\Nyx")
+        ->WriteString("Address", "http://far.example/");
+    EXPECT_EQ(ErrorOf([] { ServiceSettings::Current(); }),
+              "EConvertError: The service address \"http://far.example/\" must begin with https:// "
+              "(http:// only for a test server on this computer)");
+}
+
+TEST_F(OnlineService, LoginAsEnteredLeavesTheStoredCredentialsAlone) {
+    StoreCredentials(kUser, "wrong");
+    TNyxConnection c("", Settings());
+    c.Password = kPassword;
+    EXPECT_NO_THROW(c.LoginAsEntered());
+    EXPECT_TRUE(c.isKTR);
+    EXPECT_EQ(TNyxConnection("", Settings()).Password, "wrong");
+    EXPECT_EQ(LoginError(c),
+              "It was not possible to connect to the KTR Database.\rError Message "
+              "was \"401: Unauthorized\"")
+        << "Login reads the stored ones";
+    EXPECT_EQ(MembershipText("ro", true), "User ro belongs to the rating authority.");
+    EXPECT_EQ(MembershipText("ro", false), "User ro does not belong to the rating authority.");
 }
 
 // A test server with a certificate of its own making: refused unless told to accept any.

@@ -1,20 +1,32 @@
 #include "app/certificate_browser.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QToolButton>
 
 #include "app/drawing_frame.h"
+#include "app/expedition_options_dialog.h"
 #include "app/logic/check_next.h"
+#include "app/logic/number_format.h"
 #include "app/models/certificate_table_model.h"
 #include "app/user_prompts.h"
 #include "app/widgets/frozen_table_view.h"
+#include "certificates/extended_boat.h"
+#include "engine/atomic_file.h"
 #include "engine/errors.h"
 #include "plotting/curve_graphic.h"
 #include "plotting/polar_diagram.h"
@@ -27,8 +39,15 @@ constexpr int kFrozenColumns = 2;
 constexpr int kGridWidth = 768;
 constexpr int kGridMinimumWidth = 175;
 constexpr int kBarHeight = 72;
+constexpr int kCoefficientsHeight = 190;
 // The current row: white on blue, whether or not the grid has the focus.
 const QColor kCurrentRow(0, 90, 200);
+
+QAction* MakeAction(const QString& text, QObject* parent) {
+    auto* action = new QAction(text, parent);
+    action->setEnabled(false);  // until a boat is shown
+    return action;
+}
 
 std::unique_ptr<TDMRMS> LoadCollection(const QString& fileName) {
     auto dm = std::make_unique<TDMRMS>();
@@ -68,7 +87,13 @@ TListRMS::TListRMS(const QString& ARMS, UserPrompts& prompts, QWidget* parent)
       Panel2(new QWidget(Panel1)),
       SelCurve(new QComboBox(Panel2)),
       SpeedButton3(new QPushButton(tr("Check next"), Panel2)),
-      DrawFrame1(new TDrawFrame(prompts, Panel1)) {
+      DrawFrame1(new TDrawFrame(prompts, Panel1)),
+      Splitter2(new QSplitter(Qt::Vertical, Panel1)),
+      Coefficients(new QTableWidget(0, 3, Panel1)),
+      aExportCurveTable(MakeAction(tr("Export Curve Table…"), this)),
+      aExportExpedition(MakeAction(tr("Export Expedition Polar…"), this)),
+      aCopyCurveTable(MakeAction(tr("Copy Curve Table"), this)),
+      GridMenu(new QMenu(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
 
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -96,16 +121,60 @@ TListRMS::TListRMS(const QString& ARMS, UserPrompts& prompts, QWidget* parent)
     connect(SelCurve, &QComboBox::currentIndexChanged, this, &TListRMS::ShowCurrentBoat);
     connect(SpeedButton3, &QPushButton::clicked, this, &TListRMS::CheckNext);
 
+    connect(aExportCurveTable, &QAction::triggered, this, &TListRMS::ExportCurveTable);
+    connect(aExportExpedition, &QAction::triggered, this, &TListRMS::ExportExpeditionPolar);
+    connect(aCopyCurveTable, &QAction::triggered, this, &TListRMS::CopyCurveTable);
+    const QList<QAction*> exports = {aExportCurveTable, aExportExpedition, aCopyCurveTable};
+    GridMenu->addActions(exports);
+    // The right button makes its row current first, so the menu is the clicked boat's.
+    for (QTableView* view : {static_cast<QTableView*>(Grid), Grid->FrozenView()}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+            GridMenu->popup(view->viewport()->mapToGlobal(at));
+        });
+    }
+
     Panel2->setFixedHeight(kBarHeight);
     auto* bar = new QHBoxLayout(Panel2);
     bar->addWidget(SelCurve);
     bar->addWidget(SpeedButton3);
+    bar->addSpacing(12);
+    for (QAction* action : exports) {
+        auto* button = new QToolButton(Panel2);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->addWidget(button);
+    }
     bar->addStretch();
+
+    Coefficients->setHorizontalHeaderLabels({tr("File code"), tr("Kind"), tr("Value")});
+    Coefficients->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Coefficients->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Coefficients->verticalHeader()->hide();
+    Coefficients->verticalHeader()->setDefaultSectionSize(Coefficients->fontMetrics().height() + 6);
+    // Widths for the longest file code, the kind's title and a value of six digits and four
+    // decimals: the value stays beside its code.
+    const QFontMetrics metrics = Coefficients->fontMetrics();
+    Coefficients->setColumnWidth(0, metrics.horizontalAdvance("TND_Offshore_Medium") + 16);
+    Coefficients->setColumnWidth(1, metrics.horizontalAdvance("Kind") + 24);
+    Coefficients->setColumnWidth(2, metrics.horizontalAdvance("000000.0000") + 16);
+    auto* coefficientsPanel = new QWidget(Splitter2);
+    auto* coefficientsLayout = new QVBoxLayout(coefficientsPanel);
+    coefficientsLayout->setContentsMargins(4, 4, 4, 0);
+    coefficientsLayout->setSpacing(2);
+    coefficientsLayout->addWidget(new QLabel(tr("Coefficients"), coefficientsPanel));
+    coefficientsLayout->addWidget(Coefficients);
+    Splitter2->addWidget(DrawFrame1);
+    Splitter2->addWidget(coefficientsPanel);
+    Splitter2->setStretchFactor(0, 1);
+    Splitter2->setStretchFactor(1, 0);
+    Splitter2->setSizes(
+        {sizeHint().height() - kBarHeight - kCoefficientsHeight, kCoefficientsHeight});
     auto* right = new QVBoxLayout(Panel1);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
     right->addWidget(Panel2);
-    right->addWidget(DrawFrame1, 1);
+    right->addWidget(Splitter2, 1);
 
     Splitter1->addWidget(Grid);
     Splitter1->addWidget(Panel1);
@@ -187,14 +256,115 @@ void TListRMS::ShowCurrentBoat() {
             graphic->Curve->SetFileCode(chosen->FileCode());
         }
         graphic->Title = diagram->YachtName + " " + diagram->SailNo + " (" + diagram->YClass + ")";
+        // The coefficients are the extended boat's, read from the same text.
+        const auto boat = row >= 0 ? TQVRBoat::Create<TQVRBoat2>(record) : nullptr;
         DrawFrame1->SetPolarDiagram(std::move(diagram));
         DrawFrame1->SetCurveGraphic(std::move(graphic));
         DrawFrame1->Redraw();
+        ShowCoefficients(boat.get());
     } catch (const std::exception& e) {
         // The pictures of the previous boat must not stand beside this one.
         DrawFrame1->SetPolarDiagram(nullptr);
         DrawFrame1->SetCurveGraphic(nullptr);
         DrawFrame1->Redraw();
+        ShowCoefficients(nullptr);
+        prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
+    }
+}
+
+void TListRMS::ShowCoefficients(const TQVRBoat2* boat) {
+    const std::vector<TSetCoefficient> set =
+        boat ? boat->SetCoefficients() : std::vector<TSetCoefficient>();
+    NumberSeparators separators;
+    separators.Decimal = QLocale().decimalPoint().toStdString();
+    Coefficients->setRowCount(static_cast<int>(set.size()));
+    for (int r = 0; r < static_cast<int>(set.size()); ++r) {
+        const TSetCoefficient& c = set[static_cast<size_t>(r)];
+        auto* value =
+            new QTableWidgetItem(QString::fromStdString(FormatFloat("", c.Value, separators)));
+        value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Coefficients->setItem(r, 0, new QTableWidgetItem(QString::fromStdString(c.FileCode)));
+        Coefficients->setItem(r, 1, new QTableWidgetItem(ScoringKindNames[c.Kind]));
+        Coefficients->setItem(r, 2, value);
+    }
+    // The exports need a boat that reads.
+    for (QAction* action : {aExportCurveTable, aExportExpedition, aCopyCurveTable}) {
+        action->setEnabled(boat != nullptr);
+    }
+}
+
+std::unique_ptr<TQVRBoat2> TListRMS::CurrentBoat() {
+    const int row = CurrentRow();
+    if (row < 0) return nullptr;
+    const DataTable& boats = FDM->Boats();
+    try {
+        return TQVRBoat::Create<TQVRBoat2>(
+            boats.Text(static_cast<size_t>(row), boats.ColumnIndex("RMS")));
+    } catch (const std::exception& e) {
+        prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
+        return nullptr;
+    }
+}
+
+QString TListRMS::ExportFileName(const TQVRBoat2& boat, const QString& what) const {
+    QString name = QString::fromStdString(boat.SailNo).trimmed();
+    if (name.isEmpty()) name = QString::fromStdString(boat.YachtName).trimmed();
+    if (name.isEmpty()) name = tr("boat");
+    // Characters that no file name may hold, or that some file systems refuse.
+    for (QChar& c : name) {
+        if (QString("/\\:*?\"<>|").contains(c) || c.unicode() < 32) c = '_';
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder).filePath(name + " " + what + ".txt");
+}
+
+void TListRMS::SaveExport(const QString& title, const QString& filter, const QString& proposed,
+                          const std::string& text) {
+    const std::optional<QString> file =
+        prompts_.AskSaveFileName(this, {title, filter, "txt", proposed});
+    if (!file) return;
+    try {
+        WriteFileAtomically(QFile::encodeName(*file).toStdString(), text);
+    } catch (const std::exception& e) {
+        prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
+    }
+}
+
+void TListRMS::ExportCurveTable() {
+    const auto boat = CurrentBoat();
+    if (!boat) return;
+    try {
+        const std::string text = boat->CurvesToString(UserNumberLocale());
+        SaveExport(tr("Export Curve Table"), tr("Curve tables (*.txt)"),
+                   ExportFileName(*boat, tr("curves")), text);
+    } catch (const std::exception& e) {
+        prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
+    }
+}
+
+void TListRMS::ExportExpeditionPolar() {
+    const auto boat = CurrentBoat();
+    if (!boat) return;
+    TExpeditionOptionsDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const ExpeditionOptions options = dialog.Options();
+    try {
+        const std::string text =
+            boat->ToExpedition(options.IdentificationLine, options.LowWS, options.LowWSOrigin);
+        SaveExport(tr("Export Expedition Polar"), tr("Expedition polars (*.txt)"),
+                   ExportFileName(*boat, tr("expedition")), text);
+    } catch (const std::exception& e) {
+        prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
+    }
+}
+
+void TListRMS::CopyCurveTable() {
+    const auto boat = CurrentBoat();
+    if (!boat) return;
+    try {
+        QGuiApplication::clipboard()->setText(
+            QString::fromStdString(boat->CurvesToString(UserNumberLocale())));
+    } catch (const std::exception& e) {
         prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
     }
 }

@@ -3,6 +3,9 @@
 // the current row the drawing frame shows the curve chosen in the selector and the boat's polar
 // diagram. "Check next" walks on from the current boat to the first whose chosen curve fails its
 // check. Only the current row's certificate is ever read: scrolling reads table cells alone.
+// For the current boat the window also lists the single-number coefficients its certificate sets
+// and exports its curve table and Expedition polar (to a file, atomically, or the curve table to
+// the clipboard), the same texts as `qvr export`, from the grid's context menu or the bar.
 // The window owns its table; it deletes itself when closed.
 #pragma once
 
@@ -10,11 +13,15 @@
 #include <QWidget>
 #include <memory>
 
+class QAction;
 class QComboBox;
+class QLabel;
 class QMdiArea;
+class QMenu;
 class QMdiSubWindow;
 class QPushButton;
 class QSplitter;
+class QTableWidget;
 
 namespace qvr {
 
@@ -22,6 +29,7 @@ class CertificateTableModel;
 class TDMRMS;
 class TDrawFrame;
 class TFrozenTableView;
+class TQVRBoat2;
 class UserPrompts;
 
 class TListRMS : public QWidget {
@@ -47,6 +55,13 @@ public:
     // first boat whose chosen curve fails, with one beep; else to the last row, silently.
     void CheckNext();
 
+    // "Export Curve Table…", "Export Expedition Polar…", "Copy Curve Table": the current boat's
+    // texts, byte for byte what `qvr export curves` and `qvr export expedition` write. A record
+    // that cannot be read or a file that cannot be written shows the error and writes nothing.
+    void ExportCurveTable();
+    void ExportExpeditionPolar();
+    void CopyCurveTable();
+
     QSize sizeHint() const override;
 
     CertificateTableModel* const WDS;
@@ -57,10 +72,24 @@ public:
     QComboBox* const SelCurve;
     QPushButton* const SpeedButton3;
     TDrawFrame* const DrawFrame1;
+    QSplitter* const Splitter2;  // the pictures above, the coefficients below
+    QTableWidget* const Coefficients;
+    QAction* const aExportCurveTable;
+    QAction* const aExportExpedition;
+    QAction* const aCopyCurveTable;
+    QMenu* const GridMenu;
 
 private:
     void ShowTable();
     void ShowCurrentBoat();
+    void ShowCoefficients(const TQVRBoat2* boat);
+    // The current row's boat read as the extended boat; nothing, after showing the error, when
+    // there is no row or its record cannot be read.
+    std::unique_ptr<TQVRBoat2> CurrentBoat();
+    // The file a boat's export is proposed to be saved as, in the user's documents folder.
+    QString ExportFileName(const TQVRBoat2& boat, const QString& what) const;
+    void SaveExport(const QString& title, const QString& filter, const QString& proposed,
+                    const std::string& text);
     void GridTitleButtonClick(int column);
     void GoToRow(int row);
     int CurrentRow() const;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -26,6 +27,11 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileRequest& request
         const QRegularExpressionMatch match = firstSuffix.match(f);
         if (match.hasMatch()) dialog.setDefaultSuffix(match.captured(1));
     });
+    if (!request.defaultName.isEmpty()) {
+        const QFileInfo proposed(request.defaultName);
+        dialog.setDirectory(proposed.absolutePath());
+        dialog.selectFile(proposed.fileName());
+    }
     // Overwriting is confirmed by the dialog itself (its default).
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();

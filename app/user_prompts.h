@@ -17,11 +17,20 @@ namespace qvr {
 class TSelectBoats;
 
 struct FileRequest {
+    // Callers name the first three; the proposed file is optional.
+    FileRequest(QString title = {}, QString filter = {}, QString defaultSuffix = {},
+                QString defaultName = {})
+        : title(std::move(title)),
+          filter(std::move(filter)),
+          defaultSuffix(std::move(defaultSuffix)),
+          defaultName(std::move(defaultName)) {}
+
     QString title;
     QString filter;  // Qt's form: "Portable Network Graphics (*.png)"
     // Added when the user types a name without one; where the filter offers several, the suffix
     // of the one the user picks.
     QString defaultSuffix;
+    QString defaultName;  // the file proposed, with its folder; empty: none
 };
 
 // Draws every page of a document onto the device it is given (a printer, a PDF writer).

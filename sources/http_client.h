@@ -32,7 +32,8 @@ public:
 
     void SetAcceptAnyCertificate(bool accept) { acceptAnyCertificate_ = accept; }
     void SetOnReceiveData(ReceiveDataEvent event) { onReceiveData_ = std::move(event); }
-    // A connection not made, or no byte received, within this many seconds fails the request.
+    // A connection not made, or no byte received, within this many seconds fails the request
+    // (after a form is sent, libcurl's speed window counts its bytes: a few seconds more).
     void SetTimeoutSeconds(int seconds) { timeoutSeconds_ = seconds; }
 
     // Raise the general error when the request cannot be made or is aborted; any HTTP status

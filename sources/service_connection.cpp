@@ -51,18 +51,21 @@ bool IsLoopback(std::string_view host) {
 
 ServiceSettings ServiceSettings::Current(const std::string& ABaseRegKey) {
     ServiceSettings s;
-    const auto key =
-        RegistryKey::Open((ABaseRegKey.empty() ? DefaultRegistryKey : ABaseRegKey) + NyxKeyName);
-    if (const auto address = key ? key->ReadString(AddressValueName) : std::nullopt;
-        address && !address->empty()) {
-        s.SetBaseAddress(*address);
-    }
+    if (const auto address = StoredAddress(ABaseRegKey)) s.SetBaseAddress(*address);
     if (const char* url = std::getenv("QVR_SERVICE_URL"); url && *url) s.SetBaseAddress(url);
     if (const char* any = std::getenv("QVR_ACCEPT_ANY_CERTIFICATE");
         any && std::string(any) == "1") {
         s.AcceptAnyCertificate = true;
     }
     return s;
+}
+
+std::optional<std::string> ServiceSettings::StoredAddress(const std::string& ABaseRegKey) {
+    const auto key =
+        RegistryKey::Open((ABaseRegKey.empty() ? DefaultRegistryKey : ABaseRegKey) + NyxKeyName);
+    auto address = key ? key->ReadString(AddressValueName) : std::nullopt;
+    if (address && address->empty()) return std::nullopt;
+    return address;
 }
 
 void ServiceSettings::SetBaseAddress(std::string address) {

@@ -35,6 +35,9 @@ struct ServiceSettings {
     // asks, so the address must be https; plain http only to a loopback test server (localhost,
     // 127.x.x.x, [::1]). Raises EConvertError for any other address and keeps the old one.
     void SetBaseAddress(std::string address);
+    // The address stored beside the credentials of the key, as it was stored; nothing when none
+    // is.
+    static std::optional<std::string> StoredAddress(const std::string& ABaseRegKey = "");
     // Stores the base address beside the credentials, for Current(); raises when it cannot.
     void StoreAddress(const std::string& ABaseRegKey = "") const;
 };

@@ -10,6 +10,9 @@ int RunResultsActionsTests(int argc, char** argv);
 int RunSelectBoatsTests(int argc, char** argv);
 int RunRaceEditorTests(int argc, char** argv);
 int RunMainWindowTests(int argc, char** argv);
+int RunBrowserExportTests(int argc, char** argv);
+int RunDownloadCertificatesTests(int argc, char** argv);
+int RunServiceSettingsTests(int argc, char** argv);
 }  // namespace qvr
 
 int main(int argc, char** argv) {
@@ -24,6 +27,9 @@ int main(int argc, char** argv) {
         {"SelectBoatsTest", qvr::RunSelectBoatsTests},
         {"RaceEditorTest", qvr::RunRaceEditorTests},
         {"MainWindowTest", qvr::RunMainWindowTests},
+        {"BrowserExportTest", qvr::RunBrowserExportTests},
+        {"DownloadCertificatesTest", qvr::RunDownloadCertificatesTests},
+        {"ServiceSettingsTest", qvr::RunServiceSettingsTests},
     };
     for (const auto& c : classes) {
         if (argc > 1 && std::strcmp(argv[1], c.name) == 0) {

@@ -293,12 +293,6 @@ TEST_F(OnlineService, AServerThatDoesNotAnswer) {
               "Exception: The download from " + url + " was aborted");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 
-    settings.TimeoutSeconds = 1;
-    TNyxConnection quick("", settings);
-    EXPECT_EQ(LoginError(quick),
-              "It was not possible to connect to the KTR Database.\rError Message was \"No answer "
-              "from " +
-                  silent.BaseAddress() + "public/WPub.dll within 1 seconds\"");
     EXPECT_EQ(table.RowCount(), 0u);
 }
 

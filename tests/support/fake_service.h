@@ -8,8 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -39,7 +41,8 @@ public:
     static constexpr const char* User = "race.officer";
     static constexpr const char* Password = "s3cret!";
 
-    // Family "SY" answers an error page, "DH" a collection of 1500 boats, any other 12 boats.
+    // Family "SY" answers an error page, "DH" a collection of 1500 boats, "Mu" 12 boats slowly,
+    // any other 12 boats.
     FakeService() {
         auto authorised = [](const httplib::Request& req, httplib::Response& res) {
             const std::string expected = "Basic " + Base64(std::string(User) + ":" + Password);
@@ -57,7 +60,16 @@ public:
                         req.get_param_value("CountryId") + "|" + req.get_param_value("VPPYear") +
                         "|" + req.get_param_value("Family");
             const std::string family = req.get_param_value("Family");
-            if (family == "SY") {
+            if (family == "Mu") {
+                // Slowly: 200 bytes every 20 ms, the length announced.
+                auto body = std::make_shared<std::string>(fleetgen::JsonCollection(9, 12));
+                res.set_content_provider(
+                    body->size(), "application/json",
+                    [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        return sink.write(body->data() + offset, std::min<size_t>(length, 200));
+                    });
+            } else if (family == "SY") {
                 res.set_content("<html><body>Service unavailable</body></html>", "text/html");
             } else {
                 res.set_content(fleetgen::JsonCollection(9, family == "DH" ? 1500 : 12),

@@ -1,0 +1,148 @@
+#include "app/download_dialog.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFormLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include "app/certificate_browser.h"
+#include "app/service_progress.h"
+#include "app/user_prompts.h"
+#include "certificates/countries.h"
+#include "engine/atomic_file.h"
+#include "engine/errors.h"
+#include "sources/collection_loader.h"
+
+namespace qvr {
+namespace {
+
+constexpr int kFirstVPPYear = 2000;
+constexpr int kLastVPPYear = 2099;
+
+QString Tr(const char* text) { return QCoreApplication::translate("DownloadCertificates", text); }
+
+// "SY - SY Measured, SY Declared, SY Corinthian": a family by its code and its certificate types.
+QString FamilyText(TCertFamily family) {
+    QStringList types;
+    for (const TKTRCertificate& type : CertificateTypes()) {
+        if (type.Family == family) types << QString::fromStdString(type.Name);
+    }
+    return QString("%1 - %2").arg(FamilyCodes[family], types.join(", "));
+}
+
+}  // namespace
+
+TDownloadDialog::TDownloadDialog(const QString& serviceAddress, QWidget* parent)
+    : QDialog(parent),
+      Country(new QComboBox(this)),
+      VPPYear(new QSpinBox(this)),
+      Family(new QComboBox(this)),
+      Service(new QLabel(this)),
+      Buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
+    setWindowTitle(tr("Download Certificates"));
+    for (const TCountry& country : Countries()) {
+        Country->addItem(QString("%1 - %2").arg(QString::fromStdString(country.CountryId),
+                                                QString::fromStdString(country.Name)),
+                         QString::fromStdString(country.CountryId));
+    }
+    VPPYear->setRange(kFirstVPPYear, kLastVPPYear);
+    VPPYear->setValue(CurrentVPPYear);
+    // No grouping: a year is not a quantity.
+    VPPYear->setGroupSeparatorShown(false);
+    for (TCertFamily family : {famKTR, famSY, famDH, famMu, famNS}) {
+        Family->addItem(FamilyText(family), static_cast<int>(family));
+    }
+    Service->setText(tr("From %1").arg(serviceAddress));
+    Service->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Service->setEnabled(false);  // greyed: information, not a choice
+    Buttons->button(QDialogButtonBox::Ok)->setText(tr("Download"));
+    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* form = new QFormLayout;
+    form->addRow(tr("&Country:"), Country);
+    form->addRow(tr("&VPP year:"), VPPYear);
+    form->addRow(tr("&Family:"), Family);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(Service);
+    layout->addWidget(Buttons);
+}
+
+TRMSCountry TDownloadDialog::Choice() const {
+    TRMSCountry choice;
+    choice.CountryId = Country->currentData().toString().toStdString();
+    choice.VPPYear = VPPYear->value();
+    choice.Family = static_cast<TCertFamily>(Family->currentData().toInt());
+    return choice;
+}
+
+QString DefaultCollectionFile(const TRMSCountry& country) {
+    QStringList parts = {QString::fromStdString(country.CountryId)};
+    if (country.Family != famUnknown) parts << FamilyCodes[country.Family];
+    parts << QString::number(country.VPPYear);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder).filePath(parts.join('-') + ".json");
+}
+
+void DownloadCertificates(QMdiArea& area, UserPrompts& prompts) {
+    ServiceSettings settings;
+    try {
+        settings = ServiceSettings::Current();
+    } catch (const std::exception& e) {
+        prompts.ShowError(&area, QString::fromStdString(DescribeError(e)));
+        return;
+    }
+    DownloadCertificates(area, prompts, settings);
+}
+
+void DownloadCertificates(QMdiArea& area, UserPrompts& prompts, const ServiceSettings& settings) {
+    TDownloadDialog dialog(QString::fromStdString(settings.BaseAddress), &area);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const TRMSCountry country = dialog.Choice();
+
+    std::string body;
+    TServiceProgress progress(Tr("Download Certificates"),
+                              Tr("Downloading the certificates of %1, VPP year %2, family %3")
+                                  .arg(QString::fromStdString(country.CountryId))
+                                  .arg(country.VPPYear)
+                                  .arg(FamilyCodes[country.Family]),
+                              &area);
+    const auto outcome = progress.Run([&](const ReceiveDataEvent& event) {
+        body = DownloadCollection(country, event, settings);
+        // Only a collection that loads is saved: an answer that reads as no certificates would
+        // leave the user a file that cannot be opened.
+        DataTable table(TDMRMS::BoatColumns());
+        table.SetReadOnly(false);
+        TDMRMS::LoadData(body, TextEncoding::UTF8, table);
+    });
+    if (outcome == TServiceProgress::Outcome::Cancelled) return;
+    if (outcome == TServiceProgress::Outcome::Failed) {
+        prompts.ShowError(&area, progress.Error());
+        return;
+    }
+
+    const std::optional<QString> file = prompts.AskSaveFileName(
+        &area, {Tr("Save Certificates"), Tr("Certificate collections (*.json)"), "json",
+                DefaultCollectionFile(country)});
+    if (!file) return;
+    try {
+        WriteFileAtomically(QFile::encodeName(*file).toStdString(), body);
+    } catch (const std::exception& e) {
+        prompts.ShowError(&area, QString::fromStdString(DescribeError(e)));
+        return;
+    }
+    if (QMdiSubWindow* window = OpenCertificateBrowser(area, *file, prompts)) {
+        area.setActiveSubWindow(window);
+    }
+}
+
+}  // namespace qvr

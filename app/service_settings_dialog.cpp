@@ -1,0 +1,148 @@
+#include "app/service_settings_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+#include "app/service_progress.h"
+#include "app/user_prompts.h"
+#include "engine/errors.h"
+#include "sources/service_connection.h"
+
+namespace qvr {
+namespace {
+
+// The service's messages separate their lines with a carriage return; a window shows line feeds.
+QString Shown(const std::string& message) {
+    return QString::fromStdString(message).replace('\r', '\n');
+}
+
+// The settings of the fields: the stored ones (timeout, certificate rule) with the typed address.
+// Raises when the address breaks the rule.
+ServiceSettings Entered(const QString& address) {
+    ServiceSettings settings;
+    try {
+        settings = ServiceSettings::Current();
+    } catch (const std::exception&) {
+        // The stored address is the one being replaced.
+    }
+    settings.SetBaseAddress(address.toStdString());
+    return settings;
+}
+
+}  // namespace
+
+TServiceSettingsDialog::TServiceSettingsDialog(UserPrompts& prompts, QWidget* parent)
+    : QDialog(parent),
+      Address(new QLineEdit(this)),
+      User(new QLineEdit(this)),
+      Password(new QLineEdit(this)),
+      TestLogin(new QPushButton(tr("Test Login"), this)),
+      LoginResult(new QLabel(this)),
+      Overridden(new QLabel(this)),
+      Buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)),
+      prompts_(prompts) {
+    setWindowTitle(tr("Service"));
+    // The address as stored, even one that is not valid, so that the user can mend it.
+    Address->setText(QString::fromStdString(
+        ServiceSettings::StoredAddress().value_or(ServiceSettings().BaseAddress)));
+    Address->setMinimumWidth(360);
+    // Storing the credentials needs no address; a broken one must not hide them.
+    const TNyxConnection stored("", ServiceSettings());
+    User->setText(QString::fromStdString(stored.Username));
+    Password->setText(QString::fromStdString(stored.Password));
+    Password->setEchoMode(QLineEdit::Password);
+    if (const char* url = std::getenv("QVR_SERVICE_URL"); url && *url) {
+        Overridden->setText(tr("QVR_SERVICE_URL overrides this address: %1").arg(url));
+    }
+    Overridden->setVisible(!Overridden->text().isEmpty());
+    Overridden->setWordWrap(true);
+    LoginResult->setWordWrap(true);
+    connect(TestLogin, &QPushButton::clicked, this, &TServiceSettingsDialog::TestLoginClick);
+    connect(Buttons, &QDialogButtonBox::accepted, this, &TServiceSettingsDialog::accept);
+    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* form = new QFormLayout;
+    form->addRow(tr("&Address:"), Address);
+    form->addRow(tr("&User name:"), User);
+    form->addRow(tr("&Password:"), Password);
+    auto* login = new QHBoxLayout;
+    login->addWidget(TestLogin);
+    login->addWidget(LoginResult, 1);
+    auto* rule = new QLabel(tr("The address must begin with https:// (http:// only for a test "
+                               "server on this computer); server certificates are always checked."),
+                            this);
+    rule->setWordWrap(true);
+    rule->setEnabled(false);  // greyed: a note, not a field
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(rule);
+    layout->addWidget(Overridden);
+    layout->addLayout(login);
+    layout->addWidget(Buttons);
+}
+
+void TServiceSettingsDialog::accept() {
+    const std::string user = User->text().toStdString();
+    const std::string password = Password->text().toStdString();
+    try {
+        const ServiceSettings settings = Entered(Address->text());
+        TNyxConnection connection("", ServiceSettings());
+        connection.Username = user;
+        connection.Password = password;
+        // The password is checked (encoded) before anything is written.
+        connection.SaveToRegistry();
+        settings.StoreAddress();
+        const TNyxConnection check("", ServiceSettings());
+        if (check.Username != user || check.Password != password) {
+            throw Exception("The user name and password could not be stored");
+        }
+    } catch (const std::exception& e) {
+        prompts_.ShowError(this, Shown(DescribeError(e)));
+        return;
+    }
+    QDialog::accept();
+}
+
+void TServiceSettingsDialog::TestLoginClick() {
+    LoginResult->clear();
+    ServiceSettings settings;
+    try {
+        settings = Entered(Address->text());
+    } catch (const std::exception& e) {
+        prompts_.ShowError(this, Shown(DescribeError(e)));
+        return;
+    }
+    const std::string user = User->text().toStdString();
+    const std::string password = Password->text().toStdString();
+    bool isKTR = false;
+    TServiceProgress progress(
+        tr("Test Login"), tr("Logging in to %1").arg(QString::fromStdString(settings.BaseAddress)),
+        this);
+    const auto outcome = progress.Run([&](const ReceiveDataEvent& event) {
+        TNyxConnection connection("", settings);
+        connection.Username = user;
+        connection.Password = password;
+        connection.HTTP().SetOnReceiveData(event);
+        connection.LoginAsEntered();
+        isKTR = connection.isKTR;
+    });
+    if (outcome == TServiceProgress::Outcome::Failed) {
+        LoginResult->setText(tr("The login failed."));
+        prompts_.ShowError(this, Shown(progress.Error().toStdString()));
+    } else if (outcome == TServiceProgress::Outcome::Done) {
+        LoginResult->setText(QString::fromStdString(MembershipText(user, isKTR)));
+    }
+}
+
+void EditServiceSettings(QWidget* parent, UserPrompts& prompts) {
+    TServiceSettingsDialog dialog(prompts, parent);
+    dialog.exec();
+}
+
+}  // namespace qvr

@@ -1,0 +1,47 @@
+// "Service": where the rating authority's web service is and who the user is there. The address,
+// the user name and the password (masked) are stored where `qvr credentials set` stores them (a
+// file only the user can read, the password never in clear), so the tool and the windows share
+// them. "Test Login" tries what is typed, before it is stored, and shows whether the user belongs
+// to the rating authority. The address must be https, plain http only for a test server on this
+// computer; server certificates are always checked.
+#pragma once
+
+#include <QDialog>
+
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qvr {
+
+class UserPrompts;
+
+class TServiceSettingsDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // Shows the stored address (or the default one) and credentials.
+    explicit TServiceSettingsDialog(UserPrompts& prompts, QWidget* parent = nullptr);
+
+    // OK: stores the settings and closes; an address that breaks the rule, a password that cannot
+    // be stored or a failed write shows the error and keeps the dialog open.
+    void accept() override;
+    void TestLoginClick();
+
+    QLineEdit* const Address;
+    QLineEdit* const User;
+    QLineEdit* const Password;
+    QPushButton* const TestLogin;
+    QLabel* const LoginResult;
+    QLabel* const Overridden;
+    QDialogButtonBox* const Buttons;
+
+private:
+    UserPrompts& prompts_;
+};
+
+// "Service…": the settings dialog, modal.
+void EditServiceSettings(QWidget* parent, UserPrompts& prompts);
+
+}  // namespace qvr

@@ -1,0 +1,290 @@
+// A boat's texts from the certificate browser, as a user gets them: "Export Curve Table…",
+// "Export Expedition Polar…" and "Copy Curve Table" from the bar and from the grid's context
+// menu, and the "Coefficients" list. Each must be byte for byte what `qvr export` and `qvr coefs`
+// give for the same record; a file that cannot be written is reported and nothing is left.
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <locale>
+
+#include "app/certificate_browser.h"
+#include "app/expedition_options_dialog.h"
+#include "app/models/certificate_table_model.h"
+#include "app/widgets/frozen_table_view.h"
+#include "certificates/extended_boat.h"
+#include "tests/app/fake_prompts.h"
+#include "tests/app/modal.h"
+#include "tests/app/pictures.h"
+#include "tests/support/files.h"
+#include "tests/support/run_qvr.h"
+
+namespace qvr {
+namespace {
+
+using testing::WhenShown;
+
+const QStringList kExamples = {"record-2024.json", "record-not-monotonic.json", "line-2023.rms"};
+
+std::string ExamplePath(const QString& name) {
+    return std::string(QVR_EXAMPLES) + "/certificates/" + name.toStdString();
+}
+
+// What `qvr ARGS...` prints, failing the test when it fails.
+std::string Qvr(const std::vector<std::string>& argv) {
+    const QvrResult result = RunQvr(argv);
+    if (result.status != 0) qWarning("qvr failed: %s", result.err.c_str());
+    return result.out;
+}
+
+// The one example as a collection the browser opens: a JSON record in a JSON collection, a
+// legacy line after a header line, the record's bytes as the file holds them.
+std::string CollectionOf(const QString& example) {
+    std::string record = Slurp(ExamplePath(example));
+    while (!record.empty() && (record.back() == '\n' || record.back() == '\r')) record.pop_back();
+    if (example.endsWith(".json")) return "{\"rms\":[" + record + "]}";
+    return "header line\r\n" + record + "\r\n";
+}
+
+// Texts compared as QString, so that a failure shows them.
+QString Text(const std::string& bytes) { return QString::fromStdString(bytes); }
+
+QToolButton* BarButton(const TListRMS& browser, QAction* action) {
+    for (auto* button : browser.Panel2->findChildren<QToolButton*>()) {
+        if (button->defaultAction() == action) return button;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class BrowserExportTest : public QObject {
+    Q_OBJECT
+
+    std::locale saved;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<FakePrompts> prompts;
+    std::unique_ptr<TListRMS> browser;
+
+    QString WriteFile(const QString& name, const std::string& content) {
+        const QString path = dir->filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+        file.write(content.data(), static_cast<qint64>(content.size()));
+        return path;
+    }
+    void Open(const QString& example) {
+        const QString suffix = example.endsWith(".json") ? ".json" : ".rms";
+        browser = std::make_unique<TListRMS>(WriteFile("fleet" + suffix, CollectionOf(example)),
+                                             *prompts);
+        browser->show();
+        QVERIFY(QTest::qWaitForWindowExposed(browser.get()));
+    }
+    // Exports to a new file of the test's folder through a button of the bar; its content.
+    std::string ExportThroughBar(QAction* action, const QString& name) {
+        const QString file = dir->filePath(name);
+        prompts->fileNames << file;
+        QTest::mouseClick(BarButton(*browser, action), Qt::LeftButton);
+        return Slurp(file.toStdString());
+    }
+    void ChooseExpeditionOptions(bool id, const QString& lowWind) {
+        WhenShown<TExpeditionOptionsDialog>([id, lowWind](TExpeditionOptionsDialog& d) {
+            // A check box takes clicks on its box and text, not on the rest of its row.
+            auto tick = [](QCheckBox* box) {
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+            };
+            if (id) tick(d.IdentificationLine);
+            if (!lowWind.isEmpty()) {
+                tick(d.LowWindRow);
+                QVERIFY(d.LowWS->isEnabled());
+                const QStringList knots = lowWind.split(':');
+                d.LowWS->setValue(knots[0].toDouble());
+                d.LowWSOrigin->setValue(knots[1].toDouble());
+            }
+            QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+    }
+
+private slots:
+    void initTestCase() {
+        // As qvr's own start: the curve table follows the user's number format.
+        saved = std::locale::global(UserNumberLocale());
+    }
+    void cleanupTestCase() { std::locale::global(saved); }
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        prompts = std::make_unique<FakePrompts>();
+    }
+    void cleanup() {
+        browser.reset();
+        prompts.reset();
+    }
+
+    void curveTableAsTheToolWritesIt_data() {
+        QTest::addColumn<QString>("example");
+        for (const QString& example : kExamples) QTest::newRow(qPrintable(example)) << example;
+    }
+    void curveTableAsTheToolWritesIt() {
+        QFETCH(QString, example);
+        Open(example);
+        const std::string expected = Qvr({"export", "curves", ExamplePath(example)});
+        QVERIFY(expected.size() > 100);
+        QCOMPARE(Text(ExportThroughBar(browser->aExportCurveTable, "curves.txt")), Text(expected));
+        QCOMPARE(prompts->errors, QStringList());
+        const FileRequest& asked = prompts->fileRequests.at(0);
+        QCOMPARE(asked.title, "Export Curve Table");
+        QCOMPARE(asked.defaultSuffix, "txt");
+        const auto boat = TQVRBoat::Create(Slurp(ExamplePath(example)));
+        QCOMPARE(asked.defaultName,
+                 QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                     .filePath(QString::fromStdString(boat->SailNo) + " curves.txt"));
+
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(BarButton(*browser, browser->aCopyCurveTable), Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), Text(expected));
+        // The collection and the one export, no temporary file.
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    void expeditionPolarAsTheToolWritesIt_data() {
+        QTest::addColumn<QString>("example");
+        QTest::addColumn<bool>("id");
+        QTest::addColumn<QString>("lowWind");
+        for (const QString& example : kExamples) {
+            QTest::addRow("%s plain", qPrintable(example)) << example << false << "";
+            QTest::addRow("%s id, low wind 4:6", qPrintable(example)) << example << true << "4:6";
+            QTest::addRow("%s low wind 3.5:5.25", qPrintable(example))
+                << example << false << "3.5:5.25";
+        }
+    }
+    void expeditionPolarAsTheToolWritesIt() {
+        QFETCH(QString, example);
+        QFETCH(bool, id);
+        QFETCH(QString, lowWind);
+        Open(example);
+        std::vector<std::string> argv = {"export", "expedition", ExamplePath(example)};
+        if (id) argv.push_back("--id");
+        if (!lowWind.isEmpty()) argv.insert(argv.end(), {"--low-wind", lowWind.toStdString()});
+        const QvrResult expected = RunQvr(argv);
+        ChooseExpeditionOptions(id, lowWind);
+        const std::string written = ExportThroughBar(browser->aExportExpedition, "polar.txt");
+        if (expected.status != 0) {
+            // What the tool cannot make (a legacy line has no downwind curves for a low-wind
+            // row) the window cannot either: the same error, and no file asked for.
+            QCOMPARE(prompts->errors, QStringList{Text(expected.err).trimmed()});
+            QVERIFY(prompts->fileRequests.empty());
+            QVERIFY(!QFile::exists(dir->filePath("polar.txt")));
+            return;
+        }
+        QVERIFY(expected.out.size() > 100);
+        QCOMPARE(Text(written), Text(expected.out));
+        QCOMPARE(prompts->errors, QStringList());
+        QCOMPARE(prompts->fileRequests.at(0).title, "Export Expedition Polar");
+    }
+
+    void coefficientsAsTheToolListsThem_data() { curveTableAsTheToolWritesIt_data(); }
+    void coefficientsAsTheToolListsThem() {
+        QFETCH(QString, example);
+        Open(example);
+        const QTableWidget* table = browser->Coefficients;
+        QCOMPARE(table->horizontalHeaderItem(0)->text(), "File code");
+        std::string listed;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            listed += table->item(r, 0)->text().toStdString() + "\t" +
+                      table->item(r, 1)->text().toStdString() + "\t" +
+                      table->item(r, 2)->text().toStdString() + "\n";
+        }
+        const std::string expected = Qvr({"coefs", ExamplePath(example)});
+        QVERIFY(!expected.empty());
+        QCOMPARE(Text(listed), Text(expected));
+    }
+
+    void theContextMenuActsOnTheClickedBoat() {
+        const std::string first = Slurp(ExamplePath("record-2024.json"));
+        const std::string second = Slurp(ExamplePath("record-not-monotonic.json"));
+        browser = std::make_unique<TListRMS>(
+            WriteFile("two.json", testing::Collection({first, second})), *prompts);
+        browser->show();
+        QVERIFY(QTest::qWaitForWindowExposed(browser.get()));
+        QCOMPARE(browser->Grid->currentIndex().row(), 0);
+
+        // Right button on the second boat, in the frozen columns and then beyond them.
+        for (QAbstractItemView* view :
+             {static_cast<QAbstractItemView*>(browser->Grid->FrozenView()),
+              static_cast<QAbstractItemView*>(browser->Grid)}) {
+            browser->Grid->setCurrentIndex(browser->WDS->index(0, 0));
+            const QRect cell =
+                view->visualRect(browser->WDS->index(1, view == browser->Grid ? 3 : 0));
+            QTest::mouseClick(view->viewport(), Qt::RightButton, {}, cell.center());
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, cell.center(),
+                                   view->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(view->viewport(), &menu);
+            QCOMPARE(browser->Grid->currentIndex().row(), 1);
+            QTRY_VERIFY(browser->GridMenu->isVisible());
+            QCOMPARE(browser->GridMenu->actions(),
+                     (QList<QAction*>{browser->aExportCurveTable, browser->aExportExpedition,
+                                      browser->aCopyCurveTable}));
+            browser->GridMenu->hide();
+        }
+        prompts->fileNames << dir->filePath("second.txt");
+        browser->aExportCurveTable->trigger();
+        QCOMPARE(Text(Slurp(dir->filePath("second.txt").toStdString())),
+                 Text(Qvr({"export", "curves", ExamplePath("record-not-monotonic.json")})));
+    }
+
+    void aFileThatCannotBeWrittenLeavesTheOldOne() {
+        Open("record-2024.json");
+        // No folder: reported, nothing written.
+        const QString missing = dir->filePath("missing/curves.txt");
+        prompts->fileNames << missing;
+        browser->aExportCurveTable->trigger();
+        QCOMPARE(prompts->errors.size(), 1);
+        QVERIFY2(prompts->errors[0].contains(missing), qPrintable(prompts->errors[0]));
+        QVERIFY(!QFile::exists(missing));
+
+        // Cancel in the file dialog: nothing at all.
+        const QStringList before = QDir(dir->path()).entryList(QDir::Files);
+        browser->aExportCurveTable->trigger();
+        ChooseExpeditionOptions(false, "");
+        browser->aExportExpedition->trigger();
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files), before);
+        QCOMPARE(prompts->errors.size(), 1);
+
+        // The options closed with Cancel ask for no file.
+        const size_t asked = prompts->fileRequests.size();
+        WhenShown<TExpeditionOptionsDialog>([](TExpeditionOptionsDialog& d) {
+            QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        });
+        browser->aExportExpedition->trigger();
+        QCOMPARE(prompts->fileRequests.size(), asked);
+    }
+
+    void anEmptyCollectionExportsNothing() {
+        browser = std::make_unique<TListRMS>(WriteFile("empty.json", "{\"rms\":[]}"), *prompts);
+        for (QAction* action :
+             {browser->aExportCurveTable, browser->aExportExpedition, browser->aCopyCurveTable}) {
+            QVERIFY(!action->isEnabled());
+            QVERIFY(!BarButton(*browser, action)->isEnabled());
+        }
+        QCOMPARE(browser->Coefficients->rowCount(), 0);
+    }
+};
+
+int RunBrowserExportTests(int argc, char** argv) {
+    BrowserExportTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+}  // namespace qvr
+
+#include "browser_export_test.moc"

@@ -1,0 +1,288 @@
+// "Download Certificates" as a user meets it, against a loopback server playing the rating
+// authority's web service: the choice, the progress window, the file to save to and the browser
+// on it; and every way it can fail, each leaving no file and no window behind.
+#include "app/download_dialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdlib>
+
+#include "app/certificate_browser.h"
+#include "app/models/certificate_table_model.h"
+#include "app/service_progress.h"
+#include "tests/app/fake_prompts.h"
+#include "tests/app/modal.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/files.h"
+
+namespace qvr {
+namespace {
+
+using testing::FakeService;
+using testing::SilentServer;
+using testing::WhenShown;
+
+// What the user does in the dialog: a country and family by typing their codes, a year.
+struct Choice {
+    QString country, year, family;
+};
+
+void Choose(TDownloadDialog& dialog, const Choice& choice) {
+    QTest::keyClicks(dialog.Country, choice.country);
+    dialog.VPPYear->selectAll();
+    QTest::keyClicks(dialog.VPPYear, choice.year);
+    QTest::keyClicks(dialog.Family, choice.family);
+    QTest::mouseClick(dialog.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
+QStringList FilesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+}  // namespace
+
+class DownloadCertificatesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> config, saved;
+    std::unique_ptr<FakeService> service;
+    std::unique_ptr<FakePrompts> prompts;
+    std::unique_ptr<QMdiArea> area;
+
+    ServiceSettings Settings(const std::string& address) const {
+        ServiceSettings settings;
+        settings.BaseAddress = address;
+        return settings;
+    }
+    void StoreCredentials(const std::string& password) {
+        TNyxConnection connection("", ServiceSettings());
+        connection.Username = FakeService::User;
+        connection.Password = password;
+        connection.SaveToRegistry();
+    }
+    // Downloads with the choice; when asked to, cancels in the progress window once part of a
+    // slow answer has come (or at once while the server is silent).
+    void Download(const Choice& choice, const ServiceSettings& settings, bool cancel = false) {
+        std::shared_ptr<bool> cancelled;
+        const auto chosen = WhenShown<TDownloadDialog>([&](TDownloadDialog& d) {
+            if (cancel) {
+                cancelled = WhenShown<TServiceProgress>([](TServiceProgress& p) {
+                    QVERIFY(p.Info->text().contains("bytes received"));
+                    if (p.Bar->maximum() > 0) QTRY_VERIFY(p.Bar->value() > 0);
+                    QTest::mouseClick(p.CancelButton, Qt::LeftButton);
+                    QVERIFY(!p.CancelButton->isEnabled());
+                    QVERIFY(p.Info->text().endsWith("Cancelling…"));
+                });
+            }
+            Choose(d, choice);
+        });
+        DownloadCertificates(*area, *prompts, settings);
+        QVERIFY(*chosen);
+        if (cancel) QVERIFY(cancelled && *cancelled);
+    }
+    void ExpectNothingLeft() {
+        QCOMPARE(FilesIn(saved->path()), QStringList());
+        QVERIFY(prompts->fileRequests.empty());
+        QVERIFY(area->subWindowList().isEmpty());
+    }
+
+private slots:
+    void init() {
+        config = std::make_unique<QTemporaryDir>();
+        saved = std::make_unique<QTemporaryDir>();
+        setenv("XDG_CONFIG_HOME", QFile::encodeName(config->path()).constData(), 1);
+        unsetenv("QVR_SERVICE_URL");
+        service = std::make_unique<FakeService>();
+        prompts = std::make_unique<FakePrompts>();
+        area = std::make_unique<QMdiArea>();
+        area->resize(1400, 860);
+        area->show();
+        StoreCredentials(FakeService::Password);
+    }
+    void cleanup() {
+        area.reset();
+        prompts.reset();
+        service.reset();
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
+    void downloadSavesAndOpensABrowser_data() {
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("as offered") << ""
+                                    << ""
+                                    << ""
+                                    << "DownRMS|json|AUS|2024|KTR"
+                                    << "AUS-KTR-2024.json";
+        QTest::newRow("chosen") << "GER"
+                                << "2023"
+                                << "NS"
+                                << "DownRMS|json|GER|2023|NS"
+                                << "GER-NS-2023.json";
+    }
+    void downloadSavesAndOpensABrowser() {
+        QFETCH(QString, country);
+        QFETCH(QString, year);
+        QFETCH(QString, family);
+        QFETCH(QString, query);
+        QFETCH(QString, proposed);
+        const QString file = saved->filePath("fleet.json");
+        prompts->fileNames << file;
+        Download({country, year, family}, Settings(service->BaseAddress()));
+
+        QCOMPARE(prompts->errors, QStringList());
+        QCOMPARE(QString::fromStdString(service->lastQuery), query);
+        QCOMPARE(prompts->fileRequests.size(), 1u);
+        const FileRequest& asked = prompts->fileRequests[0];
+        QCOMPARE(asked.title, "Save Certificates");
+        QCOMPARE(asked.defaultSuffix, "json");
+        QCOMPARE(asked.defaultName,
+                 QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                     .filePath(proposed));
+        QCOMPARE(Slurp(file.toStdString()), fleetgen::JsonCollection(9, 12));
+        QCOMPARE(FilesIn(saved->path()), QStringList{"fleet.json"});  // no temporary file left
+
+        const QList<QMdiSubWindow*> windows = area->subWindowList();
+        QCOMPARE(windows.size(), 1);
+        auto* browser = qobject_cast<TListRMS*>(windows[0]->widget());
+        QVERIFY(browser);
+        QCOMPARE(browser->RMS(), file);
+        QCOMPARE(browser->WDS->rowCount(), 12);
+        QCOMPARE(area->activeSubWindow(), windows[0]);
+    }
+
+    void failuresSaveNothing_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("password");  // empty: no credentials stored
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("error");  // %1: the address of the server
+        QTest::newRow("no credentials")
+            << "KTR"
+            << "" << false << false
+            << "Exception: The service asks for a user name and password, and none are stored";
+        QTest::newRow("wrong password")
+            << "KTR"
+            << "wrong" << false << false
+            << "Exception: The service's answer (401 Unauthorized) is not a certificate collection";
+        QTest::newRow("an error page")
+            << "SY" << FakeService::Password << false << false
+            << "Exception: The service's answer (200 OK) is not a certificate collection";
+        QTest::newRow("no answer")
+            << "KTR" << FakeService::Password << true << false
+            << "Exception: No answer from "
+               "%1public/WPub.dll?action=DownRMS&ext=json&CountryId=GER&VPPYear=2024&Family=KTR "
+               "within 1 seconds";
+        QTest::newRow("cancelled while waiting")
+            << "KTR" << FakeService::Password << true << true << "";
+        QTest::newRow("cancelled while receiving")
+            << "Mu" << FakeService::Password << false << true << "";
+    }
+    void failuresSaveNothing() {
+        QFETCH(QString, family);
+        QFETCH(QString, password);
+        QFETCH(bool, silent);
+        QFETCH(bool, cancel);
+        QFETCH(QString, error);
+        if (password.isEmpty()) {
+            QFile::remove(config->filePath("qvr-tester/registry/Software/KTR/Scorer/Nyx"));
+        } else {
+            StoreCredentials(password.toStdString());
+        }
+        SilentServer silentServer;
+        ServiceSettings settings =
+            Settings(silent ? silentServer.BaseAddress() : service->BaseAddress());
+        // A cancel must not wait for the timeout.
+        settings.TimeoutSeconds = cancel ? 60 : 1;
+        prompts->fileNames << saved->filePath("fleet.json");
+        QElapsedTimer clock;
+        clock.start();
+        Download({"GER", "2024", family}, settings, cancel);
+
+        if (error.contains("%1")) error = error.arg(QString::fromStdString(settings.BaseAddress));
+        const QStringList expected = error.isEmpty() ? QStringList() : QStringList{error};
+        QCOMPARE(prompts->errors, expected);
+        ExpectNothingLeft();
+        QVERIFY2(clock.elapsed() < 15000, "Cancel works before the timeout");
+    }
+
+    void closingTheChoiceAsksNothing() {
+        const auto closed = WhenShown<TDownloadDialog>([](TDownloadDialog& d) {
+            QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        });
+        DownloadCertificates(*area, *prompts, Settings(service->BaseAddress()));
+        QVERIFY(*closed);
+        QCOMPARE(service->downloads.load(), 0);
+        QCOMPARE(prompts->errors, QStringList());
+        ExpectNothingLeft();
+    }
+
+    void noFileChosenSavesNothing() {
+        Download({"GER", "2024", "KTR"}, Settings(service->BaseAddress()));
+        QCOMPARE(prompts->fileRequests.size(), 1u);  // asked, and cancelled
+        QCOMPARE(FilesIn(saved->path()), QStringList());
+        QVERIFY(area->subWindowList().isEmpty());
+    }
+
+    void aFileThatCannotBeWrittenIsReported() {
+        const QString file = saved->filePath("missing/fleet.json");
+        prompts->fileNames << file;
+        Download({"GER", "2024", "KTR"}, Settings(service->BaseAddress()));
+        QCOMPARE(prompts->errors.size(), 1);
+        QVERIFY2(prompts->errors[0].contains(file), qPrintable(prompts->errors[0]));
+        QCOMPARE(FilesIn(saved->path()), QStringList());
+        QVERIFY(area->subWindowList().isEmpty());
+    }
+
+    void aStoredAddressThatBreaksTheRule() {
+        ServiceSettings far;
+        far.BaseAddress = "http://far.example/";
+        far.StoreAddress();
+        DownloadCertificates(*area, *prompts);
+        QCOMPARE(prompts->errors,
+                 QStringList{"EConvertError: The service address \"http://far.example/\" must "
+                             "begin with https:// (http:// only for a test server on this "
+                             "computer)"});
+        QCOMPARE(service->downloads.load(), 0);
+    }
+
+    void theChoiceOffersTheCatalogue() {
+        TDownloadDialog dialog("https://service.example/");
+        QCOMPARE(dialog.windowTitle(), "Download Certificates");
+        QCOMPARE(dialog.Country->count(), 28);
+        QCOMPARE(dialog.Country->itemText(11), "GER - Germany");
+        QCOMPARE(dialog.VPPYear->value(), 2024);
+        QStringList families;
+        for (int i = 0; i < dialog.Family->count(); ++i) families << dialog.Family->itemText(i);
+        QCOMPARE(families,
+                 (QStringList{"KTR - International, Club",
+                              "SY - SY Measured, SY Declared, "
+                              "SY Corinthian",
+                              "DH - DH International, DH Club", "Mu - Mu International, Mu Club",
+                              "NS - NS International, NS Club"}));
+        QCOMPARE(dialog.Service->text(), "From https://service.example/");
+    }
+};
+
+int RunDownloadCertificatesTests(int argc, char** argv) {
+    DownloadCertificatesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+}  // namespace qvr
+
+#include "download_dialog_test.moc"

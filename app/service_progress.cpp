@@ -50,6 +50,9 @@ TServiceProgress::Outcome TServiceProgress::Run(Request request) {
             });
         } catch (const std::exception& e) {
             error = DescribeError(e);
+        } catch (...) {
+            // Nothing may escape the worker: it would end the program.
+            error = "Exception: the request failed for an unknown reason";
         }
         done_ = true;
     });

@@ -13,6 +13,7 @@
 #include "app/logic/recent_files.h"
 #include "app/main_window.h"
 #include "app/program_icon.h"
+#include "app/service_menu.h"
 #include "app/user_prompts.h"
 #include "certificates/scoring_types.h"
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
         prompts,
         QFile::decodeName(qvr::RecentFileName(QFile::encodeName(program).toStdString()).c_str()),
         qvr::AboutTextFileName(QApplication::applicationDirPath()));
+    qvr::AddServiceMenu(window, prompts);
     QSettings settings;
     if (!window.restoreGeometry(settings.value("geometry").toByteArray())) {
         const QRect screen = window.screen()->availableGeometry();

@@ -9,8 +9,8 @@ namespace {
 
 const OptionHelp kServiceOptions[] = {
     {"--service URL",
-     "the web service's address (default: QVR_SERVICE_URL, else the address stored by the "
-     "Service window)"},
+     "the web service's address (default: QVR_SERVICE_URL, else the address stored in TestQVR "
+     "under File > Service)"},
     {"--accept-any-certificate", "test servers only: skip the server certificate check"},
 };
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -19,8 +20,11 @@
 #include <cstdlib>
 
 #include "app/certificate_browser.h"
+#include "app/main_window.h"
 #include "app/models/certificate_table_model.h"
+#include "app/service_menu.h"
 #include "app/service_progress.h"
+#include "app/service_settings_dialog.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/app/modal.h"
 #include "tests/support/fake_service.h"
@@ -258,6 +262,27 @@ private slots:
                              "begin with https:// (http:// only for a test server on this "
                              "computer)"});
         QCOMPARE(service->downloads.load(), 0);
+    }
+
+    void theFileMenuOffersDownloadAndService() {
+        Tfmain window(*prompts, config->filePath("recent.txt"), config->filePath("info.txt"));
+        const ServiceMenu menu = AddServiceMenu(window, *prompts);
+        QStringList items;
+        for (const QAction* action : window.FileMenu->actions()) items << action->text();
+        QCOMPARE(items, (QStringList{"Browse RMS", "New Race", "Open Race", "Recent Files",
+                                     "Download Certificates…", "Service…", "", "E&xit"}));
+
+        const auto chosen = WhenShown<TDownloadDialog>([](TDownloadDialog& d) {
+            QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        });
+        menu.downloadCertificates->trigger();
+        QVERIFY(*chosen);
+        const auto edited = WhenShown<TServiceSettingsDialog>([](TServiceSettingsDialog& d) {
+            QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        });
+        menu.service->trigger();
+        QVERIFY(*edited);
+        QCOMPARE(prompts->errors, QStringList());
     }
 
     void theChoiceOffersTheCatalogue() {

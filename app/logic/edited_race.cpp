@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "app/logic/letter_case.h"
+#include "app/logic/results_file.h"
 #include "engine/atomic_file.h"
 #include "engine/boat.h"
 #include "engine/errors.h"
@@ -13,21 +14,6 @@
 namespace qvr {
 
 namespace {
-
-pugi::xml_document ParseRaceFile(const std::string& fileName) {
-    std::error_code error;
-    if (!std::filesystem::exists(fileName, error)) {
-        throw Exception("File \"" + fileName + "\" does not exist");
-    }
-    pugi::xml_document doc;
-    const pugi::xml_parse_result result = doc.load_file(fileName.c_str());
-    if (!result) {
-        throw Exception(fileName + ": XML parse error at offset " + std::to_string(result.offset) +
-                        ": " + result.description());
-    }
-    if (!doc.document_element()) throw Exception(fileName + ": the document has no root element");
-    return doc;
-}
 
 std::string XmlText(const pugi::xml_document& doc) {
     std::ostringstream xml;
@@ -110,7 +96,7 @@ void EditedRace::LoadRace(const std::string& AFileName) {
     if (AFileName.empty()) {
         doc.append_child("race");
     } else {
-        doc = ParseRaceFile(AFileName);
+        doc = ReadRaceFile(AFileName);
     }
     ReadRaceDocument(doc.document_element());
     SetFileName(AFileName);

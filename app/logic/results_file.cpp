@@ -28,6 +28,7 @@ pugi::xml_document ReadRaceFile(const std::string& fileName) {
         throw Exception(fileName + ": XML parse error at offset " + std::to_string(result.offset) +
                         ": " + result.description());
     }
+    if (!doc.document_element()) throw Exception(fileName + ": the document has no root element");
     return doc;
 }
 

@@ -24,6 +24,7 @@
 #include "app/widgets/frozen_table_view.h"
 #include "certificates/extended_boat.h"
 #include "tests/app/fake_prompts.h"
+#include "tests/app/test_files.h"
 #include "tests/app/modal.h"
 #include "tests/app/pictures.h"
 #include "tests/support/files.h"
@@ -76,12 +77,8 @@ class BrowserExportTest : public QObject {
     std::unique_ptr<FakePrompts> prompts;
     std::unique_ptr<TListRMS> browser;
 
-    QString WriteFile(const QString& name, const std::string& content) {
-        const QString path = dir->filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
-        file.write(content.data(), static_cast<qint64>(content.size()));
-        return path;
+    QString WriteFile(const QString& name, QByteArrayView content) {
+        return testing::WriteFileIn(*dir, name, content);
     }
     void Open(const QString& example) {
         const QString suffix = example.endsWith(".json") ? ".json" : ".rms";

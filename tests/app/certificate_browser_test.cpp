@@ -24,6 +24,7 @@
 #include "app/models/certificate_table_model.h"
 #include "app/widgets/frozen_table_view.h"
 #include "tests/app/fake_prompts.h"
+#include "tests/app/test_files.h"
 #include "tests/app/pictures.h"
 #include "tests/app/wheel.h"
 
@@ -66,12 +67,8 @@ class CertificateBrowserTest : public QObject {
     std::unique_ptr<TListRMS> browser;
     std::unique_ptr<QAbstractItemModelTester> modelTester;
 
-    QString WriteFile(const QString& name, const std::string& content) {
-        const QString path = dir->filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
-        file.write(content.data(), static_cast<qint64>(content.size()));
-        return path;
+    QString WriteFile(const QString& name, QByteArrayView content) {
+        return testing::WriteFileIn(*dir, name, content);
     }
     void Open(const QString& path) {
         browser = std::make_unique<TListRMS>(path, *prompts);

@@ -22,6 +22,7 @@
 #include "app/certificate_browser.h"
 #include "app/race_editor.h"
 #include "tests/app/fake_prompts.h"
+#include "tests/app/test_files.h"
 #include "tests/app/pictures.h"
 
 namespace qvr {
@@ -67,12 +68,8 @@ class MainWindowTest : public QObject {
     std::unique_ptr<FakePrompts> prompts;
     std::unique_ptr<Tfmain> window;
 
-    QString WriteFile(const QString& name, const QByteArray& content) {
-        const QString path = dir->filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
-        file.write(content);
-        return path;
+    QString WriteFile(const QString& name, QByteArrayView content) {
+        return testing::WriteFileIn(*dir, name, content);
     }
     QString Fleet(const QString& name) {
         const std::string text = testing::Collection(

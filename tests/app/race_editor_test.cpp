@@ -39,6 +39,7 @@
 #include "engine/datetime.h"
 #include "engine/race.h"
 #include "tests/app/fake_prompts.h"
+#include "tests/app/test_files.h"
 #include "tests/app/pictures.h"
 #include "tests/app/wheel.h"
 
@@ -105,13 +106,8 @@ class RaceEditorTest : public QObject {
     std::unique_ptr<TGetRace> editor;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> modelTesters;
 
-    QString WriteFile(const QString& name, const std::string& content) {
-        const QString path = dir->filePath(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
-        file.write(QByteArray::fromStdString(content));
-        return path;
+    QString WriteFile(const QString& name, QByteArrayView content) {
+        return testing::WriteFileIn(*dir, name, content);
     }
     // A race starting at 13:00 on three legs, with the boats in the given order.
     QString WriteRace(const QString& name, const std::vector<Entry>& entries) {

@@ -25,6 +25,7 @@
 #include "results/method_comparison.h"
 #include "results/published_results.h"
 #include "tests/app/fake_prompts.h"
+#include "tests/app/test_files.h"
 #include "tests/results/race_fixture.h"
 
 namespace qvr {
@@ -40,12 +41,6 @@ QByteArray Content(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
-}
-
-void Write(const QString& path, const std::string& content) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
-    file.write(content.data(), static_cast<qint64>(content.size()));
 }
 
 std::string Xml(const pugi::xml_document& doc) {
@@ -137,10 +132,8 @@ class ResultsActionsTest : public QObject {
     std::unique_ptr<QMdiArea> area;
     QString race, scored, fleet;
 
-    QString WriteFile(const QString& name, const std::string& content) {
-        const QString path = dir->filePath(name);
-        Write(path, content);
-        return path;
+    QString WriteFile(const QString& name, QByteArrayView content) {
+        return testing::WriteFileIn(*dir, name, content);
     }
     TCompareMethods* Compare(const QString& raceFile) {
         QMdiSubWindow* window = OpenComparisonWindow(*area, raceFile, *prompts);
@@ -329,14 +322,14 @@ private slots:
         QCOMPARE(area->subWindowList().size(), 2);
 
         // Opened again after the race changed on disk: the same window, with the race as it is.
-        Write(race, testing::RaceXml(Fleet()));
+        testing::WriteBytes(race, testing::RaceXml(Fleet()));
         QCOMPARE(Compare(dir->filePath("./course.xml")), compare.data());
         QCOMPARE(area->subWindowList().size(), 2);
         QCOMPARE(area->activeSubWindow()->widget(), compare.data());
         QCOMPARE(compare->BoatsOrder->rowCount(), 12);
 
         // A file that cannot be read now: the error, and the window keeps what it showed.
-        Write(race, "<race><legs>");
+        testing::WriteBytes(race, "<race><legs>");
         QCOMPARE(OpenComparisonWindow(*area, race, *prompts), nullptr);
         QCOMPARE(prompts->errors.size(), 1);
         QVERIFY2(prompts->errors[0].startsWith("Exception: " + race + ": XML parse error"),
@@ -370,7 +363,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, format);
         const QString output = dir->filePath(name);
-        Write(output, "an older export");
+        testing::WriteBytes(output, "an older export");
         prompts->fileNames << output;
         ExportResults(area.get(), scored, *prompts);
         QCOMPARE(prompts->errors, QStringList());

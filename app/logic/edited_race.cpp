@@ -1,6 +1,5 @@
 #include "app/logic/edited_race.h"
 
-#include <filesystem>
 #include <sstream>
 #include <unordered_map>
 

@@ -17,6 +17,9 @@
 namespace qvr::cli {
 namespace {
 
+// A race document is four levels deep; anything far deeper is not indented.
+constexpr int kMaxIndentedDepth = 100;
+
 // Elapsed times are shown as the editor shows them: rounded half to even, days and clock time.
 std::string ElapsedText(double seconds) {
     if (!std::isfinite(seconds)) return "?";
@@ -27,6 +30,21 @@ std::string ElapsedText(double seconds) {
     std::snprintf(buf, sizeof buf, "%s%.2lld:%.2lld:%.2lld:%.2lld", negative ? "-" : "",
                   total / 86400, total / 3600 % 24, total / 60 % 60, total % 60);
     return buf;
+}
+
+// Indentation grows with the depth on every line: elements nested thousands deep (something
+// beside the race that the module passes over) would be written as gigabytes of blanks. Such a
+// document is written without indentation.
+unsigned SaveFormat(pugi::xml_document& doc) {
+    struct Deepest : pugi::xml_tree_walker {
+        int depth = 0;
+        bool for_each(pugi::xml_node&) override {
+            depth = std::max(depth, pugi::xml_tree_walker::depth());
+            return true;
+        }
+    } deepest;
+    doc.traverse(deepest);
+    return deepest.depth > kMaxIndentedDepth ? pugi::format_raw : pugi::format_default;
 }
 
 }  // namespace
@@ -52,7 +70,7 @@ int ScoreCommand(const std::vector<std::string>& argv, std::ostream& out) {
     TQVRRace race(doc.document_element());
     race.Score();
     std::ostringstream xml;
-    doc.save(xml, "  ", pugi::format_default, pugi::encoding_utf8);
+    doc.save(xml, "  ", SaveFormat(doc), pugi::encoding_utf8);
     WriteFileAtomically(output, xml.str());
 
     if (args.Flag("--json")) {

@@ -31,13 +31,29 @@ public:
         return doc_.RawNumber(s, n, copy);
     }
     bool String(const char* s, rapidjson::SizeType n, bool copy) { return doc_.String(s, n, copy); }
-    bool StartObject() { return doc_.StartObject(); }
+    bool StartObject() { return Deeper() && doc_.StartObject(); }
     bool Key(const char* s, rapidjson::SizeType n, bool copy) { return doc_.Key(s, n, copy); }
-    bool EndObject(rapidjson::SizeType n) { return doc_.EndObject(n); }
-    bool StartArray() { return doc_.StartArray(); }
-    bool EndArray(rapidjson::SizeType n) { return doc_.EndArray(n); }
+    bool EndObject(rapidjson::SizeType n) {
+        --depth_;
+        return doc_.EndObject(n);
+    }
+    bool StartArray() { return Deeper() && doc_.StartArray(); }
+    bool EndArray(rapidjson::SizeType n) {
+        --depth_;
+        return doc_.EndArray(n);
+    }
+
+    bool TooDeep() const { return tooDeep_; }
 
 private:
+    // Stops the parse before it goes one level too deep.
+    bool Deeper() {
+        tooDeep_ = ++depth_ > MaxJsonNesting;
+        return !tooDeep_;
+    }
+
+    int depth_ = 0;
+    bool tooDeep_ = false;
     rapidjson::Document& doc_;
     rapidjson::InsituStringStream& stream_;
     std::string_view source_;
@@ -96,16 +112,26 @@ double ExactDouble(double fast, std::string_view text) {
     return result.ec == std::errc() ? exact : fast;
 }
 
+std::string JsonTooDeep(size_t offset) {
+    return "Invalid JSON at offset " + std::to_string(offset) + ": nested deeper than " +
+           std::to_string(MaxJsonNesting) + " levels";
+}
+
 void ParseJson(std::string& text, rapidjson::Document& doc) {
     rapidjson::InsituStringStream stream(text.data());
     rapidjson::Reader reader;
     const std::string_view source = text;
+    bool tooDeep = false;
     auto generate = [&](rapidjson::Document& target) {
         ExactNumbers handler(target, stream, source);
-        return !reader.Parse<kJsonParseFlags | rapidjson::kParseInsituFlag>(stream, handler)
-                    .IsError();
+        const bool parsed =
+            !reader.Parse<kJsonParseFlags | rapidjson::kParseInsituFlag>(stream, handler).IsError();
+        tooDeep = handler.TooDeep();
+        return parsed;
     };
     doc.Populate(generate);
+    // The reader stands just after the bracket that went too deep.
+    if (tooDeep) throw Exception(JsonTooDeep(reader.GetErrorOffset() - 1));
     if (reader.HasParseError()) {
         throw Exception(std::string("Invalid JSON at offset ") +
                         std::to_string(reader.GetErrorOffset()) + ": " +

@@ -14,6 +14,13 @@ namespace qvr {
 
 inline constexpr unsigned kJsonParseFlags = rapidjson::kParseDefaultFlags;
 
+// Arrays and objects nest no deeper than this. A certificate collection needs five levels; the
+// parser and every later walk over a parsed tree (writing a record back as text) go down one
+// call per level, so text nested thousands deep would overflow the stack.
+inline constexpr int MaxJsonNesting = 100;
+// The error for text nested deeper, at the offset of the bracket that goes too deep.
+std::string JsonTooDeep(size_t offset);
+
 // The correctly rounded value of a number RapidJSON read as `fast` from `text`.
 double ExactDouble(double fast, std::string_view text);
 
@@ -22,7 +29,8 @@ double ExactDouble(double fast, std::string_view text);
 std::string_view NumberTextAt(std::string_view source, size_t position);
 
 // Parses one JSON text into `doc`, in place: the document's strings live in `text`, which must
-// outlive it. Raises the general error with the offset and the reason when the text is not JSON.
+// outlive it. Raises the general error with the offset and the reason when the text is not JSON
+// or nests deeper than MaxJsonNesting.
 void ParseJson(std::string& text, rapidjson::Document& doc);
 
 }  // namespace qvr

@@ -101,6 +101,7 @@ public:
     }
 
     bool StartObject() {
+        if (!Deeper()) return false;
         if (recordDepth_ > 0) {
             ++recordDepth_;
             return doc_.StartObject();
@@ -125,6 +126,7 @@ public:
     }
 
     bool EndObject(rapidjson::SizeType members) {
+        --nesting_;
         if (recordDepth_ > 0) {
             doc_.EndObject(members);
             if (--recordDepth_ == 0) FinishRecord();
@@ -135,6 +137,7 @@ public:
     }
 
     bool StartArray() {
+        if (!Deeper()) return false;
         if (recordDepth_ > 0) {
             ++recordDepth_;
             return doc_.StartArray();
@@ -152,6 +155,7 @@ public:
     }
 
     bool EndArray(rapidjson::SizeType elements) {
+        --nesting_;
         if (recordDepth_ > 0) {
             --recordDepth_;
             return doc_.EndArray(elements);
@@ -180,6 +184,12 @@ private:
     }
 
     bool InRmsElement() const { return inRms_ && depth_ == 2; }
+
+    // Stops the parse before it goes one level too deep; the reader stands after the bracket.
+    bool Deeper() {
+        if (++nesting_ <= MaxJsonNesting) return true;
+        return Reject(JsonTooDeep(stream_.Tell() - 1));
+    }
 
     bool Reject(const std::string& message) {
         rejection_ = message;
@@ -251,6 +261,7 @@ private:
     rapidjson::Document doc_;
     int depth_ = 0;        // open containers outside the record being built
     int recordDepth_ = 0;  // open containers of the record being built; 0 when none
+    int nesting_ = 0;      // all open containers
     bool expectRms_ = false, rmsSeen_ = false, inRms_ = false;
     int records_ = 0;
     std::vector<DataTable::Row> rows_;

@@ -45,10 +45,27 @@ TEST(ParseJson, ExtremeExponentsAreSafe) {
 }
 
 TEST(ParseJson, Errors) {
-    std::string text = "{\"x\":[1,2}";
-    rapidjson::Document doc;
-    const std::string error = ErrorOf([&] { ParseJson(text, doc); });
-    EXPECT_EQ(error.rfind("Exception: Invalid JSON at offset 9: ", 0), 0u) << error;
+    const auto nested = [](size_t depth) {
+        return std::string(depth, '[') + std::string(depth, ']');
+    };
+    const struct {
+        std::string text;
+        std::string error;  // how the error begins
+    } cases[] = {
+        {"{\"x\":[1,2}", "Exception: Invalid JSON at offset 9: "},
+        // As deep as allowed, and one level deeper: the offset is that of the bracket.
+        {nested(100), "no error"},
+        {nested(101), "Exception: Invalid JSON at offset 100: nested deeper than 100 levels"},
+        {"{\"a\":" + nested(100) + "}",
+         "Exception: Invalid JSON at offset 104: nested deeper than 100 levels"},
+        // Far deeper than a parse that recurses once per level survives.
+        {nested(200000), "Exception: Invalid JSON at offset 100: nested deeper than 100 levels"},
+    };
+    for (auto c : cases) {
+        rapidjson::Document doc;
+        const std::string error = ErrorOf([&] { ParseJson(c.text, doc); });
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error.substr(0, 200);
+    }
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 // here, replayed through the command as a user runs it, and must end in a clear error (status 1)
 // or a sound result, never a crash.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/qvr_command_test.h"
 #include "tools/fleetgen/fleet.h"
 
@@ -115,6 +119,72 @@ TEST_F(HostileInput, DeepNestingIsAClearError) {
     // them without recursion and the race is scored.
     const std::string race = Write("nested.xml", RaceNestedInXml(kDeep));
     EXPECT_EQ(Run({"score", race, "-o", Path("nested-scored.xml")}), 0) << err_;
+}
+
+// Saving writes the file meant and nothing else: a link's target, never a pipe or a folder that
+// stands under the output's name.
+TEST_F(HostileInput, SavingTouchesOnlyTheFileMeant) {
+    const std::string race = fleetgen::RaceDocument(4, 3, fleetgen::RaceKind::Course);
+    auto isLink = [](const std::string& path) {
+        struct stat st {};
+        return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    };
+    auto isPipe = [](const std::string& path) {
+        struct stat st {};
+        return lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    };
+    const struct {
+        const char* why;
+        std::function<std::vector<std::string>()> setup;  // the command line
+        std::string error;                                // "" when it succeeds
+        std::function<void()> check;
+    } cases[] = {
+        {"a race scored in place through a link",
+         [&] {
+             Write("real.xml", race);
+             symlink("real.xml", Path("race.xml").c_str());
+             return std::vector<std::string>{"score", Path("race.xml")};
+         },
+         "",
+         [&] {
+             EXPECT_TRUE(isLink(Path("race.xml")));
+             EXPECT_NE(Slurp(Path("real.xml")).find("QVRModuleVersion"), std::string::npos);
+         }},
+        {"scored output to a pipe",
+         [&] {
+             mkfifo(Path("out.xml").c_str(), 0600);
+             return std::vector<std::string>{"score", Write("race2.xml", race), "-o",
+                                             Path("out.xml")};
+         },
+         "Exception: Cannot write \"" + Path("out.xml") + "\": a pipe, not a regular file\n",
+         [&] { EXPECT_TRUE(isPipe(Path("out.xml"))); }},
+        {"results to a folder",
+         [&] {
+             Write("race3.xml", race);
+             EXPECT_EQ(Run({"score", Path("race3.xml")}), 0) << err_;
+             mkdir(Path("out.html").c_str(), 0700);
+             return std::vector<std::string>{"results", Path("race3.xml"), "--format", "html",
+                                             "-o",      Path("out.html")};
+         },
+         "Exception: Cannot write \"" + Path("out.html") + "\": a folder, not a regular file\n",
+         [] {}},
+        {"a picture to a pipe",
+         [&] {
+             mkfifo(Path("chart.png").c_str(), 0600);
+             const std::string record = fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0));
+             return std::vector<std::string>{
+                 "plot", Write("record.json", record), "--curve", "WL", "-o", Path("chart.png")};
+         },
+         "Exception: Cannot write \"" + Path("chart.png") + "\": a pipe, not a regular file\n",
+         [&] { EXPECT_TRUE(isPipe(Path("chart.png"))); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::vector<std::string> argv = c.setup();
+        EXPECT_EQ(Run(argv), c.error.empty() ? 0 : 1);
+        EXPECT_EQ(err_, c.error);
+        c.check();
+    }
 }
 
 }  // namespace

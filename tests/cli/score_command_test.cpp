@@ -151,7 +151,7 @@ TEST_F(ScoreCommandTest, FailureLeavesEveryFileAsItWas) {
     Write("folder.xml/kept", "kept");
     EXPECT_EQ(Run({"score", race, "-o", Path("folder.xml")}), 1);
     EXPECT_EQ(err_, "Exception: Cannot write \"" + Path("folder.xml") +
-                        "\": rename failed: Is a directory\n");
+                        "\": a folder, not a regular file\n");
     EXPECT_EQ(Slurp(Path("folder.xml/kept")), "kept");
     EXPECT_EQ(Files(), (std::vector<std::string>{"folder.xml", "out.xml", "race.xml"}))
         << "no temporary file left";

@@ -3,11 +3,18 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "engine/errors.h"
 #include "tests/support/error_of.h"
@@ -61,12 +68,12 @@ TEST(WriteFileAtomically, FailureKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(Slurp(path), "scored yesterday");
     EXPECT_EQ(FilesIn(dir), 1) << "no temporary file left behind";
 
-    // Written in full, but a folder stands at the target and the rename fails.
+    // A folder stands at the target.
     const std::string folder = dir + "/folder.xml";
     mkdir(folder.c_str(), 0700);
     WriteFileAtomically(folder + "/kept", "kept");
     EXPECT_EQ(ErrorOf([&] { WriteFileAtomically(folder, "new"); }),
-              "Exception: Cannot write \"" + folder + "\": rename failed: Is a directory");
+              "Exception: Cannot write \"" + folder + "\": a folder, not a regular file");
     EXPECT_EQ(Slurp(folder + "/kept"), "kept");
     EXPECT_EQ(FilesIn(dir), 2) << "no temporary file left behind";
 
@@ -77,6 +84,220 @@ TEST(WriteFileAtomically, FailureSaysWhichFile) {
     EXPECT_EQ(ErrorOf([] { WriteFileAtomically("/nonexistent/folder/race.xml", "x"); }),
               "Exception: Cannot write \"/nonexistent/folder/race.xml\": cannot create a temporary "
               "file: No such file or directory");
+}
+
+// A folder of the test's own, removed with everything in it.
+class Folder {
+public:
+    Folder() {
+        char templ[] = "/tmp/qvr_atomic_XXXXXX";
+        path_ = mkdtemp(templ);
+    }
+    ~Folder() { std::filesystem::remove_all(path_); }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& Path() const { return path_; }
+
+    // The names in the folder, sorted.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(path_)) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::string path_;
+};
+
+bool IsLink(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st;
+}
+
+// A process id that no process has: a child that has ended and been reaped.
+pid_t EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// What stands under the name that is saved to: the save goes to the file a link points to and
+// never replaces anything but a regular file.
+TEST(WriteFileAtomically, WhatStandsUnderTheName) {
+    const bool root = geteuid() == 0;
+    const struct {
+        const char* why;
+        // Makes what stands in the folder and returns the name the save is given.
+        std::function<std::string(const Folder&)> setup;
+        std::string error;  // "" when the save succeeds; "%s" stands for the name
+        // Checks the folder after the save.
+        std::function<void(const Folder&)> check;
+    } cases[] = {
+        {"a link to a file: the file is written and the link stays",
+         [](const Folder& f) {
+             std::ofstream(f / "real.xml") << "old";
+             symlink("real.xml", (f / "race.xml").c_str());
+             return f / "race.xml";
+         },
+         "",
+         [](const Folder& f) {
+             EXPECT_TRUE(IsLink(f / "race.xml"));
+             EXPECT_EQ(Slurp(f / "real.xml"), "new");
+             EXPECT_EQ(f.Names(), (std::vector<std::string>{"race.xml", "real.xml"}));
+         }},
+        {"a chain of links into another folder, one relative, one absolute",
+         [](const Folder& f) {
+             mkdir((f / "sub").c_str(), 0700);
+             std::ofstream(f / "sub/real.xml") << "old";
+             symlink((f / "sub/real.xml").c_str(), (f / "sub/middle.xml").c_str());
+             symlink("sub/middle.xml", (f / "race.xml").c_str());
+             return f / "race.xml";
+         },
+         "",
+         [](const Folder& f) {
+             EXPECT_TRUE(IsLink(f / "race.xml"));
+             EXPECT_TRUE(IsLink(f / "sub/middle.xml"));
+             EXPECT_EQ(Slurp(f / "sub/real.xml"), "new");
+         }},
+        {"a link to a name not yet taken: the file is made where the link points",
+         [](const Folder& f) {
+             symlink("real.xml", (f / "race.xml").c_str());
+             return f / "race.xml";
+         },
+         "",
+         [](const Folder& f) {
+             EXPECT_TRUE(IsLink(f / "race.xml"));
+             EXPECT_EQ(Slurp(f / "real.xml"), "new");
+         }},
+        {"a link that points to itself",
+         [](const Folder& f) {
+             symlink("race.xml", (f / "race.xml").c_str());
+             return f / "race.xml";
+         },
+         "cannot follow the link: Too many levels of symbolic links",
+         [](const Folder& f) { EXPECT_TRUE(IsLink(f / "race.xml")); }},
+        {"a pipe",
+         [](const Folder& f) {
+             mkfifo((f / "race.xml").c_str(), 0600);
+             return f / "race.xml";
+         },
+         "a pipe, not a regular file",
+         [](const Folder& f) {
+             EXPECT_TRUE(S_ISFIFO(StatOf(f / "race.xml").st_mode));
+             EXPECT_EQ(f.Names(), std::vector<std::string>{"race.xml"});
+         }},
+        {"a link to a folder",
+         [](const Folder& f) {
+             mkdir((f / "folder").c_str(), 0700);
+             symlink("folder", (f / "race.xml").c_str());
+             return f / "race.xml";
+         },
+         "a folder, not a regular file",
+         [](const Folder& f) {
+             EXPECT_TRUE(IsLink(f / "race.xml"));
+             EXPECT_TRUE(S_ISDIR(StatOf(f / "folder").st_mode));
+         }},
+        // The always-full device's numbers; only root may make a device node, and only root
+        // could have replaced it.
+        {"a device node",
+         [root](const Folder& f) {
+             if (root) mknod((f / "full").c_str(), S_IFCHR | 0666, makedev(1, 7));
+             return f / "full";
+         },
+         root ? "a device, not a regular file" : "",
+         [root](const Folder& f) {
+             if (root) {
+                 EXPECT_TRUE(S_ISCHR(StatOf(f / "full").st_mode));
+             }
+         }},
+        {"a file of another owner with its own permissions: both are kept (the owner by root)",
+         [root](const Folder& f) {
+             std::ofstream(f / "race.xml") << "old";
+             chmod((f / "race.xml").c_str(), 0604);
+             if (root) {
+                 EXPECT_EQ(chown((f / "race.xml").c_str(), 4321, 4322), 0);
+             }
+             return f / "race.xml";
+         },
+         "",
+         [root](const Folder& f) {
+             const struct stat st = StatOf(f / "race.xml");
+             EXPECT_EQ(st.st_mode & 07777, 0604u);
+             if (root) {
+                 EXPECT_EQ(st.st_uid, 4321u);
+                 EXPECT_EQ(st.st_gid, 4322u);
+             }
+             EXPECT_EQ(Slurp(f / "race.xml"), "new");
+         }},
+        {"temporaries of saves that were killed are removed; one of a running save stays",
+         [](const Folder& f) {
+             std::ofstream(f / "race.xml") << "old";
+             const std::string dead = std::to_string(EndedProcess());
+             std::ofstream(f / ("race.xml.qvr-save-" + dead + "-Ab12Cd")) << "half";
+             std::ofstream(f / ("race.xml.qvr-save-" + dead + "-Xy34Zw")) << "half";
+             // Process 1 is always running.
+             std::ofstream(f / "race.xml.qvr-save-1-Qr56St") << "busy";
+             // Another file's temporary is that file's business.
+             std::ofstream(f / ("boats.xml.qvr-save-" + dead + "-Ab12Cd")) << "half";
+             return f / "race.xml";
+         },
+         "",
+         [](const Folder& f) {
+             const std::vector<std::string> names = f.Names();
+             ASSERT_EQ(names.size(), 3u);
+             EXPECT_EQ(names[0].rfind("boats.xml.qvr-save-", 0), 0u);
+             EXPECT_EQ(names[1], "race.xml");
+             EXPECT_EQ(names[2], "race.xml.qvr-save-1-Qr56St");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Folder folder;
+        const std::string name = c.setup(folder);
+        const std::string error = ErrorOf([&] { WriteFileAtomically(name, "new"); });
+        EXPECT_EQ(error, c.error.empty() ? "no error"
+                                         : "Exception: Cannot write \"" + name + "\": " + c.error);
+        c.check(folder);
+    }
+}
+
+// A save killed half-way (here by the file-size signal, which ends the process) leaves its
+// temporary file under a name that says what it is; the next save of the file removes it.
+TEST(WriteFileAtomically, KilledSaveLeavesARecognisableTemporary) {
+    const Folder folder;
+    const std::string path = folder / "race.xml";
+    WriteFileAtomically(path, "scored yesterday");
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+        rlimit small{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &small);
+        WriteFileAtomically(path, std::string(5000, 'x'));
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save was killed";
+    std::vector<std::string> names = folder.Names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1].rfind("race.xml.qvr-save-" + std::to_string(child) + "-", 0), 0u)
+        << names[1];
+    EXPECT_EQ(Slurp(path), "scored yesterday");
+
+    WriteFileAtomically(path, "scored today");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"race.xml"});
+    EXPECT_EQ(Slurp(path), "scored today");
 }
 
 }  // namespace

@@ -9,14 +9,15 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "engine/errors.h"
+#include "engine/input_file.h"
 #include "engine/numfmt.h"
 #include "engine/text.h"
 #include "sources/collection_loader.h"
 
 namespace qvr::cli {
 
-std::string RecordText(const std::string& path) {
-    std::string text = DecodeText(ReadTextFile(path), TDMRMS::EncodingFor(path));
+std::string RecordText(const std::string& path, InputKind kind) {
+    std::string text = DecodeText(ReadInputFile(path, kind), TDMRMS::EncodingFor(path));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/input_file.h"
+
 namespace qvr {
 class DataTable;
 }
@@ -39,8 +41,9 @@ size_t CheckCurves(const DataTable& boats, const std::string& code, std::ostream
 // The whole content of a file; raises the general error naming the file when it cannot be read.
 std::string ReadTextFile(const std::string& path);
 // The text of a certificate file, decoded as collections are (".json" as UTF-8, others by
-// byte-order mark or Windows-1252), without the line breaks that end the file.
-std::string RecordText(const std::string& path);
+// byte-order mark, else as UTF-8 when they are valid UTF-8, else Windows-1252), without the line
+// breaks that end the file. A file of one record is at most MaxRecordBytes.
+std::string RecordText(const std::string& path, InputKind kind = InputKind::Record);
 
 }  // namespace qvr::cli
 

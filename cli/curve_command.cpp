@@ -9,6 +9,7 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"
+#include "engine/arith.h"
 #include "engine/errors.h"
 #include "engine/numfmt.h"
 
@@ -43,7 +44,18 @@ int CurveCommand(const std::vector<std::string>& argv, std::ostream& out) {
     std::vector<std::pair<double, double>> at;
     for (const std::string& w : args.Values("--at")) {
         const double wind = NumberArg("--at", w);
-        at.emplace_back(wind, curve->InterpolateVelocity(wind));
+        const double velocity = curve->InterpolateVelocity(wind);
+        // Far outside the curve the spline runs off to infinity; a speed it cannot give is an
+        // error, not an "INF" to print.
+        if (!std::isfinite(velocity)) {
+            try {
+                Finite(velocity);
+            } catch (Exception& e) {
+                e.Amend(": the velocity at " + FloatToStr(wind) + " kn");
+                throw;
+            }
+        }
+        at.emplace_back(wind, velocity);
     }
     std::vector<Implied> implied;
     for (const std::string& v : args.Values("--implied")) {

@@ -40,7 +40,8 @@ void EnsureGuiApplication() {
 
 // The record text of the Nth boat (from 1) of a collection, or of a file holding one record.
 std::string BoatRecord(const std::string& path, int n) {
-    const std::string text = RecordText(path);  // decoded, trailing line breaks dropped
+    // Decoded, trailing line breaks dropped; a collection's lines are measured one by one.
+    const std::string text = RecordText(path, InputKind::Collection);
     const bool collection =
         (text.rfind('{', 0) == 0 && text.find("\"rms\"") != std::string::npos) ||
         (text.rfind('{', 0) != 0 && text.find('\n') != std::string::npos);

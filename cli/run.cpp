@@ -1,26 +1,21 @@
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "app/logic/program_version.h"
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/help.h"
 #include "engine/errors.h"
+#include "engine/input_file.h"
 #include "engine/types.h"
 
 namespace qvr::cli {
 
 std::string ReadTextFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Exception("Cannot open file \"" + path + "\": " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw Exception("Cannot read file \"" + path + "\"");
-    return text.str();
+    return ReadInputFile(path, InputKind::Document);
 }
 
 int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
@@ -51,10 +46,8 @@ int RunCommand(const std::string& name, const std::vector<std::string>& rest, st
     return CredentialsCommand(rest, in, out);
 }
 
-}  // namespace
-
-int Run(const std::vector<std::string>& argv, std::istream& in, std::ostream& out,
-        std::ostream& err) {
+int RunAndReport(const std::vector<std::string>& argv, std::istream& in, std::ostream& out,
+                 std::ostream& err) {
     if (argv.empty()) {
         PrintOverview(err);
         return 2;
@@ -91,6 +84,27 @@ int Run(const std::vector<std::string>& argv, std::istream& in, std::ostream& ou
         err << DescribeError(e) << "\n";
         return 1;
     }
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& argv, std::istream& in, std::ostream& out,
+        std::ostream& err) {
+    const int status = RunAndReport(argv, in, out, err);
+    // Output that did not arrive (standard output on a full device) is no success.
+    errno = 0;
+    out.flush();
+    if (!out) {
+        int reason = errno;
+        // The stream failed at an earlier write and keeps no reason; the system's buffer is
+        // written once more to learn it.
+        if (reason == 0 && &out == &std::cout) std::fflush(stdout);
+        reason = errno;
+        err << "Exception: Cannot write to standard output"
+            << (reason ? std::string(": ") + std::strerror(reason) : "") << "\n";
+        return 1;
+    }
+    return status;
 }
 
 }  // namespace qvr::cli

@@ -108,7 +108,10 @@ int CredentialsCommand(const std::vector<std::string>& argv, std::istream& in, s
     }
     std::cerr << "Password: " << std::flush;
     connection.Password = ReadLine(in, true);
-    connection.SaveToRegistry();
+    // The module writes nothing, silently, where the settings cannot be kept; the user must know.
+    if (std::string reason; !connection.SaveToRegistry(&reason)) {
+        throw Exception("The credentials cannot be stored: " + reason);
+    }
     out << "Credentials stored for user " << connection.Username << ".\n";
     return 0;
 }

@@ -15,14 +15,20 @@ public:
     explicit Exception(const std::string& message) : Exception("Exception", message) {}
 
     const std::string& KindName() const noexcept { return kind_; }
-    std::string Message() const { return what(); }
+    std::string Message() const { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+    // Adds where the failure happened (which boat, which value) after the message, for a
+    // handler that knows it and raises the same error again; the kind stays.
+    void Amend(const std::string& addition) { message_ += addition; }
 
 protected:
     Exception(std::string kind, const std::string& message)
-        : std::runtime_error(message), kind_(std::move(kind)) {}
+        : std::runtime_error(message), kind_(std::move(kind)), message_(message) {}
 
 private:
     std::string kind_;
+    std::string message_;
 };
 
 // The scoring module's own domain errors ("Invalid index", "No Solution", ...).

@@ -7,15 +7,14 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 
 #include "certificates/extended_boat.h"
 #include "engine/errors.h"
+#include "engine/input_file.h"
 #include "engine/json.h"
 #include "engine/numfmt.h"
 #include "engine/text.h"
@@ -208,6 +207,11 @@ private:
         doc_.Populate(done);
         // A record written compactly is kept as it stands; any other is written compactly.
         const std::string_view source = text_.substr(recordStart_, stream_.Tell() - recordStart_);
+        if (source.size() > MaxRecordBytes) {
+            error_ = "Exception: record " + std::to_string(records_) + " is larger than " +
+                     SizeText(MaxRecordBytes);
+            return;
+        }
         std::string compact;
         if (IsCompact(source)) {
             compact.assign(source);
@@ -342,10 +346,19 @@ std::vector<Column> TDMRMS::BoatColumns() {
 
 void TDMRMS::LoadData(std::string Bytes, TextEncoding Encoding, DataTable& DataSet) {
     const std::string text = DecodeText(std::move(Bytes), Encoding);
+    // Certificates are text: a NUL byte means a file of some other kind.
+    if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+        throw Exception("The certificate collection holds binary data (a NUL byte at offset " +
+                        std::to_string(nul) + ")");
+    }
     const std::vector<std::string_view> lines = SplitLines(text);
     if (lines.empty()) throw Exception("The certificate collection is empty");
     if (lines.front().empty())
         throw Exception("The first line of the certificate collection is empty");
+    // A JSON array would pass for a line collection whose lines are all header.
+    if (lines.front().front() == '[') {
+        throw Exception("The certificate collection is not a JSON object");
+    }
     if (lines.front().front() == '{') {
         LoadJsonCollection(text, DataSet);
     } else {
@@ -361,12 +374,7 @@ void TDMRMS::LoadData(std::istream& Stream, TextEncoding Encoding, DataTable& Da
 }
 
 void TDMRMS::LoadData(const std::string& Filename, DataTable& DataSet) {
-    std::ifstream in(Filename, std::ios::binary | std::ios::ate);
-    if (!in) throw Exception("Cannot open file \"" + Filename + "\": " + std::strerror(errno));
-    std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!in) throw Exception("Cannot read file \"" + Filename + "\"");
+    std::string bytes = ReadInputFile(Filename, InputKind::Collection);
     try {
         LoadData(std::move(bytes), EncodingFor(Filename), DataSet);
     } catch (const Exception& e) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -50,15 +51,27 @@ std::string Unescape(const std::string& s) {
     return out;
 }
 
-bool MakeFolder(const std::string& path) {
+// Makes a folder that is missing; on failure `reason` says why.
+bool MakeFolder(const std::string& path, std::string& reason) {
     if (mkdir(path.c_str(), 0700) == 0) return true;
+    int err = errno;
     struct stat st {};
-    return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (err == EEXIST) {
+        if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+        err = ENOTDIR;
+    }
+    reason = "cannot make the folder \"" + path + "\": " + std::strerror(err);
+    return false;
 }
 
 }  // namespace
 
-std::optional<RegistryKey> RegistryKey::Open(const std::string& keyPath) {
+std::optional<RegistryKey> RegistryKey::Open(const std::string& keyPath, std::string* reason) {
+    std::string why;
+    auto fail = [&](std::string because) -> std::optional<RegistryKey> {
+        if (reason) *reason = std::move(because);
+        return std::nullopt;
+    };
     std::vector<std::string> parts;
     std::string part;
     for (char c : keyPath + "\\") {
@@ -69,16 +82,16 @@ std::optional<RegistryKey> RegistryKey::Open(const std::string& keyPath) {
             part += c;
         }
     }
-    if (parts.empty()) return std::nullopt;
+    if (parts.empty()) return fail("\"" + keyPath + "\" is no key path");
     std::string folder = SettingsRoot();
     for (const char* sub : {"qvr-tester", "registry"}) {
-        if (!MakeFolder(folder)) return std::nullopt;
+        if (!MakeFolder(folder, why)) return fail(why);
         folder += "/";
         folder += sub;
     }
     for (size_t i = 0; i < parts.size(); ++i) {
-        if (parts[i] == "." || parts[i] == "..") return std::nullopt;
-        if (!MakeFolder(folder)) return std::nullopt;
+        if (parts[i] == "." || parts[i] == "..") return fail("\"" + keyPath + "\" is no key path");
+        if (!MakeFolder(folder, why)) return fail(why);
         folder += "/" + parts[i];
     }
     RegistryKey key(folder);
@@ -93,8 +106,8 @@ std::optional<RegistryKey> RegistryKey::Open(const std::string& keyPath) {
     } else {
         try {
             key.Save();  // opening a key that is missing creates it
-        } catch (const Exception&) {
-            return std::nullopt;
+        } catch (const Exception& e) {
+            return fail(e.Message());
         }
     }
     return key;

@@ -13,8 +13,9 @@ namespace qvr {
 class RegistryKey {
 public:
     // Opens a key, creating it when missing; nothing when it cannot be opened or the path is not
-    // a plain key path (empty, or with "." or ".." parts).
-    static std::optional<RegistryKey> Open(const std::string& keyPath);
+    // a plain key path (empty, or with "." or ".." parts), and then `reason` says why.
+    static std::optional<RegistryKey> Open(const std::string& keyPath,
+                                           std::string* reason = nullptr);
 
     std::optional<std::string> ReadString(const std::string& name) const;
     // Writes the key's file again (atomically) with the value set; raises on failure.

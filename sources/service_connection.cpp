@@ -153,12 +153,13 @@ void TNyxConnection::ReadFromRegistry() {
     Password = *password;
 }
 
-void TNyxConnection::SaveToRegistry() {
-    auto key = RegistryKey::Open(FBaseRegKey + NyxKeyName);
-    if (!key) return;
+bool TNyxConnection::SaveToRegistry(std::string* reason) {
+    auto key = RegistryKey::Open(FBaseRegKey + NyxKeyName, reason);
+    if (!key) return false;
     const std::string stored = EncodePassword(Password);
     key->WriteString("Username", Username);
     key->WriteString("Password", stored);
+    return true;
 }
 
 void TNyxConnection::Login() {

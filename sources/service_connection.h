@@ -57,8 +57,9 @@ public:
 
     // Stored credentials; anything unreadable leaves both empty.
     void ReadFromRegistry();
-    // Nothing is written when the key cannot be opened.
-    void SaveToRegistry();
+    // Nothing is written and nothing raised when the key cannot be opened: the result is false
+    // and `reason` says why.
+    bool SaveToRegistry(std::string* reason = nullptr);
     // Sets isKTR from the service's answer; every failure is raised as "It was not possible to
     // connect to the KTR Database." and the underlying message.
     void Login();

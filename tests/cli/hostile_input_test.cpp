@@ -1,14 +1,19 @@
 // Input a careless or hostile user may hand the qvr tool: every case is a small input generated
 // here, replayed through the command as a user runs it, and must end in a clear error (status 1)
 // or a sound result, never a crash.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/files.h"
@@ -184,6 +189,157 @@ TEST_F(HostileInput, SavingTouchesOnlyTheFileMeant) {
         EXPECT_EQ(Run(argv), c.error.empty() ? 0 : 1);
         EXPECT_EQ(err_, c.error);
         c.check();
+    }
+}
+
+// A pipe in the test's folder that a thread fills with `content` once a reader opens it.
+class FilledPipe {
+public:
+    FilledPipe(const std::string& path, std::string content) {
+        std::signal(SIGPIPE, SIG_IGN);  // a reader that stops early is the reader's business
+        mkfifo(path.c_str(), 0600);
+        writer_ = std::thread([path, content = std::move(content)] {
+            const int fd = open(path.c_str(), O_WRONLY);
+            for (size_t done = 0; fd >= 0 && done < content.size();) {
+                const ssize_t n = write(fd, content.data() + done, content.size() - done);
+                if (n <= 0) break;
+                done += static_cast<size_t>(n);
+            }
+            close(fd);
+        });
+    }
+    ~FilledPipe() { writer_.join(); }
+
+private:
+    std::thread writer_;
+};
+
+// A file of `size` NUL bytes after `head`, made sparse: large, yet nothing on the disk.
+std::string SparseFile(const std::string& path, const std::string& head, off_t size) {
+    std::ofstream(path, std::ios::binary) << head;
+    EXPECT_EQ(truncate(path.c_str(), size), 0);
+    return path;
+}
+
+// An output stream whose every write fails, as standard output redirected to a full device.
+class FullDevice : public std::streambuf {
+protected:
+    int overflow(int) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+constexpr off_t k64MB = 64 * 1024 * 1024;
+
+TEST_F(HostileInput, FailuresAreNotReportedAsSuccess) {
+    const std::string record =
+        Write("record.json", fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)));
+    const std::string folder = Path("folder.json");
+    mkdir(folder.c_str(), 0700);
+    const std::string fileAsFolder = Write("plain-file", "not a folder");
+    const struct {
+        const char* why;
+        std::vector<std::string> argv;
+        std::string error;  // how standard error begins
+    } cases[] = {
+        {"a record that is a folder",
+         {"curve", folder, "--code", "WL"},
+         "Exception: Cannot read \"" + folder + "\": a folder, not a file"},
+        {"the coefficients of a folder",
+         {"coefs", folder},
+         "Exception: Cannot read \"" + folder + "\": a folder, not a file"},
+        {"the curve table of a folder",
+         {"export", "curves", folder},
+         "Exception: Cannot read \"" + folder + "\": a folder, not a file"},
+        {"a collection that is a folder",
+         {"list", folder},
+         "Exception: Cannot read \"" + folder + "\": a folder, not a file"},
+        {"the check of a folder",
+         {"check", folder},
+         "Exception: Cannot read \"" + folder + "\": a folder, not a file"},
+        {"a race that is a folder",
+         {"score", folder},
+         "Exception: Cannot read \"" + folder + "\": a folder, not a file"},
+        {"a JSON array is no collection",
+         {"list", Write("array.json", "[1,2,3]")},
+         "Exception: " + Path("array.json") + ": The certificate collection is not a JSON object"},
+        {"the same checked",
+         {"check", Write("array.rms", "[1,2,3]\n[4]\n")},
+         "Exception: " + Path("array.rms") + ": The certificate collection is not a JSON object"},
+        {"NUL bytes are no collection",
+         {"list", Write("zeros.rms", std::string(64, '\0'))},
+         "Exception: " + Path("zeros.rms") +
+             ": The certificate collection holds binary data (a NUL byte at offset 0)"},
+        {"a record far larger than any certificate",
+         {"curve", SparseFile(Path("huge.json"), "{", k64MB + 1), "--code", "WL"},
+         "Exception: Cannot read \"" + Path("huge.json") +
+             "\": a certificate record larger than 64 MB"},
+        {"a line collection with a line far longer than any certificate",
+         {"list", SparseFile(Path("huge.rms"), "header\n", k64MB + 8)},
+         "Exception: Cannot read \"" + Path("huge.rms") + "\": line 2 is longer than 64 MB"},
+        {"a wind far beyond the curve: no finite velocity",
+         {"curve", record, "--code", "WL", "--at", "1e308"},
+         "EOverflow: Floating point overflow: the velocity at 1E308 kn"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.argv), 1) << c.why << "\n" << out_;
+        EXPECT_EQ(err_.rfind(c.error, 0), 0u) << c.why << ": " << err_.substr(0, 300);
+    }
+
+    // Credentials that cannot be stored: the settings folder cannot be made.
+    for (const std::string& settings : {Path("missing/config"), fileAsFolder}) {
+        setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+        EXPECT_EQ(Run({"credentials", "set", "--user", "officer"}, "secret\n"), 1) << settings;
+        EXPECT_EQ(
+            err_.rfind("Exception: The credentials cannot be stored: cannot make the folder \"" +
+                           settings + "\": ",
+                       0),
+            0u)
+            << err_;
+        EXPECT_EQ(out_, "");
+    }
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(HostileInput, CollectionsFromAPipe) {
+    const std::string fleet = fleetgen::JsonCollection(4, 12);
+    {
+        const FilledPipe pipe(Path("list.pipe"), fleet);
+        EXPECT_EQ(Run({"list", Path("list.pipe")}), 0) << err_;
+        EXPECT_NE(out_.find("\n12 boats\n"), std::string::npos) << out_;
+    }
+    {
+        const FilledPipe pipe(Path("check.pipe"), fleetgen::LineCollection(3, 30));
+        EXPECT_EQ(Run({"check", Path("check.pipe"), "--curve", "WL"}), 1) << err_;
+        EXPECT_NE(out_.find("1 of 30 boats fail the check of curve WL\n"), std::string::npos)
+            << out_;
+    }
+    {
+        const FilledPipe pipe(Path("record.pipe"),
+                              fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)));
+        EXPECT_EQ(Run({"curve", Path("record.pipe"), "--code", "WL"}), 0) << err_;
+    }
+}
+
+TEST_F(HostileInput, OutputThatCannotBeWrittenFails) {
+    const std::string record =
+        Write("record.json", fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)));
+    const std::string fleet = Write("fleet.json", fleetgen::JsonCollection(4, 5));
+    const std::vector<std::string> commands[] = {
+        {"types"},
+        {"list", fleet, "--json"},
+        {"curve", record, "--code", "WL"},
+        {"export", "expedition", record},
+        {"--version"},
+        {"help", "plot"},
+    };
+    for (const auto& argv : commands) {
+        FullDevice full;
+        std::ostream out(&full);
+        std::istringstream in;
+        std::ostringstream err;
+        EXPECT_EQ(qvr::cli::Run(argv, in, out, err), 1) << argv[0];
+        EXPECT_EQ(err.str().rfind("Exception: Cannot write to standard output", 0), 0u)
+            << argv[0] << ": " << err.str();
     }
 }
 

@@ -181,7 +181,19 @@ void TQVRBoat::SetFromJSON(const rapidjson::Value& J) {
         if (!element.IsInt()) {
             throw EConvertError("'" + ToJsonText(element) + "' is not a valid integer value");
         }
-        windSpeeds.push_back(element.GetInt());
+        const int knots = element.GetInt();
+        // Every curve, spline and picture rests on a short ascending list of real wind speeds.
+        auto refuse = [&](const std::string& rule) {
+            throw Exception("\"WindSpeeds\" holds " + std::to_string(knots) + rule);
+        };
+        if (knots <= 0) refuse(": wind speeds are above 0 kn");
+        if (knots > MaxWindSpeed) {
+            refuse(": wind speeds are at most " + std::to_string(MaxWindSpeed) + " kn");
+        }
+        if (!windSpeeds.empty() && knots <= windSpeeds.back()) {
+            refuse(" after " + std::to_string(windSpeeds.back()) + ": wind speeds are ascending");
+        }
+        windSpeeds.push_back(knots);
     }
     SetWindSpeeds(windSpeeds);
     ResetCurves();

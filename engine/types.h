@@ -17,6 +17,9 @@ using TReal1DArray = std::vector<double>;  // spline tables
 inline const TWSArray DefaultWindSpeeds = {6, 8, 10, 12, 14, 16, 20};
 // Wind speeds of certificates of velocity-prediction year 2024 and later.
 inline const TWSArray ExtendedWindSpeeds = {6, 8, 10, 12, 14, 16, 20, 24};
+// The highest wind speed a certificate may tabulate, knots: far above any sailing breeze, low
+// enough that a curve's spline and picture over it stay small.
+inline constexpr int32_t MaxWindSpeed = 100;
 // A wind-speed list as the tables of one boat share it: never changed once made.
 using TWSList = std::shared_ptr<const TWSArray>;
 // The list as a shared one; the two tables above and the empty list are shared constants.

@@ -133,6 +133,37 @@ TEST(TQVRBoat, ReadingErrorsAreWrappedWithTheText) {
     }
 }
 
+// The wind-speed list of a certificate is ascending by definition, and a wind speed is a few
+// knots to a few dozen: anything else is a reading error that names the record, not a boat that
+// gives nonsense implied winds.
+TEST(TQVRBoat, WindSpeedsThatNoCertificateHas) {
+    const auto record = [](const std::string& speeds) {
+        return R"({"SailNo":"GER 1","Allowances":{"WindSpeeds":[)" + speeds +
+               R"(],"WL":[900,800,700,650,620,600,580,570]}})";
+    };
+    const struct {
+        std::string speeds;
+        std::string error;  // the inner message; "" when the record reads
+    } cases[] = {
+        {"6,8,10,12,14,16,20,24", ""},
+        {"1,8,10,12,14,16,20,100", ""},
+        {"-6,8,10,12,14,16,20,24", "\"WindSpeeds\" holds -6: wind speeds are above 0 kn"},
+        {"0,8,10,12,14,16,20,24", "\"WindSpeeds\" holds 0: wind speeds are above 0 kn"},
+        {"6,8,8,12,14,16,20,24", "\"WindSpeeds\" holds 8 after 8: wind speeds are ascending"},
+        {"6,10,8,12,14,16,20,24", "\"WindSpeeds\" holds 8 after 10: wind speeds are ascending"},
+        {"6,8,10,12,14,16,20,5000", "\"WindSpeeds\" holds 5000: wind speeds are at most 100 kn"},
+        {"6,8,10,12,14,16,20,2147483544",
+         "\"WindSpeeds\" holds 2147483544: wind speeds are at most 100 kn"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = record(c.speeds);
+        EXPECT_EQ(ReadError(text), c.error.empty()
+                                       ? "no error"
+                                       : "Exception: Exception: " + c.error + " reading " + text)
+            << c.speeds;
+    }
+}
+
 TEST(TQVRBoat, CurveDictionary) {
     auto boat = TQVRBoat::Create(fleetgen::ToJsonRecord(MakeBoat(2, 0)));
     EXPECT_EQ(&boat->Curve("wl"), &boat->SC_WL());

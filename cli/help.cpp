@@ -84,7 +84,7 @@ const std::vector<CommandHelp>& Commands() {
           {"--boat N", "the Nth boat of a collection (default 1)"},
           {"--curve CODE", "draw the chart of this curve"},
           {"--polar", "draw the polar diagram"},
-          {"--size WxH", "picture size in pixels (default 1000x600)"},
+          {"--size WxH", "picture size in pixels (default 1000x600; at most 64,000,000)"},
           {"--velocity V", "chart: mark the implied wind of a boat speed of V knots"},
           {"--twa A", "polar: draw the course curve at true wind angle A degrees (repeatable)"},
           {"--mirrored", "polar: draw the half disc mirrored"},

@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "app/logic/course_angles.h"
+#include "app/logic/zoom.h"
 #include "certificates/extended_boat.h"
 #include "cli/args.h"
 #include "cli/commands.h"
@@ -21,6 +22,9 @@
 
 namespace qvr::cli {
 namespace {
+
+constexpr double kMaxSide = 20000;
+constexpr long long kMaxPixels = TZoom::MaxArea;
 
 // Fonts need a GUI application; the offscreen platform needs no display.
 void EnsureGuiApplication() {
@@ -79,13 +83,24 @@ int PlotCommand(const std::vector<std::string>& argv, std::ostream& out) {
         const std::string size = args.Value("--size");
         const size_t x = size.find('x');
         if (x == std::string::npos) throw UsageError("--size needs WxH");
-        width = static_cast<int>(NumberArg("--size", size.substr(0, x)));
-        height = static_cast<int>(NumberArg("--size", size.substr(x + 1)));
-        if (width < 1 || height < 1 || width > 20000 || height > 20000) {
+        const double w = NumberArg("--size", size.substr(0, x));
+        const double h = NumberArg("--size", size.substr(x + 1));
+        if (!(w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide)) {
             throw UsageError("--size: from 1x1 to 20000x20000 pixels");
         }
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+        // The drawing frame's own zoom cap: a larger picture takes gigabytes.
+        const long long pixels = static_cast<long long>(width) * height;
+        if (pixels > kMaxPixels) {
+            throw UsageError("--size: at most " + std::to_string(kMaxPixels) + " pixels (" +
+                             std::to_string(width) + "x" + std::to_string(height) + " is " +
+                             std::to_string(pixels) + ")");
+        }
     }
-    const int boatNumber = static_cast<int>(NumberArg("--boat", args.Value("--boat", "1")));
+    const double boat = NumberArg("--boat", args.Value("--boat", "1"));
+    if (!(boat >= 1 && boat <= 1e9)) throw UsageError("--boat: a number from 1");
+    const int boatNumber = static_cast<int>(boat);
     const std::string record = BoatRecord(args.Positional()[0], boatNumber);
     const std::string output = args.Value("-o");
 

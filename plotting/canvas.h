@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <cstdlib>
 
 namespace qvr::canvas {
 
@@ -50,5 +51,12 @@ QFont FontWithCellHeight(const QString& face, int pixels);
 
 // Round to the nearest integer, ties to even.
 int Round(double value);
+
+// The most steps a drawing loop takes for a picture in `r`: more than could show in it. Curves no
+// certificate has (speeds of millions of knots, allowances near the limits of numbers) would
+// otherwise keep a paint going for hours.
+inline int MaxDrawingSteps(const Rect& r) {
+    return 2 * (std::abs(r.Width()) + std::abs(r.Height())) + 1000;
+}
 
 }  // namespace qvr::canvas

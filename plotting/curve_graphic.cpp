@@ -102,18 +102,22 @@ void TQVRCurveGraphic::DrawAxes() {
     p.setBackground(canvas::White);
     const int textHeight = canvas::TextExtent(p, "0").height();
     const int space = canvas::TextExtent(p, " ").width();
-    for (double x = startX; x <= endX; x += step) {
+    const int maxSteps = canvas::MaxDrawingSteps(FDrawRect);
+    int steps = 0;
+    for (double x = startX; x <= endX && ++steps <= maxSteps; x += step) {
         canvas::Line(p, CC(x, FMinY), CC(x, FMaxY));
         const QString label = GeneralNumber(x);
         const QPoint at = CC(x, FMinY);
         canvas::TextOut(p, at.x() - canvas::TextExtent(p, label).width() / 2,
                         at.y() + textHeight / 2, label, canvas::Black, true);
     }
-    for (double x = startX; x <= endX; x += minor) {
+    steps = 0;
+    for (double x = startX; x <= endX && ++steps <= maxSteps; x += minor) {
         const QPoint at = CC(x, FMinY);
         canvas::Line(p, at, at + QPoint(0, 5));
     }
-    for (double y = startY; y <= endY; y += 1) {
+    steps = 0;
+    for (double y = startY; y <= endY && ++steps <= maxSteps; y += 1) {
         canvas::Line(p, CC(startX, y), CC(endX, y));
         const QString label = GeneralNumber(y);
         const QPoint at = CC(startX, y);
@@ -150,11 +154,12 @@ void TQVRCurveGraphic::DrawCurves() {
     p.setPen(canvas::Pen(canvas::Fuchsia));
     const double first = Curve->WindSpeeds().front();
     const double last = Curve->WindSpeeds().back();
+    const int maxSteps = canvas::MaxDrawingSteps(FDrawRect);
     int sample = 0;
     for (double w = first;; w = std::min(w + 0.1, last)) {
         PlotSample(sample,
                    [&] { return std::pair(Divide(3600, Curve->InterpolateVelocity(w)), w); });
-        if (w >= last) break;
+        if (w >= last || sample >= maxSteps) break;
     }
 
     // Its inverse, every three pixels across.
@@ -164,7 +169,8 @@ void TQVRCurveGraphic::DrawCurves() {
     sample = 0;
     for (double a = minimum;; a = std::min(a + step, maximum)) {
         PlotSample(sample, [&] { return std::pair(a, Curve->ApproximateWind(Divide(3600, a))); });
-        if (a >= maximum || !(step > 0)) break;
+        // A step too small to move an allowance near the limits of numbers would never end.
+        if (a >= maximum || !(step > 0) || sample >= maxSteps) break;
     }
 
     // The given points and their values.

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -144,7 +145,10 @@ void TQVRPolarDiagram::Axis(double R) {
         const int r = canvas::Round(R);
         const bool numbered = r == 45 || r == 75 || r == 90 || r == 105 || r == 135 || r == 165;
         bool first = true;
-        for (double v = vmin; canvas::Round(10 * v) < canvas::Round(10 * vmax); v += 0.1) {
+        const int maxSteps = canvas::MaxDrawingSteps(FDrawRect);
+        int steps = 0;
+        for (double v = vmin;
+             canvas::Round(10 * v) < canvas::Round(10 * vmax) && ++steps <= maxSteps; v += 0.1) {
             const int tenths = canvas::Round(10 * v) % 10;
             const double len = tenths == 0 ? 0.2 : tenths == 5 ? 0.15 : 0.1;
             const QPoint end = SpokeTickEnd(R, v, len);
@@ -202,7 +206,9 @@ void TQVRPolarDiagram::Draw() {
     DrawArc(HMin, 0, 180);
     DrawArc(HMax, 0, 180);
     for (int i = 0; i <= 12; ++i) Axis(15 * i);
-    for (int j = canvas::Round(RMin); j <= canvas::Round(RMax); ++j) {
+    // One turn at most: further angles fall on the same ticks.
+    const int lastRimAngle = std::min(canvas::Round(RMax), canvas::Round(RMin) + 360);
+    for (int j = canvas::Round(RMin); j <= lastRimAngle; ++j) {
         if (j % 15 != 0) RimTick(j, HMax, j + 180, j % 5 == 0 ? 0.2 : 0.1);
     }
     Circle(0, 0, 0);

@@ -61,5 +61,29 @@ TEST_F(PlotCommand, Errors) {
     EXPECT_EQ(err_, "Exception: The boat has no curve \"NOPE\"\n");
 }
 
+// A picture is at most 64,000,000 pixels (the drawing frame's own zoom cap): a larger one would
+// take gigabytes. Sizes beyond it, or that are no size, are usage errors.
+TEST_F(PlotCommand, PictureSizes) {
+    const struct {
+        const char* size;
+        std::string error;  // after "qvr plot: "
+    } cases[] = {
+        {"20000x3201", "--size: at most 64000000 pixels (20000x3201 is 64020000)"},
+        {"8001x8000", "--size: at most 64000000 pixels (8001x8000 is 64008000)"},
+        {"20000x20000", "--size: at most 64000000 pixels (20000x20000 is 400000000)"},
+        {"20001x1", "--size: from 1x1 to 20000x20000 pixels"},
+        {"1e20x5", "--size: from 1x1 to 20000x20000 pixels"},
+        {"0x5", "--size: from 1x1 to 20000x20000 pixels"},
+        {"5x-1", "--size: from 1x1 to 20000x20000 pixels"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Plot({"plot", record_, "--polar", "--size", c.size}, "x.png"), 2) << c.size;
+        EXPECT_EQ(err_.rfind("qvr plot: " + c.error + "\n", 0), 0u) << c.size << ": " << err_;
+    }
+    EXPECT_EQ(Plot({"plot", fleet_, "--boat", "1e20", "--polar"}, "x.png"), 2);
+    EXPECT_EQ(err_.rfind("qvr plot: --boat: ", 0), 0u) << err_;
+    EXPECT_EQ(Plot({"plot", record_, "--polar", "--size", "20x3200"}, "small.png"), 0) << err_;
+}
+
 }  // namespace
 }  // namespace qvr::cli

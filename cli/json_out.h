@@ -21,6 +21,9 @@ struct JsonOut {
             writer.Null();
         }
     }
+    void String(const std::string& text) {
+        writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
+    }
     std::string Text() const { return std::string(buffer.GetString(), buffer.GetSize()); }
 };
 

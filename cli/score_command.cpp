@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -13,6 +14,7 @@
 #include "engine/errors.h"
 #include "engine/numfmt.h"
 #include "engine/race.h"
+#include "results/placing.h"
 
 namespace qvr::cli {
 namespace {
@@ -67,11 +69,27 @@ int ScoreCommand(const std::vector<std::string>& argv, std::ostream& out) {
     const std::string output = args.Value("-o", input);
 
     pugi::xml_document doc = LoadXmlFile(input, ReadTextFile(input));
+    // Read before scoring: the module's document is the one to save, as the module leaves it.
+    const std::string startWarning = StartTimeWarning(doc.document_element());
     TQVRRace race(doc.document_element());
     race.Score();
     std::ostringstream xml;
     doc.save(xml, "  ", SaveFormat(doc), pugi::encoding_utf8);
     WriteFileAtomically(output, xml.str());
+
+    // The module scores every boat; the tables rank only those that finished after the start
+    // and list the others after them, marked.
+    const size_t count = static_cast<size_t>(race.Count());
+    std::vector<FinishState> finish(count);
+    std::vector<double> corrected(count);
+    std::vector<bool> ranked(count);
+    for (size_t i = 0; i < count; ++i) {
+        const TQVRBoat& b = race.Boats(static_cast<int>(i));
+        finish[i] = ClassifyFinish(race.StartTime, b.FinishTime);
+        corrected[i] = b.CorrectedSeconds;
+        ranked[i] = finish[i] == FinishState::Finished;
+    }
+    const std::vector<std::optional<int>> ranks = RankByCorrectedTime(corrected, ranked);
 
     if (args.Flag("--json")) {
         JsonOut json;
@@ -79,17 +97,29 @@ int ScoreCommand(const std::vector<std::string>& argv, std::ostream& out) {
         w.StartObject();
         w.Key("boatiwused");
         w.Bool(race.BoatIWUsed);
+        w.Key("warnings");
+        w.StartArray();
+        if (!startWarning.empty()) json.String(startWarning);
+        w.EndArray();
         w.Key("boats");
         w.StartArray();
         for (int i = 0; i < race.Count(); ++i) {
             const TQVRBoat& b = race.Boats(i);
+            const size_t k = static_cast<size_t>(i);
             w.StartObject();
             auto text = [&](const char* key, const std::string& value) {
                 w.Key(key);
-                w.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
+                json.String(value);
             };
             text("yachtName", b.YachtName);
             text("sailNo", b.SailNo);
+            text("finish", ranked[k] ? "finished" : FinishStateText(finish[k]));
+            w.Key("rank");
+            if (ranks[k]) {
+                w.Int(*ranks[k]);
+            } else {
+                w.Null();
+            }
             w.Key("impliedWind");
             json.Number(b.ImpliedWind);
             w.Key("velocity");
@@ -115,24 +145,30 @@ int ScoreCommand(const std::vector<std::string>& argv, std::ostream& out) {
         return 0;
     }
 
-    std::vector<int> order(static_cast<size_t>(race.Count()));
-    for (int i = 0; i < race.Count(); ++i) order[static_cast<size_t>(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return race.Boats(a).CorrectedSeconds < race.Boats(b).CorrectedSeconds;
+    // Ranked boats by rank, then the others in document order.
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (ranks[a] && ranks[b]) return *ranks[a] < *ranks[b];
+        return ranks[a].has_value() && !ranks[b].has_value();
     });
     out << (race.Predefined() ? "Predefined course " + race.FileCode : "Constructed course")
         << ", distance " << FloatToStr(race.Distance()) << " NM, "
         << (race.BoatIWUsed ? "individual implied winds" : "common wind") << "\n";
+    if (!startWarning.empty()) out << "warning: " << startWarning << "\n";
     out << Pad("Rank", 5) << Pad("Sail No", 13) << Pad("Yacht", 25) << Pad("Elapsed", 12, true)
         << Pad("Wind (kn)", 11, true) << Pad("Corrected", 13, true) << "  Note\n";
-    int rank = 0;
-    for (int i : order) {
-        const TQVRBoat& b = race.Boats(i);
+    for (size_t i : order) {
+        const TQVRBoat& b = race.Boats(static_cast<int>(i));
         const double elapsed = (b.FinishTime - race.StartTime) * 24 * 60 * 60;
-        const std::string note = !b.attErrorMessage.empty() ? b.attErrorMessage : b.attWarning;
-        out << Pad(std::to_string(++rank), 5) << Pad(b.SailNo, 13) << Pad(b.YachtName, 25)
-            << Pad(ElapsedText(elapsed), 12, true) << Pad(FormatFixed(b.ImpliedWind, 2), 11, true)
-            << Pad(FormatCorrectedTime(b.CorrectedSeconds), 13, true)
+        std::string note = !b.attErrorMessage.empty() ? b.attErrorMessage : b.attWarning;
+        // A boat without a usable finish has no times to show, as on the results sheet.
+        const bool shown = ranked[i];
+        if (!shown) note = FinishStateText(finish[i]) + (note.empty() ? "" : "; " + note);
+        out << Pad(ranks[i] ? std::to_string(*ranks[i]) : "", 5) << Pad(b.SailNo, 13)
+            << Pad(b.YachtName, 25) << Pad(shown ? ElapsedText(elapsed) : "", 12, true)
+            << Pad(shown ? FormatFixed(b.ImpliedWind, 2) : "", 11, true)
+            << Pad(shown ? FormatCorrectedTime(b.CorrectedSeconds) : "", 13, true)
             << (note.empty() ? "" : "  " + note) << "\n";
     }
     out << "Scored document written to " << output << "\n";

@@ -67,6 +67,22 @@ double TQVRRace::Distance() const {
 }
 
 void TQVRRace::Score() {
+    size_t current = FBoats.size();
+    try {
+        ScoreBoats(current);
+    } catch (Exception& e) {
+        if (current >= FBoats.size()) throw;
+        // The failure belongs to one boat: say which, keeping its kind and message.
+        const TQVRBoat& boat = *FBoats[current];
+        std::string label = boat.SailNo;
+        if (!boat.YachtName.empty()) label += (label.empty() ? "" : " ") + boat.YachtName;
+        if (label.empty()) label = "boat " + std::to_string(current + 1);
+        e.Amend(" (" + label + ")");
+        throw;
+    }
+}
+
+void TQVRRace::ScoreBoats(size_t& current) {
     BoatIWUsed = UseBoatIW;
     if (FBoats.empty()) throw EQVRException("The race has no boats");
     const double d = Distance();
@@ -74,6 +90,7 @@ void TQVRRace::Score() {
 
     // Scoring curves, velocities and implied winds.
     for (auto& boat : FBoats) {
+        current = static_cast<size_t>(&boat - FBoats.data());
         boat->SetScoreCurve(nullptr);
         if (Predefined()) {
             boat->SetScoreCurve(&boat->Curve(FileCode));
@@ -105,6 +122,7 @@ void TQVRRace::Score() {
     // The race's wind: the highest implied wind, set onto a boat's range end within Epsilon.
     double w = 0;
     for (auto& boat : FBoats) {
+        current = static_cast<size_t>(&boat - FBoats.data());
         double x = boat->ImpliedWind >= w ? boat->ImpliedWind : w;
         if (std::fabs(x - boat->MinWS()) < Epsilon) x = boat->MinWS();
         if (std::fabs(x - boat->MaxWS()) < Epsilon) x = boat->MaxWS();
@@ -115,6 +133,7 @@ void TQVRRace::Score() {
     double m = NoAllowance;
     size_t scratch = 0;
     for (size_t i = 0; i < FBoats.size(); ++i) {
+        current = i;
         TQVRBoat& boat = *FBoats[i];
         boat.QVR_TOD = Divide(SecondsPerHour, boat.ScoreCurve()->InterpolateVelocity(w));
         if (boat.QVR_TOD < m) {
@@ -126,6 +145,7 @@ void TQVRRace::Score() {
 
     // Corrected times, in the scratch boat's time.
     for (auto& boat : FBoats) {
+        current = static_cast<size_t>(&boat - FBoats.data());
         const TQVRCurve& ci = *boat->ScoreCurve();
         const double elapsed =
             (boat->FinishTime - s) * HoursPerDay * MinutesPerHour * SecondsPerMinute;
@@ -154,6 +174,7 @@ void TQVRRace::Score() {
         }
     }
 
+    current = FBoats.size();
     WriteResults();
 }
 

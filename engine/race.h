@@ -38,7 +38,8 @@ public:
 
     // Scores the race and writes the results into the document. A boat whose implied wind cannot
     // be found is marked with its error and the others are scored; any other failure ends the run
-    // before anything is written to the document.
+    // before anything is written to the document. A failure that belongs to one boat keeps its
+    // kind and message and names the boat after it: " (GBR 1234 North Heron)", or " (boat 3)".
     void Score();
     // Writes "QVRModuleVersion", "boatiwused" and every boat's results into the document.
     void WriteResults();
@@ -50,6 +51,9 @@ public:
     std::string FileCode = "0";
 
 private:
+    // Score's steps; `current` is the boat being worked on, Count() when none.
+    void ScoreBoats(size_t& current);
+
     double FDistance = 0;
     pugi::xml_node FNode;
     std::vector<std::unique_ptr<TQVRBoat>> FBoats;

@@ -63,7 +63,9 @@ TEST_F(CompareCommand, JsonListsAMethodThatCannotScoreWithItsReason) {
     const auto& asSet = json["methods"][0];
     EXPECT_STREQ(asSet["id"].GetString(), "as-set");
     EXPECT_FALSE(asSet["scored"].GetBool());
-    EXPECT_STREQ(asSet["reason"].GetString(), "EZeroDivide: Floating point division by zero");
+    EXPECT_STREQ(asSet["reason"].GetString(),
+                 "EZeroDivide: Floating point division by zero (FRA 1000 North Wave)")
+        << "the boat that finished with the start";
     EXPECT_TRUE(asSet["placeChanges"].IsNull());
     bool tot = false;
     for (const auto& m : json["methods"].GetArray()) {

@@ -2,7 +2,10 @@
 #include <rapidjson/document.h>
 
 #include <filesystem>
+#include <pugixml.hpp>
+#include <sstream>
 
+#include "engine/race.h"
 #include "tests/support/files.h"
 #include "tests/support/qvr_command_test.h"
 #include "tools/fleetgen/fleet.h"
@@ -135,7 +138,7 @@ TEST_F(ScoreCommandTest, FailureLeavesEveryFileAsItWas) {
     const std::string race = Write("race.xml", text);
     const std::string out = Write("out.xml", "an earlier result\n");
     EXPECT_EQ(Run({"score", race}), 1);
-    EXPECT_EQ(err_, "EZeroDivide: Floating point division by zero\n");
+    EXPECT_EQ(err_, "EZeroDivide: Floating point division by zero (GBR 2 Second)\n");
     EXPECT_EQ(Run({"score", race, "-o", out}), 1);
     EXPECT_EQ(Slurp(race), text);
     EXPECT_EQ(Slurp(out), "an earlier result\n");
@@ -155,6 +158,128 @@ TEST_F(ScoreCommandTest, FailureLeavesEveryFileAsItWas) {
     EXPECT_EQ(Slurp(Path("folder.xml/kept")), "kept");
     EXPECT_EQ(Files(), (std::vector<std::string>{"folder.xml", "out.xml", "race.xml"}))
         << "no temporary file left";
+}
+
+// kRace with its start and its boats' finish times replaced: "" leaves the attribute out.
+std::string RaceWithTimes(const std::string& start, const std::vector<std::string>& finishes) {
+    pugi::xml_document doc;
+    doc.load_string(kRace);
+    pugi::xml_node race = doc.document_element();
+    race.remove_attribute("start");
+    if (!start.empty()) race.append_attribute("start") = start.c_str();
+    size_t i = 0;
+    for (pugi::xml_node boat : race.child("boats").children("boat")) {
+        boat.remove_attribute("finish");
+        if (i < finishes.size() && !finishes[i].empty()) {
+            boat.prepend_attribute("finish") = finishes[i].c_str();
+        }
+        ++i;
+    }
+    std::ostringstream text;
+    doc.save(text);
+    return text.str();
+}
+
+// The scored document as the module alone writes it.
+std::string ScoredByTheModule(const std::string& text) {
+    pugi::xml_document doc;
+    doc.load_string(text.c_str());
+    TQVRRace race(doc.document_element());
+    race.Score();
+    std::ostringstream xml;
+    doc.save(xml, "  ", pugi::format_default, pugi::encoding_utf8);
+    return xml.str();
+}
+
+// The module scores every boat, those without a usable finish too, and its document stays as it
+// writes it; the tool's table ranks only the boats that finished after the start, lists the others
+// after them, marked, and warns about a start time it cannot use.
+TEST_F(ScoreCommandTest, BoatsWithoutAUsableFinish) {
+    const std::string header =
+        "Rank Sail No      Yacht                         Elapsed  Wind (kn)    Corrected  Note\n";
+    const struct {
+        const char* why;
+        std::string race;
+        std::string table;  // what is printed between the first line and the last
+    } cases[] = {
+        {"no finish: ranked after the finished boat",
+         RaceWithTimes("2024-06-15T12:00:00.000Z", {"", "2024-06-15T12:49:00.000Z"}),
+         header +
+             "1    GBR 1        First                     00:00:49:00      16.00  00:00:49:00\n"
+             "     GBR 2        Second                   " +
+             std::string(36, ' ') + "  no finish\n"},
+        {"a finish before the start",
+         RaceWithTimes("2024-06-15T12:00:00.000Z",
+                       {"2024-06-15T11:00:00.000Z", "2024-06-15T12:49:00.000Z"}),
+         header +
+             "1    GBR 1        First                     00:00:49:00      16.00  00:00:49:00\n"
+             "     GBR 2        Second                   " +
+             std::string(36, ' ') + "  finish before start\n"},
+        {"no start time: a warning, and every finish counts from the zero date",
+         RaceWithTimes("", {"2024-06-15T13:00:36.000Z", "2024-06-15T12:49:00.000Z"}),
+         "warning: the start time is missing\n" + header},
+        {"a start time that cannot be read",
+         RaceWithTimes("yesterday", {"2024-06-15T13:00:36.000Z", "2024-06-15T12:49:00.000Z"}),
+         "warning: the start time \"yesterday\" cannot be read\n" + header},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string race = Write("race.xml", c.race);
+        const std::string out = Path("scored.xml");
+        ASSERT_EQ(Run({"score", race, "-o", out}), 0) << err_;
+        EXPECT_EQ(Slurp(out), ScoredByTheModule(c.race)) << "the scored document is the module's";
+        const size_t first = out_.find('\n') + 1;
+        const size_t last = out_.rfind("Scored document written to ");
+        ASSERT_NE(last, std::string::npos) << out_;
+        EXPECT_EQ(out_.substr(first, std::min(last - first, c.table.size())), c.table) << out_;
+
+        ASSERT_EQ(Run({"score", race, "-o", out, "--json"}), 0) << err_;
+        rapidjson::Document json;
+        json.Parse(out_.c_str());
+        ASSERT_TRUE(json.IsObject()) << out_;
+        ASSERT_EQ(json["boats"].Size(), 2u);
+        const std::string warning = json["warnings"].Empty() ? "" : json["warnings"][0].GetString();
+        EXPECT_EQ(c.table.rfind("warning: " + warning, 0) == 0, !warning.empty()) << warning;
+        for (const auto& b : json["boats"].GetArray()) {
+            const std::string finish = b["finish"].GetString();
+            const bool ranked = finish == "finished";
+            EXPECT_EQ(b["rank"].IsInt(), ranked) << finish;
+            if (!ranked) {
+                EXPECT_NE(c.table.find("  " + finish + "\n"), std::string::npos) << finish;
+            }
+        }
+    }
+}
+
+// A failure that ends the whole run and belongs to one boat names it: the kind and message stay,
+// and nothing is written.
+TEST_F(ScoreCommandTest, WholeRunFailuresNameTheBoat) {
+    std::string noCertificate = kRace;
+    noCertificate.replace(noCertificate.find("rms='"), 5, "ignored='");
+    const struct {
+        const char* why;
+        std::string race;
+        std::string error;
+    } cases[] = {
+        {"a finish equal to the start",
+         RaceWithTimes("2024-06-15T12:00:00.000Z",
+                       {"2024-06-15T12:00:00.000Z", "2024-06-15T12:49:00.000Z"}),
+         "EZeroDivide: Floating point division by zero (GBR 2 Second)\n"},
+        {"the second boat finishing with the start",
+         RaceWithTimes("2024-06-15T12:00:00.000Z",
+                       {"2024-06-15T13:00:36.000Z", "2024-06-15T12:00:00.000Z"}),
+         "EZeroDivide: Floating point division by zero (GBR 1 First)\n"},
+        {"a boat without a certificate has neither sail number nor name", noCertificate,
+         "EQVRException: The boat has no wind speeds (boat 1)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string race = Write("race.xml", c.race);
+        EXPECT_EQ(Run({"score", race}), 1);
+        EXPECT_EQ(err_, c.error);
+        EXPECT_EQ(out_, "");
+        EXPECT_EQ(Slurp(race), c.race);
+    }
 }
 
 }  // namespace

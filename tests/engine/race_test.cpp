@@ -386,8 +386,8 @@ TEST(Score, TieKeepsTheEarlierBoatAsScratch) {
     RaceDoc sevenFirst("2", "10", true);
     sevenFirst.Boat(seven, 5000).Boat(eight, 5000).Boat(fast, 100);
     TQVRRace race(sevenFirst.Root());
-    EXPECT_EQ(ErrorOf([&] { race.Score(); }), "EQVRException: Invalid index")
-        << "the seven-speed boat is scratch";
+    EXPECT_EQ(ErrorOf([&] { race.Score(); }), "EQVRException: Invalid index (Fast)")
+        << "the seven-speed boat is scratch; the index is the fast boat's";
     RaceDoc eightFirst("2", "10", true);
     eightFirst.Boat(eight, 5000).Boat(seven, 5000).Boat(fast, 100);
     TQVRRace other(eightFirst.Root());
@@ -481,7 +481,8 @@ TEST(Score, BoatWithoutImpliedWindEndsAnIndividualWindRun) {
     RaceDoc doc("1", "7", true);
     doc.Boat(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)), 4000)
         .Boat(Record("Odd", {6, 8, 10, 12, 14, 16, 20}, kNoBracket), 3600);
-    ExpectFailsUntouched(doc, "EZeroDivide: Floating point division by zero");
+    // The boat whose implied wind was not found needs the scratch boat's speed at 0 kn.
+    ExpectFailsUntouched(doc, "EZeroDivide: Floating point division by zero (Odd)");
 }
 
 TEST(Score, WarningForACurveThatIsNotMonotonic) {
@@ -504,6 +505,8 @@ TEST(Score, BoatWithoutFinishTime) {
     EXPECT_EQ(race.Boats(1).ImpliedWind, 6);
 }
 
+// A failure that ends the run and belongs to one boat keeps its kind and message and names the
+// boat: sail number and name as the certificate gives them.
 TEST(Score, FailuresThatEndTheRun) {
     RaceDoc noBoats("1", "7");
     ExpectFailsUntouched(noBoats, "EQVRException: The race has no boats");
@@ -511,18 +514,29 @@ TEST(Score, FailuresThatEndTheRun) {
     RaceDoc noTime("1", "7");
     noTime.Boat(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)), 4000)
         .Boat(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 1)), 0);
-    ExpectFailsUntouched(noTime, "EZeroDivide: Floating point division by zero");
+    ExpectFailsUntouched(noTime, "EZeroDivide: Floating point division by zero (" +
+                                     fleetgen::MakeBoat(2, 1).sailNo + " " +
+                                     fleetgen::MakeBoat(2, 1).yachtName + ")");
 
     RaceDoc zeroCourse("0");
     zeroCourse.Leg(0, 0, 0).Boat(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)), 4000);
-    ExpectFailsUntouched(zeroCourse, "EInvalidOp: Invalid floating point operation");
+    const std::string first =
+        fleetgen::MakeBoat(2, 0).sailNo + " " + fleetgen::MakeBoat(2, 0).yachtName;
+    ExpectFailsUntouched(zeroCourse,
+                         "EInvalidOp: Invalid floating point operation (" + first + ")");
 
     // A predefined course on a curve the boats do not have: all allowances 0, infinite speeds.
     RaceDoc noCurve("XYZ", "5");
     noCurve.Boat(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)), 4000);
     ExpectFailsUntouched(noCurve,
                          "EInvalidOp: Invalid floating point operation: curve \"XYZ\" has "
-                         "the allowance 0 at 6 kn");
+                         "the allowance 0 at 6 kn (" +
+                             first + ")");
+
+    // A boat without a certificate has neither: its place in the race stands for it.
+    RaceDoc noCertificate("1", "7");
+    noCertificate.Boat(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)), 4000).Boat("", 3600);
+    ExpectFailsUntouched(noCertificate, "EQVRException: The boat has no wind speeds (boat 2)");
 }
 
 TEST(RaceDocument, ReadingTheRace) {

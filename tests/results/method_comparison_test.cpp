@@ -143,7 +143,7 @@ TEST(MethodComparison, AMethodThatCannotScoreIsListedWithItsReason) {
          {Boat(0, 3500), Boat(1, 0.0), Boat(2, 4300)},
          {},
          "as-set",
-         "EZeroDivide: Floating point division by zero",
+         "EZeroDivide: Floating point division by zero (NED 1001 Silver Spirit)",
          "TMF_Inshore"},
         {"a predefined course without a distance", Disagreeing(), predefinedWithoutDistance, "OC",
          "the race has no distance", "as-set"},

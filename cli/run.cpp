@@ -81,7 +81,15 @@ int RunAndReport(const std::vector<std::string>& argv, std::istream& in, std::os
         PrintCommandUsage(*command, err);
         return 2;
     } catch (const std::exception& e) {
-        err << DescribeError(e) << "\n";
+        // Messages made for a message box break their lines with a bare carriage return; on a
+        // terminal the second line would be printed over the first.
+        std::string message = DescribeError(e);
+        for (size_t i = 0; i < message.size(); ++i) {
+            if (message[i] == '\r' && (i + 1 == message.size() || message[i + 1] != '\n')) {
+                message[i] = '\n';
+            }
+        }
+        err << message << "\n";
         return 1;
     }
 }

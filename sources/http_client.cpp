@@ -1,10 +1,13 @@
 #include "sources/http_client.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
+#include <cctype>
 #include <mutex>
 
 #include "engine/errors.h"
+#include "engine/input_file.h"
 
 namespace qvr {
 
@@ -22,12 +25,44 @@ void GlobalInit() {
 struct Transfer {
     HttpResponse* response;
     const ReceiveDataEvent* onReceiveData;
+    size_t maxBody;
     bool aborted = false;
+    bool tooLarge = false;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->response->Body.append(data, size * count);
+    auto* transfer = static_cast<Transfer*>(user);
+    if (transfer->response->Body.size() + size * count > transfer->maxBody) {
+        transfer->tooLarge = true;
+        return 0;  // ends the transfer
+    }
+    transfer->response->Body.append(data, size * count);
     return size * count;
+}
+
+// The scheme and host of an address, as libcurl reads it; empty when it cannot.
+std::pair<std::string, std::string> SchemeAndHost(const std::string& url) {
+    std::pair<std::string, std::string> parts;
+    CURLU* u = curl_url();
+    if (!u) return parts;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) parts.first = scheme;
+        if (curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) parts.second = host;
+        curl_free(scheme);
+        curl_free(host);
+    }
+    curl_url_cleanup(u);
+    for (char& c : parts.first) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : parts.second) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return parts;
+}
+
+bool IsLoopback(const std::string& host) {
+    if (host == "localhost" || host == "[::1]") return true;
+    in_addr address{};
+    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 // Keeps the reason phrase of the last status line: after an authentication challenge the
@@ -82,6 +117,11 @@ std::string HttpClient::Escape(const std::string& value) {
     return out;
 }
 
+bool HttpClient::SafeForCredentials(const std::string& url) {
+    const auto [scheme, host] = SchemeAndHost(url);
+    return scheme == "https" || (scheme == "http" && IsLoopback(host));
+}
+
 HttpResponse HttpClient::Get(const std::string& url) { return Perform(url, nullptr); }
 
 HttpResponse HttpClient::PostForm(const std::string& url, const std::string& formBody) {
@@ -89,9 +129,16 @@ HttpResponse HttpClient::PostForm(const std::string& url, const std::string& for
 }
 
 HttpResponse HttpClient::Perform(const std::string& url, const std::string* formBody) {
+    const auto [user, password] = credentials_();
+    if (!user.empty() && !SafeForCredentials(url)) {
+        throw Exception(
+            "Credentials are sent only over https (or over http to this computer), "
+            "not to " +
+            url);
+    }
     CURL* h = curl_->handle;
     HttpResponse response;
-    Transfer transfer{&response, &onReceiveData_};
+    Transfer transfer{&response, &onReceiveData_, limits_.MaxBodyBytes};
     char error[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
@@ -102,15 +149,16 @@ HttpResponse HttpClient::Perform(const std::string& url, const std::string* form
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    // A server that stops sending fails the request; a slow one that keeps sending does not.
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutSeconds_));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeoutSeconds_));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, acceptAnyCertificate_ ? 0L : 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, acceptAnyCertificate_ ? 0L : 2L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limits_.ConnectTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, limits_.TransferTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits_.LowSpeedBytesPerSecond);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits_.LowSpeedSeconds);
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.MaxBodyBytes));
     // More than one method allowed: libcurl first asks without credentials and answers the
     // server's challenge, so the credentials go out only when the server wants them.
-    const auto [user, password] = credentials_();
     curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
     curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
     curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
@@ -128,9 +176,13 @@ HttpResponse HttpClient::Perform(const std::string& url, const std::string* form
     if (code == CURLE_ABORTED_BY_CALLBACK && transfer.aborted) {
         throw Exception("The download from " + url + " was aborted");
     }
+    if (code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_WRITE_ERROR && transfer.tooLarge)) {
+        throw Exception("The answer from " + url + " is larger than " +
+                        SizeText(limits_.MaxBodyBytes));
+    }
     if (code == CURLE_OPERATION_TIMEDOUT) {
-        throw Exception("No answer from " + url + " within " + std::to_string(timeoutSeconds_) +
-                        " seconds");
+        throw Exception("HTTP request to " + url +
+                        " timed out: " + (*error ? std::string(error) : curl_easy_strerror(code)));
     }
     if (code != CURLE_OK) {
         throw Exception("HTTP request to " + url +

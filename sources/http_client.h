@@ -1,7 +1,8 @@
 // One HTTP client for the rating authority's web service, on libcurl: cookies a response sets
 // go with the client's later requests, redirects come back to the caller unfollowed, and the
 // user's credentials are offered only when the server asks for authentication. Server
-// certificates are validated unless the client is told to accept any (for test servers).
+// certificates are validated unless the client is told to accept any (for test servers). Every
+// request has time and size limits.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,17 @@ struct HttpResponse {
     long Status = 0;
     std::string StatusText;  // the reason phrase of the final status line
     std::string Body;
+};
+
+// How long a request may take and how much it may bring: a server that never answers, or
+// answers a trickle or an endless body, ends the request with a clear error instead of hanging.
+struct HttpLimits {
+    long ConnectTimeoutSeconds = 30;
+    long TransferTimeoutSeconds = 30 * 60;  // the whole request, a large download included
+    // A transfer slower than LowSpeedBytesPerSecond for LowSpeedSeconds is given up.
+    long LowSpeedBytesPerSecond = 100;
+    long LowSpeedSeconds = 60;
+    size_t MaxBodyBytes = 256 * 1024 * 1024;  // far above the largest collection
 };
 
 // Download progress: the content length (-1 when the server does not say), the bytes received
@@ -31,18 +43,20 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     void SetAcceptAnyCertificate(bool accept) { acceptAnyCertificate_ = accept; }
+    void SetLimits(const HttpLimits& limits) { limits_ = limits; }
     void SetOnReceiveData(ReceiveDataEvent event) { onReceiveData_ = std::move(event); }
-    // A connection not made, or no byte received, within this many seconds fails the request
-    // (after a form is sent, libcurl's speed window counts its bytes: a few seconds more).
-    void SetTimeoutSeconds(int seconds) { timeoutSeconds_ = seconds; }
 
-    // Raise the general error when the request cannot be made or is aborted; any HTTP status
-    // is a response.
+    // Raise the general error when the request cannot be made, is aborted or passes a limit;
+    // any HTTP status is a response. Only http and https are spoken, and credentials go only
+    // over https or over http to this computer (a test server): a request that would send them
+    // elsewhere is refused before it is made.
     HttpResponse Get(const std::string& url);
     HttpResponse PostForm(const std::string& url, const std::string& formBody);
 
     // Percent-encoding for query and form values.
     static std::string Escape(const std::string& value);
+    // Whether credentials may go to the address: https, or http to a loopback address.
+    static bool SafeForCredentials(const std::string& url);
 
 private:
     HttpResponse Perform(const std::string& url, const std::string* formBody);
@@ -52,7 +66,7 @@ private:
     std::function<std::pair<std::string, std::string>()> credentials_;
     ReceiveDataEvent onReceiveData_;
     bool acceptAnyCertificate_ = false;
-    int timeoutSeconds_ = 30;
+    HttpLimits limits_;
 };
 
 }  // namespace qvr

@@ -125,6 +125,18 @@ void RegistryKey::WriteString(const std::string& name, const std::string& value)
 }
 
 void RegistryKey::Save() const {
+    // The folders hold credentials: one made earlier, or by hand, with group or world access is
+    // closed before they are written.
+    const std::string top = SettingsRoot() + "/qvr-tester";
+    for (std::string folder = path_.substr(0, path_.rfind('/'));
+         folder.size() >= top.size() && folder.compare(0, top.size(), top) == 0;
+         folder = folder.substr(0, folder.rfind('/'))) {
+        struct stat st {};
+        if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 077) != 0) {
+            chmod(folder.c_str(), 0700);
+        }
+        if (folder.size() == top.size()) break;
+    }
     std::ostringstream text;
     for (const auto& [name, value] : values_) text << name << '=' << Escape(value) << '\n';
     WriteFileAtomically(path_, text.str(), 0600);

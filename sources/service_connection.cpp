@@ -1,5 +1,6 @@
 #include "sources/service_connection.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <pugixml.hpp>
 #include <random>
@@ -70,6 +71,15 @@ std::optional<std::string> ServiceSettings::StoredAddress(const std::string& ABa
 
 void ServiceSettings::SetBaseAddress(std::string address) {
     address = std::string(Trim(address));
+    // "service.example/" must not go out as plain http with the password: no scheme is https.
+    const size_t colon = address.find("://");
+    bool scheme = colon != std::string::npos && colon > 0 &&
+                  std::isalpha(static_cast<unsigned char>(address[0]));
+    for (size_t i = 0; scheme && i < colon; ++i) {
+        const auto c = static_cast<unsigned char>(address[i]);
+        scheme = std::isalnum(c) || c == '+' || c == '-' || c == '.';
+    }
+    if (!scheme) address = "https://" + address;
     const std::string_view text(address);
     const bool https = text.size() > 8 && SameText(text.substr(0, 8), "https://");
     const bool http = text.size() > 7 && SameText(text.substr(0, 7), "http://");
@@ -134,7 +144,7 @@ TNyxConnection::TNyxConnection(const std::string& ABaseRegKey, ServiceSettings s
       FSettings(std::move(settings)),
       FHTTP(std::make_unique<HttpClient>([this] { return std::pair(Username, Password); })) {
     FHTTP->SetAcceptAnyCertificate(FSettings.AcceptAnyCertificate);
-    FHTTP->SetTimeoutSeconds(FSettings.TimeoutSeconds);
+    FHTTP->SetLimits(FSettings.Limits);
     ReadFromRegistry();
 }
 

@@ -23,15 +23,13 @@ struct ServiceSettings {
     // Accepting every server certificate lets anyone on the network read the credentials; only
     // for test servers.
     bool AcceptAnyCertificate = false;
-    // A connection that cannot be made, or a server that sends nothing, for this long fails the
-    // request; a slow download that keeps sending goes on.
-    int TimeoutSeconds = 30;
+    HttpLimits Limits;
 
     // The defaults, then the address stored beside the credentials of the key (the default key
     // when empty), then QVR_SERVICE_URL and QVR_ACCEPT_ANY_CERTIFICATE=1. Raises when an address
     // breaks the rule of SetBaseAddress.
     static ServiceSettings Current(const std::string& ABaseRegKey = "");
-    // Sets the base address, ending it with "/". The credentials go to the service whenever it
+    // Sets the base address, ending it with "/"; an address without a scheme is an https one. The credentials go to the service whenever it
     // asks, so the address must be https; plain http only to a loopback test server (localhost,
     // 127.x.x.x, [::1]). Raises EConvertError for any other address and keeps the old one.
     void SetBaseAddress(std::string address);

@@ -188,9 +188,9 @@ private slots:
             << "Exception: The service's answer (200 OK) is not a certificate collection";
         QTest::newRow("no answer")
             << "KTR" << FakeService::Password << true << false
-            << "Exception: No answer from "
+            << "Exception: HTTP request to "
                "%1public/WPub.dll?action=DownRMS&ext=json&CountryId=GER&VPPYear=2024&Family=KTR "
-               "within 1 seconds";
+               "timed out: ";
         QTest::newRow("cancelled while waiting")
             << "KTR" << FakeService::Password << true << true << "";
         QTest::newRow("cancelled while receiving")
@@ -211,15 +211,16 @@ private slots:
         ServiceSettings settings =
             Settings(silent ? silentServer.BaseAddress() : service->BaseAddress());
         // A cancel must not wait for the timeout.
-        settings.TimeoutSeconds = cancel ? 60 : 1;
+        settings.Limits.LowSpeedSeconds = cancel ? 60 : 1;
         prompts->fileNames << saved->filePath("fleet.json");
         QElapsedTimer clock;
         clock.start();
         Download({"GER", "2024", family}, settings, cancel);
 
         if (error.contains("%1")) error = error.arg(QString::fromStdString(settings.BaseAddress));
-        const QStringList expected = error.isEmpty() ? QStringList() : QStringList{error};
-        QCOMPARE(prompts->errors, expected);
+        // A timeout's message ends with libcurl's own words.
+        QCOMPARE(prompts->errors.size(), error.isEmpty() ? 0 : 1);
+        if (!error.isEmpty()) QVERIFY2(prompts->errors[0].startsWith(error), qPrintable(prompts->errors[0]));
         ExpectNothingLeft();
         QVERIFY2(clock.elapsed() < 15000, "Cancel works before the timeout");
     }

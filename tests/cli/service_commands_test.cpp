@@ -59,8 +59,9 @@ TEST_F(ServiceCommands, Failures) {
     Run({"credentials", "set", "--user", FakeService::User}, "wrong\n");
     EXPECT_EQ(Run({"login"}), 1);
     EXPECT_EQ(err_,
-              "Exception: It was not possible to connect to the KTR Database.\rError Message was "
-              "\"401: Unauthorized\"\n");
+              "Exception: It was not possible to connect to the KTR Database.\nError Message was "
+              "\"401: Unauthorized\"\n")
+        << "two lines on a terminal";
     EXPECT_EQ(Run({"download", "--country", "GER", "--year", "2024"}), 2) << "usage";
     EXPECT_EQ(Run({"download", "--country", "GER", "--year", "2024", "--family", "XX"}), 2);
 

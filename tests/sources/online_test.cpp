@@ -1,14 +1,19 @@
 // The online service against a real HTTP server on loopback that plays the rating authority's
 // web service. Nothing leaves the machine.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -267,19 +272,19 @@ TEST_F(OnlineService, AServerThatDoesNotAnswer) {
     SilentServer silent;
     ServiceSettings settings;
     settings.BaseAddress = silent.BaseAddress();
-    settings.TimeoutSeconds = 1;
+    settings.Limits.LowSpeedSeconds = 1;
     DataTable table(TDMRMS::BoatColumns());
     table.SetReadOnly(false);
     const std::string url = silent.BaseAddress() +
                             "public/WPub.dll?action=DownRMS&ext=json&CountryId=GER&VPPYear=2024&"
                             "Family=KTR";
-    EXPECT_EQ(ErrorOf([&] {
-                  TDMRMS::LoadDataOnline({"GER", 2024, famKTR}, table, {}, settings);
-              }),
-              "Exception: No answer from " + url + " within 1 seconds");
+    EXPECT_THAT(ErrorOf([&] {
+                    TDMRMS::LoadDataOnline({"GER", 2024, famKTR}, table, {}, settings);
+                }),
+                ::testing::StartsWith("Exception: HTTP request to " + url + " timed out: "));
 
     // While it waits, the progress event is asked, so an abort need not wait for the timeout.
-    settings.TimeoutSeconds = 60;
+    settings.Limits.LowSpeedSeconds = 60;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ErrorOf([&] {
                   TDMRMS::LoadDataOnline(
@@ -406,6 +411,147 @@ TEST(OnlineServiceTls, ServerCertificatesAreValidatedByDefault) {
     thread.join();
     unsetenv("XDG_CONFIG_HOME");
     std::system(("rm -rf " + folder).c_str());
+}
+
+// A server on loopback that takes connections and never answers: the kernel completes them, the
+// request goes into its buffer, and nothing comes back.
+class SilentServer {
+public:
+    SilentServer() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(fd_, 8);
+        socklen_t length = sizeof address;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(fd_); }
+    std::string BaseAddress() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// Requests that would hang, read without end or hand the password to anyone on the way.
+TEST_F(OnlineService, RequestsThatMustNotHangOrLeak) {
+    StoreCredentials(kUser, kPassword);
+    const SilentServer silent;
+    auto login = [&](ServiceSettings settings) {
+        TNyxConnection c("", settings);
+        return LoginError(c);
+    };
+    auto download = [&](ServiceSettings settings, TCertFamily family) {
+        DataTable table(TDMRMS::BoatColumns());
+        table.SetReadOnly(false);
+        return ErrorOf([&] { TDMRMS::LoadDataOnline({"GER", 2024, family}, table, {}, settings); });
+    };
+    const std::string failed =
+        "It was not possible to connect to the KTR Database.\rError Message was \"";
+    const struct {
+        const char* why;
+        std::function<std::string()> request;
+        std::string error;  // how the error begins
+    } cases[] = {
+        {"a server that never answers: the low-speed limit gives up",
+         [&] {
+             ServiceSettings s;
+             s.BaseAddress = silent.BaseAddress();
+             s.Limits.LowSpeedSeconds = 1;
+             return login(s);
+         },
+         failed + "HTTP request to " + silent.BaseAddress() + "public/WPub.dll timed out: "},
+        {"a server that never answers: the whole request's time runs out",
+         [&] {
+             ServiceSettings s;
+             s.BaseAddress = silent.BaseAddress();
+             s.Limits.TransferTimeoutSeconds = 1;
+             return login(s);
+         },
+         failed + "HTTP request to " + silent.BaseAddress() + "public/WPub.dll timed out: "},
+        {"an answer larger than the limit",
+         [&] {
+             ServiceSettings s = Settings();
+             s.Limits.MaxBodyBytes = 100000;
+             return download(s, famDH);
+         },
+         "Exception: The answer from " + service_.BaseAddress() +
+             "public/WPub.dll?action=DownRMS&ext=json&CountryId=GER&VPPYear=2024&Family=DH is "
+             "larger than 100000 bytes"},
+        {"credentials never go over plain http to another computer",
+         [&] {
+             ServiceSettings s;
+             s.BaseAddress = "http://nyx.ktr.example/";
+             return login(s);
+         },
+         failed + "Credentials are sent only over https (or over http to this computer), not to "
+                  "http://nyx.ktr.example/public/WPub.dll\""},
+        {"nor with a download",
+         [&] {
+             ServiceSettings s;
+             s.BaseAddress = "http://nyx.ktr.example/";
+             return download(s, famKTR);
+         },
+         "Exception: Credentials are sent only over https (or over http to this computer), not "
+         "to http://nyx.ktr.example/public/WPub.dll?"},
+        {"a loopback name that is no loopback address",
+         [&] {
+             ServiceSettings s;
+             s.BaseAddress = "http://127.evil.example/";
+             return login(s);
+         },
+         failed + "Credentials are sent only over https"},
+        {"schemes other than http and https are not spoken",
+         [&] {
+             TNyxConnection c("", Settings());
+             c.Username.clear();
+             return ErrorOf([&] { c.HTTP().Get("file:///etc/passwd"); });
+         },
+         "Exception: HTTP request to file:///etc/passwd failed: "},
+    };
+    for (const auto& c : cases) {
+        const std::string error = c.request();
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.why << ": " << error;
+        EXPECT_EQ(error.find(kPassword), std::string::npos) << c.why;
+    }
+}
+
+TEST(ServiceSettings, AnAddressWithoutASchemeIsHttps) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"nyx.example", "https://nyx.example/"},
+        {"127.0.0.1:8080/service", "https://127.0.0.1:8080/service/"},
+        {"nyx.example/a://b", "https://nyx.example/a://b/"},
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/"},
+        {"HTTPS://nyx.example", "HTTPS://nyx.example/"},
+    };
+    for (const auto& [given, used] : cases) {
+        ServiceSettings s;
+        s.SetBaseAddress(given);
+        EXPECT_EQ(s.BaseAddress, used) << given;
+    }
+}
+
+TEST_F(OnlineService, SettingsFoldersAreClosedWhenCredentialsAreWritten) {
+    const std::string top = config_ + "/qvr-tester";
+    const std::string folders[] = {top, top + "/registry", top + "/registry/Software",
+                                   top + "/registry/Software/KTR",
+                                   top + "/registry/Software/KTR/Scorer"};
+    for (const std::string& f : folders) {
+        mkdir(f.c_str(), 0777);
+        chmod(f.c_str(), 0775);
+    }
+    StoreCredentials(kUser, kPassword);
+    for (const std::string& f : folders) {
+        struct stat st {};
+        ASSERT_EQ(stat(f.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << f;
+    }
+    struct stat st {};
+    stat(config_.c_str(), &st);
+    EXPECT_NE(st.st_mode & 0777, 0u) << "the settings root is the user's own business";
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ int ListCommand(const std::vector<std::string>& argv, std::ostream& out) {
                     column.Type == ColumnType::DateTime && std::holds_alternative<double>(cell)
                         ? FormatIso8601(std::get<double>(cell))
                         : CellText(cell);
-                json.writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
+                json.String(text);
             }
             json.writer.EndObject();
         }

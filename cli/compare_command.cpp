@@ -84,7 +84,7 @@ void PrintJson(const MethodComparison& c, std::ostream& out) {
     auto& w = json.writer;
     auto text = [&](const char* key, const std::string& value) {
         w.Key(key);
-        w.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
+        json.String(value);
     };
     auto optionalInt = [&](const char* key, const std::optional<int>& value) {
         w.Key(key);
@@ -102,13 +102,13 @@ void PrintJson(const MethodComparison& c, std::ostream& out) {
     if (c.Race.StartText.empty()) {
         w.Null();
     } else {
-        w.String(c.Race.StartText.c_str());
+        json.String(c.Race.StartText);
     }
     w.Key("distance");
     json.Number(c.Race.DistanceNM);
     w.Key("warnings");
     w.StartArray();
-    for (const std::string& warning : c.Race.Warnings) w.String(warning.c_str());
+    for (const std::string& warning : c.Race.Warnings) json.String(warning);
     w.EndArray();
     w.EndObject();
 
@@ -124,7 +124,7 @@ void PrintJson(const MethodComparison& c, std::ostream& out) {
         text("reason", m.Reason);
         w.Key("winners");
         w.StartArray();
-        for (size_t i : m.Winners) w.String(BoatLabel(c.Boats[i], i).c_str());
+        for (size_t i : m.Winners) json.String(BoatLabel(c.Boats[i], i));
         w.EndArray();
         optionalInt("placeChanges", m.PlaceChanges);
         w.EndObject();
@@ -163,7 +163,7 @@ void PrintJson(const MethodComparison& c, std::ostream& out) {
             }
             w.Key("correctedTime");
             if (shown) {
-                w.String(FormatCorrectedTime(o.CorrectedSeconds).c_str());
+                json.String(FormatCorrectedTime(o.CorrectedSeconds));
             } else {
                 w.Null();
             }

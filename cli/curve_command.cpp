@@ -72,7 +72,7 @@ int CurveCommand(const std::vector<std::string>& argv, std::ostream& out) {
         auto& w = json.writer;
         w.StartObject();
         w.Key("fileCode");
-        w.String(curve->FileCode().c_str());
+        json.String(curve->FileCode());
         w.Key("windSpeeds");
         w.StartArray();
         for (int ws : curve->WindSpeeds()) w.Int(ws);
@@ -86,7 +86,7 @@ int CurveCommand(const std::vector<std::string>& argv, std::ostream& out) {
         w.Key("monotonic");
         w.Bool(curve->Monotonic());
         w.Key("check");
-        w.String(check.c_str());
+        json.String(check);
         w.Key("at");
         w.StartArray();
         for (const auto& [wind, velocity] : at) {
@@ -109,7 +109,7 @@ int CurveCommand(const std::vector<std::string>& argv, std::ostream& out) {
                 json.Number(i.wind);
             } else {
                 w.Key("error");
-                w.String(i.error.c_str());
+                json.String(i.error);
             }
             w.EndObject();
         }

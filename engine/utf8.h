@@ -14,4 +14,12 @@ std::optional<std::u32string> DecodeUtf8(std::string_view text);
 
 std::string EncodeUtf8(std::u32string_view codePoints);
 
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates,
+// nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+
+// The text with every byte sequence that is not well-formed UTF-8 replaced by U+FFFD, one for
+// each maximal part of a sequence, as the Unicode standard recommends.
+std::string ToValidUtf8(std::string_view text);
+
 }  // namespace qvr

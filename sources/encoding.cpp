@@ -1,18 +1,10 @@
 #include "sources/encoding.h"
 
-#include <array>
-
 #include "engine/utf8.h"
+#include "engine/windows1252.h"
 
 namespace qvr {
 namespace {
-
-// Windows-1252 bytes 0x80..0x9F; the five unassigned ones map to the C1 controls, as Windows
-// converts them.
-constexpr std::array<char32_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 std::string FromUtf16(std::string_view bytes, bool bigEndian) {
     std::string out;
@@ -45,7 +37,7 @@ std::string FromCp1252(std::string_view bytes) {
         if (b < 0x80) {
             out += c;
         } else {
-            AppendUtf8(out, b < 0xA0 ? kCp1252High[b - 0x80] : char32_t{b});
+            AppendUtf8(out, FromWindows1252(b));
         }
     }
     return out;
@@ -60,13 +52,14 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 std::string DecodeText(std::string bytes, TextEncoding encoding) {
     const std::string_view view = bytes;
     if (StartsWith(view, "\xEF\xBB\xBF")) return bytes.erase(0, 3);
-    if (encoding == TextEncoding::UTF8) return bytes;
+    // A UTF-16 mark decides in a ".json" file too: those bytes are never UTF-8.
     if (StartsWith(view, "\xFF\xFE")) return FromUtf16(view.substr(2), false);
     if (StartsWith(view, "\xFE\xFF")) return FromUtf16(view.substr(2), true);
-    // Plain ASCII reads the same in the code page.
-    bool ascii = true;
-    for (char c : view) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    return ascii ? bytes : FromCp1252(view);
+    if (encoding == TextEncoding::UTF8) return bytes;
+    // Without a mark: UTF-8 when the bytes are valid UTF-8 (plain ASCII is), as files saved by
+    // editors and our own generator's single lines come; Windows-1252 text with accented
+    // letters practically never is.
+    return IsValidUtf8(view) ? bytes : FromCp1252(view);
 }
 
 std::string FitToCodePage(const std::string& utf8) {
@@ -78,9 +71,8 @@ std::string FitToCodePage(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (char32_t cp : *codes) {
-        bool representable = cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF);
-        for (char32_t high : kCp1252High) representable = representable || cp == high;
-        AppendUtf8(out, representable ? cp : U'?');
+        unsigned char byte = 0;
+        AppendUtf8(out, ToWindows1252(cp, byte) ? cp : U'?');
     }
     return out;
 }

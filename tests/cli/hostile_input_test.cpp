@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <rapidjson/document.h>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -341,6 +342,68 @@ TEST_F(HostileInput, OutputThatCannotBeWrittenFails) {
         EXPECT_EQ(err.str().rfind("Exception: Cannot write to standard output", 0), 0u)
             << argv[0] << ": " << err.str();
     }
+}
+
+// UTF-16 text with its mark, as an editor on Windows saves it.
+std::string Utf16LittleEndian(const std::string& ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (char c : ascii) bytes += {c, '\0'};
+    return bytes;
+}
+
+// Every JSON the tool prints is valid UTF-8, whatever bytes the names came in with.
+bool ValidUtf8Json(const std::string& text) {
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseValidateEncodingFlag>(text.c_str());
+    return !doc.HasParseError();
+}
+
+TEST_F(HostileInput, TextEncodings) {
+    // A name in Latin-1 bytes inside a ".json" file, which is read as UTF-8: not valid UTF-8.
+    fleetgen::SyntheticBoat latin = fleetgen::MakeBoat(2, 0);
+    latin.yachtName = "\xC9t\xE9";
+    const std::string latinRecord = fleetgen::ToJsonRecord(latin);
+    const std::string latinFleet = Write("latin.json", "{\"rms\":[" + latinRecord + "]}");
+    const std::string latinRace = Write("latin.xml", RaceWithCertificate(latinRecord));
+    const struct {
+        const char* why;
+        std::vector<std::string> argv;
+        std::string name;  // the yacht's name in the output
+    } json[] = {
+        {"list", {"list", latinFleet, "--json"}, "\xEF\xBF\xBDt\xEF\xBF\xBD"},
+        {"score",
+         {"score", latinRace, "-o", Path("scored.xml"), "--json"},
+         "\xEF\xBF\xBDt\xEF\xBF\xBD"},
+        {"compare", {"compare", latinRace, "--json"}, "\xEF\xBF\xBDt\xEF\xBF\xBD"},
+    };
+    for (const auto& c : json) {
+        ASSERT_EQ(Run(c.argv), 0) << c.why << ": " << err_;
+        EXPECT_TRUE(ValidUtf8Json(out_)) << c.why;
+        EXPECT_NE(out_.find(c.name), std::string::npos) << c.why << ": " << out_.substr(0, 300);
+    }
+
+    // A UTF-8 line collection without a mark (as our generator's single lines come): the
+    // accented name does not shift the columns after it.
+    fleetgen::SyntheticBoat accented = fleetgen::MakeBoat(3, 1, 2023);
+    accented.yachtName = "Mañana";
+    accented.yClass = "Petrel 31";
+    const std::string utf8Lines =
+        Write("utf8.rms", "header\r\n" + fleetgen::ToLegacyLine(accented) + "\r\n");
+    ASSERT_EQ(Run({"list", utf8Lines, "--json"}), 0) << err_;
+    rapidjson::Document listed;
+    listed.Parse(out_.c_str());
+    ASSERT_TRUE(listed.IsArray() && listed.Size() == 1) << out_;
+    EXPECT_STREQ(listed[0]["YachtName"].GetString(), "Mañana");
+    EXPECT_STREQ(listed[0]["YClass"].GetString(), "Petrel 31");
+
+    // UTF-16 ".json" files with their mark.
+    const std::string record16 =
+        Write("record16.json", Utf16LittleEndian(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0))));
+    EXPECT_EQ(Run({"curve", record16, "--code", "WL"}), 0) << err_;
+    const std::string fleet16 =
+        Write("fleet16.json", Utf16LittleEndian(fleetgen::JsonCollection(4, 3)));
+    EXPECT_EQ(Run({"list", fleet16}), 0) << err_;
+    EXPECT_NE(out_.find("\n3 boats\n"), std::string::npos) << out_;
 }
 
 }  // namespace

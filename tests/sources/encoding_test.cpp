@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/windows1252.h"
+
 namespace qvr {
 namespace {
 
@@ -38,6 +40,57 @@ TEST(DecodeText, CharacterHelpers) {
     EXPECT_EQ(CutToCharacters("Ærøskøbing", 3), "Ærø");
     EXPECT_EQ(CutToCharacters("abc", 5), "abc");
     EXPECT_EQ(CutToCharacters("Ærø", 3), "Ærø");
+}
+
+// Text without a byte-order mark is UTF-8 when its bytes are valid UTF-8 (a Windows-1252 text
+// with accented letters practically never is), else Windows-1252; a mark decides in every file,
+// a ".json" file's UTF-16 mark included.
+TEST(DecodeText, TextWithoutAMarkAndMarksInJsonFiles) {
+    const struct {
+        std::string bytes;
+        TextEncoding encoding;
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {"Ma\xC3\xB1"
+         "ana",
+         TextEncoding::Auto, "Mañana", "valid UTF-8: read as UTF-8"},
+        {"Gr\xC3\xBCnspecht Fj\xC3\xA6r \xE2\x82\xAC", TextEncoding::Auto, "Grünspecht Fjær €",
+         "two- and three-byte characters"},
+        {"Ma\xF1"
+         "ana",
+         TextEncoding::Auto, "Mañana", "Windows-1252: not UTF-8"},
+        {"\xC3\xB1 and \xF1", TextEncoding::Auto, "Ã± and ñ",
+         "one byte that is not UTF-8 makes the whole text Windows-1252"},
+        {"\xC0\xAF", TextEncoding::Auto, "À¯", "an overlong form is not UTF-8"},
+        {"\xED\xA0\x80", TextEncoding::Auto, "í\xC2\xA0€", "an encoded surrogate is not UTF-8"},
+        {"\xF4\x90\x80\x80", TextEncoding::Auto, "ô\xC2\x90€€", "beyond U+10FFFF is not UTF-8"},
+        {"\xC3", TextEncoding::Auto, "Ã", "a character cut short is not UTF-8"},
+        {std::string("\xFF\xFE{\0}\0", 6), TextEncoding::UTF8, "{}",
+         "UTF-16 little-endian mark in a .json file"},
+        {std::string("\xFE\xFF\0{\0\xF1\0}", 8), TextEncoding::UTF8, "{ñ}",
+         "UTF-16 big-endian mark in a .json file"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DecodeText(c.bytes, c.encoding), c.text) << c.why;
+}
+
+// Line collections are written in Windows-1252: the typographic characters have bytes of their
+// own below 0xA0, characters the code page lacks become "?".
+TEST(Windows1252, EncodedAndDecoded) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Mañana",
+         "Ma\xF1"
+         "ana"},
+        {"€ Œ Š ž ™ „", "\x80 \x8C \x8A \x9E \x99 \x84"},
+        {"Ω and ✓", "? and ?"},
+        {"plain", "plain"},
+    };
+    for (const auto& [text, bytes] : cases) {
+        EXPECT_EQ(EncodeWindows1252(text), bytes) << text;
+        if (bytes.find('?') == std::string::npos) {
+            EXPECT_EQ(DecodeText(bytes, TextEncoding::Auto), text) << text;
+        }
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "engine/numfmt.h"
 #include "engine/utf8.h"
+#include "engine/windows1252.h"
 
 namespace qvr::fleetgen {
 namespace {
@@ -363,11 +364,8 @@ std::string JsonCollection(uint64_t seed, int count, int vppYear) {
 std::string LineCollection(uint64_t seed, int count, int vppYear) {
     std::string out = "Synthetic certificate collection, seed " + std::to_string(seed) + "\r\n";
     for (int i = 0; i < count; ++i) out += ToLegacyLine(MakeBoat(seed, i, vppYear)) + "\r\n";
-    // Line collections come in the Windows-1252 code page; our names stay within Latin-1.
-    std::string bytes;
-    for (char32_t cp : DecodeUtf8(out).value_or(U""))
-        bytes += static_cast<char>(cp < 0x100 ? cp : '?');
-    return bytes;
+    // Line collections come in the Windows-1252 code page.
+    return EncodeWindows1252(out);
 }
 
 }  // namespace qvr::fleetgen

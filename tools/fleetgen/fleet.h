@@ -36,7 +36,8 @@ enum class Quirk { None, NotMonotonic, Flat };
 SyntheticBoat MakeBoat(uint64_t seed, int index, int vppYear = 0);
 Quirk QuirkOf(int index);
 
-// One certificate as a JSON record (compact, one line) and as a legacy fixed-width line.
+// One certificate as a JSON record (compact, one line) and as a legacy fixed-width line, both
+// UTF-8 text as the program holds it.
 std::string ToJsonRecord(const SyntheticBoat& boat);
 std::string ToLegacyLine(const SyntheticBoat& boat);
 

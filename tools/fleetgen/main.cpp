@@ -1,12 +1,13 @@
 // fleetgen: writes synthetic certificate collections and single records.
 //   fleetgen json SEED COUNT [VPPYEAR]     a JSON collection
-//   fleetgen lines SEED COUNT [VPPYEAR]    a legacy line collection
+//   fleetgen lines SEED COUNT [VPPYEAR]    a legacy line collection (Windows-1252)
 //   fleetgen record SEED INDEX [VPPYEAR]   one JSON record
-//   fleetgen line SEED INDEX [VPPYEAR]     one legacy line
+//   fleetgen line SEED INDEX [VPPYEAR]     one legacy line (Windows-1252)
 //   fleetgen race SEED COUNT KIND          a race file; KIND course|legwinds|predefined|boatiw
 #include <iostream>
 #include <string>
 
+#include "engine/windows1252.h"
 #include "tools/fleetgen/fleet.h"
 
 int main(int argc, char** argv) {
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
     } else if (what == "record") {
         std::cout << ToJsonRecord(MakeBoat(seed, n, year)) << "\n";
     } else if (what == "line") {
-        std::cout << ToLegacyLine(MakeBoat(seed, n, year)) << "\n";
+        // A legacy line is 8-bit text, as in line collections.
+        std::cout << qvr::EncodeWindows1252(ToLegacyLine(MakeBoat(seed, n, year))) << "\n";
     } else if (what == "race" && argc > 4) {
         const std::string kind = argv[4];
         const RaceKind k = kind == "legwinds"     ? RaceKind::LegWinds

@@ -79,7 +79,7 @@ void ServiceSettings::SetBaseAddress(std::string address) {
         const auto c = static_cast<unsigned char>(address[i]);
         scheme = std::isalnum(c) || c == '+' || c == '-' || c == '.';
     }
-    if (!scheme) address = "https://" + address;
+    if (!scheme && !address.empty()) address = "https://" + address;
     const std::string_view text(address);
     const bool https = text.size() > 8 && SameText(text.substr(0, 8), "https://");
     const bool http = text.size() > 7 && SameText(text.substr(0, 7), "http://");

@@ -278,10 +278,10 @@ TEST_F(OnlineService, AServerThatDoesNotAnswer) {
     const std::string url = silent.BaseAddress() +
                             "public/WPub.dll?action=DownRMS&ext=json&CountryId=GER&VPPYear=2024&"
                             "Family=KTR";
-    EXPECT_THAT(ErrorOf([&] {
-                    TDMRMS::LoadDataOnline({"GER", 2024, famKTR}, table, {}, settings);
-                }),
-                ::testing::StartsWith("Exception: HTTP request to " + url + " timed out: "));
+    const std::string error = ErrorOf([&] {
+        TDMRMS::LoadDataOnline({"GER", 2024, famKTR}, table, {}, settings);
+    });
+    EXPECT_TRUE(error.starts_with("Exception: HTTP request to " + url + " timed out: ")) << error;
 
     // While it waits, the progress event is asked, so an abort need not wait for the timeout.
     settings.Limits.LowSpeedSeconds = 60;
@@ -318,7 +318,7 @@ TEST(ServiceAddress, HttpsOrALoopbackTestServer) {
         {"http://localhost.service.example/", nullptr},
         {"http://user@service.example/", nullptr},
         {"ftp://service.example/", nullptr},
-        {"service.example", nullptr},
+        {"service.example", "https://service.example/"},  // no scheme is https
         {"https://", nullptr},
         {"", nullptr},
     };
@@ -412,29 +412,6 @@ TEST(OnlineServiceTls, ServerCertificatesAreValidatedByDefault) {
     unsetenv("XDG_CONFIG_HOME");
     std::system(("rm -rf " + folder).c_str());
 }
-
-// A server on loopback that takes connections and never answers: the kernel completes them, the
-// request goes into its buffer, and nothing comes back.
-class SilentServer {
-public:
-    SilentServer() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(fd_, 8);
-        socklen_t length = sizeof address;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentServer() { close(fd_); }
-    std::string BaseAddress() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
 
 // Requests that would hang, read without end or hand the password to anyone on the way.
 TEST_F(OnlineService, RequestsThatMustNotHangOrLeak) {

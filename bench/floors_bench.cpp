@@ -4,7 +4,8 @@
 //   load        a bare RapidJSON parse of a 20,000-boat collection against loading it into the
 //               certificate table (floor over load: the share of the bare parse's throughput),
 //               and the load's peak memory over the file's size;
-//   check       `qvr check` on that file against a bare RapidJSON parse of the same file;
+//   check       `qvr check` on that file against a bare RapidJSON parse of the same file (read
+//               through RapidJSON's file stream);
 //   score       `qvr score` of a 1,000-boat race against a bare pugixml parse of the race file;
 //   polar       a paint of the polar diagram against a paint of the curve chart, at 1000 x 600.
 // Work and floor run alternately in the same iterations, timed on this thread's CPU clock (the
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <rapidjson/document.h>
+#include <rapidjson/filereadstream.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -125,18 +127,24 @@ void Repeated(benchmark::internal::Benchmark* b) {
         ->ReportAggregatesOnly(true);
 }
 
+// The floors: RapidJSON's own way of parsing a text in memory and a file.
 std::string BareParse(const std::string& text) {
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
+    doc.Parse(text.c_str());
     if (doc.HasParseError() || !doc.IsObject()) return "the collection does not parse";
     return "";
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+std::string BareParseFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return "cannot open " + path;
+    char buffer[65536];
+    rapidjson::FileReadStream stream(file, buffer, sizeof buffer);
+    rapidjson::Document doc;
+    doc.ParseStream(stream);
+    std::fclose(file);
+    if (doc.HasParseError() || !doc.IsObject()) return "the collection does not parse";
+    return "";
 }
 
 // --- 1. Start-up -------------------------------------------------------------------------------
@@ -252,7 +260,7 @@ BENCHMARK(BM_LoadPeakMemoryOverFile)->Iterations(1)->Unit(benchmark::kMillisecon
 
 void BM_CheckOverBareParse(benchmark::State& state) {
     auto bareParse = [] {
-        if (const std::string error = BareParse(ReadFile(CollectionFile())); !error.empty()) {
+        if (const std::string error = BareParseFile(CollectionFile()); !error.empty()) {
             std::fprintf(stderr, "%s\n", error.c_str());
         }
     };

@@ -13,10 +13,31 @@ class DataTable;
 
 namespace qvr::cli {
 
+// Every command in this process (the tests, the helper programs' commands).
 int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 // The same, reading answers to prompts (qvr credentials) from `in`.
 int Run(const std::vector<std::string>& argv, std::istream& in, std::ostream& out,
         std::ostream& err);
+
+// The commands that draw pictures (plot) or use the network (download, login, credentials) link
+// Qt, libpng and libcurl, whose loading would slow the start of every other command. `qvr` hands
+// them over to helper programs beside it (HandOver); the helpers and the tests run them here.
+using PictureAndNetworkCommands = int (*)(const std::string& name,
+                                          const std::vector<std::string>& args, std::istream& in,
+                                          std::ostream& out);
+int Run(const std::vector<std::string>& argv, std::istream& in, std::ostream& out,
+        std::ostream& err, PictureAndNetworkCommands others);
+// A program's main: the user's locale for the curve table, the scoring types, then Run.
+int Main(int argc, char** argv, PictureAndNetworkCommands others);
+// Replaces this process with the helper program of the command ("qvr-plot", "qvr-online") in the
+// folder of the running program, with the same arguments; raises when it cannot be started.
+int HandOver(const std::string& name, const std::vector<std::string>& args, std::istream& in,
+             std::ostream& out);
+// Runs plot / the online commands in this process.
+int RunPlotCommand(const std::string& name, const std::vector<std::string>& args,
+                   std::istream& in, std::ostream& out);
+int RunOnlineCommand(const std::string& name, const std::vector<std::string>& args,
+                     std::istream& in, std::ostream& out);
 
 int CurveCommand(const std::vector<std::string>& args, std::ostream& out);
 int ScoreCommand(const std::vector<std::string>& args, std::ostream& out);

@@ -22,10 +22,6 @@ std::string ReadTextFile(const std::string& path) {
     return text.str();
 }
 
-int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
-    return Run(argv, std::cin, out, err);
-}
-
 namespace {
 
 bool AsksForHelp(const std::vector<std::string>& args) {
@@ -34,7 +30,7 @@ bool AsksForHelp(const std::vector<std::string>& args) {
 }
 
 int RunCommand(const std::string& name, const std::vector<std::string>& rest, std::istream& in,
-               std::ostream& out) {
+               std::ostream& out, PictureAndNetworkCommands others) {
     if (name == "curve") return CurveCommand(rest, out);
     if (name == "score") return ScoreCommand(rest, out);
     if (name == "compare") return CompareCommand(rest, out);
@@ -44,16 +40,13 @@ int RunCommand(const std::string& name, const std::vector<std::string>& rest, st
     if (name == "coefs") return CoefsCommand(rest, out);
     if (name == "list") return ListCommand(rest, out);
     if (name == "check") return CheckCommand(rest, out);
-    if (name == "download") return DownloadCommand(rest, out);
-    if (name == "plot") return PlotCommand(rest, out);
-    if (name == "login") return LoginCommand(rest, out);
-    return CredentialsCommand(rest, in, out);
+    return others(name, rest, in, out);
 }
 
 }  // namespace
 
 int Run(const std::vector<std::string>& argv, std::istream& in, std::ostream& out,
-        std::ostream& err) {
+        std::ostream& err, PictureAndNetworkCommands others) {
     if (argv.empty()) {
         PrintOverview(err);
         return 2;
@@ -81,7 +74,7 @@ int Run(const std::vector<std::string>& argv, std::istream& in, std::ostream& ou
         return 0;
     }
     try {
-        return RunCommand(name, rest, in, out);
+        return RunCommand(name, rest, in, out, others);
     } catch (const UsageError& e) {
         err << "qvr " << name << ": " << e.what() << "\n";
         PrintCommandUsage(*command, err);

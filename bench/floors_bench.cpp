@@ -11,6 +11,7 @@
 // Work and floor run alternately in the same iterations, timed on this thread's CPU clock (the
 // start-up on the wall clock, as a user waits for it), so both see the same machine.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <rapidjson/document.h>
 #include <rapidjson/filereadstream.h>
@@ -28,7 +29,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>

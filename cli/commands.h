@@ -34,8 +34,8 @@ int Main(int argc, char** argv, PictureAndNetworkCommands others);
 int HandOver(const std::string& name, const std::vector<std::string>& args, std::istream& in,
              std::ostream& out);
 // Runs plot / the online commands in this process.
-int RunPlotCommand(const std::string& name, const std::vector<std::string>& args,
-                   std::istream& in, std::ostream& out);
+int RunPlotCommand(const std::string& name, const std::vector<std::string>& args, std::istream& in,
+                   std::ostream& out);
 int RunOnlineCommand(const std::string& name, const std::vector<std::string>& args,
                      std::istream& in, std::ostream& out);
 

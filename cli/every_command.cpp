@@ -6,8 +6,8 @@
 namespace qvr::cli {
 namespace {
 
-int RunEveryCommand(const std::string& name, const std::vector<std::string>& args,
-                    std::istream& in, std::ostream& out) {
+int RunEveryCommand(const std::string& name, const std::vector<std::string>& args, std::istream& in,
+                    std::ostream& out) {
     if (name == "plot") return PlotCommand(args, out);
     return RunOnlineCommand(name, args, in, out);
 }

@@ -16,8 +16,8 @@ int HandOver(const std::string& name, const std::vector<std::string>& args, std:
     const char* helper = name == "plot" ? "qvr-plot" : "qvr-online";
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) throw Exception(std::string("Cannot find the program ") + helper + ": " +
-                               error.message());
+    if (error)
+        throw Exception(std::string("Cannot find the program ") + helper + ": " + error.message());
     const std::string path = (self.parent_path() / helper).string();
     std::vector<std::string> texts = {path, name};
     texts.insert(texts.end(), args.begin(), args.end());

@@ -125,8 +125,8 @@ int PlotCommand(const std::vector<std::string>& argv, std::ostream& out) {
     return 0;
 }
 
-int RunPlotCommand(const std::string& name, const std::vector<std::string>& args,
-                   std::istream& in, std::ostream& out) {
+int RunPlotCommand(const std::string& name, const std::vector<std::string>& args, std::istream& in,
+                   std::ostream& out) {
     if (name == "plot") return PlotCommand(args, out);
     return HandOver(name, args, in, out);
 }

@@ -53,8 +53,8 @@ int PlotCommand(const std::vector<std::string>& args, std::ostream& out);
 int ListCommand(const std::vector<std::string>& args, std::ostream& out);
 // Exit status 1 when any boat fails the check.
 int CheckCommand(const std::vector<std::string>& args, std::ostream& out);
-// Its curve pass: every boat rebuilt from its record and its curve `code` checked, one line per
-// boat that fails; the number that fail.
+// Its curve pass over a loaded table: every boat's curve `code` checked as TCollectionCheck
+// does, one line per boat that fails; the number that fail.
 size_t CheckCurves(const DataTable& boats, const std::string& code, std::ostream& out);
 
 // The whole content of a file; raises the general error naming the file when it cannot be read.

@@ -222,8 +222,8 @@ private:
             if (check_) check_->CheckText(row, text);
             rows_.push_back(filler_.Fill(table_, boat, std::move(text)));
         } catch (const std::exception& e) {
-            error_ = "record " + std::to_string(records_) + ": " + DescribeError(e) + " reading " +
-                     text;
+            error_ =
+                "record " + std::to_string(records_) + ": " + DescribeError(e) + " reading " + text;
         }
     }
 

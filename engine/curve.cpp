@@ -68,15 +68,17 @@ void TQVRCurve::BuildVelocitySpline() const {
 bool TQVRCurve::RisesClearly(double from, double to) const {
     const size_t n = FValues.size();
     if (n > WindSpeeds().size()) return false;
-    // The nodes of BuildVelocitySpline for a curve that is not flat.
-    std::vector<double> x(n + 2), y(n + 2);
+    // The nodes of BuildVelocitySpline for a curve that is not flat; a curve has a dozen.
+    constexpr size_t kOnStack = 32;
+    if (n + 2 > kOnStack) return false;
+    double x[kOnStack] = {}, y[kOnStack] = {};
     for (size_t i = 0; i < n; ++i) {
         x[i + 1] = WindSpeeds()[i];
         y[i + 1] = Velocities(static_cast<int>(i));
     }
     x[n + 1] = kFarWindSpeed;
     y[n + 1] = y[n];
-    return CubicSpline::RisesClearly(x, y, from, to, 0.01);
+    return CubicSpline::RisesClearly(x, y, n + 2, from, to, 0.01);
 }
 
 double TQVRCurve::InterpolateWind(double AVelocity) const {

@@ -53,8 +53,13 @@ CubicSpline CubicSpline::Build(std::vector<double> x, std::vector<double> y) {
 
 bool CubicSpline::RisesClearly(const std::vector<double>& x, const std::vector<double>& y,
                                double from, double to, double step) {
-    const size_t m = x.size();
-    if (m < 3 || y.size() != m || !(from <= to) || !(step > 0)) return false;
+    if (y.size() != x.size()) return false;
+    return RisesClearly(x.data(), y.data(), x.size(), from, to, step);
+}
+
+bool CubicSpline::RisesClearly(const double* x, const double* y, size_t m, double from,
+                               double to, double step) {
+    if (m < 3 || !(from <= to) || !(step > 0)) return false;
     double scale = 0;
     for (size_t i = 0; i < m; ++i) {
         if (!std::isfinite(x[i]) || !std::isfinite(y[i])) return false;
@@ -64,7 +69,15 @@ bool CubicSpline::RisesClearly(const std::vector<double>& x, const std::vector<d
     // The same spline in exact arithmetic: first derivatives d at the nodes from the tridiagonal
     // system of a cubic spline whose end pieces are parabolas (d0 + d1 = 2 s0 at the left end,
     // likewise at the right), solved by elimination.
-    std::vector<double> h(m - 1), s(m - 1), c(m), r(m), d(m);
+    // A curve has a dozen nodes: room for them on the stack, else on the heap.
+    constexpr size_t kOnStack = 32;
+    double stack[5 * kOnStack];
+    std::vector<double> heap(m > kOnStack ? 5 * m : 0);
+    double* const h = m > kOnStack ? heap.data() : stack;
+    double* const s = h + m;
+    double* const c = s + m;
+    double* const r = c + m;
+    double* const d = r + m;
     for (size_t i = 0; i + 1 < m; ++i) {
         h[i] = x[i + 1] - x[i];
         s[i] = (y[i + 1] - y[i]) / h[i];

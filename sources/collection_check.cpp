@@ -33,15 +33,22 @@ bool TCollectionCheck::Decide(size_t row, const TQVRBoat2* boat) {
 
 void TCollectionCheck::CheckFields(size_t row, const RecordFields& fields) {
     if (!Decide(row, nullptr)) return;
-    std::string boat = "row " + std::to_string(row + 1) + " " + fields.Text(RecordFields::SailNo) +
-                       " " + fields.Text(RecordFields::YachtName);
+    auto boat = [&] {
+        return "row " + std::to_string(row + 1) + " " + fields.Text(RecordFields::SailNo) + " " +
+               fields.Text(RecordFields::YachtName);
+    };
+    // Collections hold few certificate types, mostly in runs.
     const std::string& cType = fields.Text(RecordFields::CType);
-    const int position = codes_.Find(cType, code_);
-    if (position < 0) return Report(row, std::move(boat), NoCurve(code_));
+    if (cType != lastType_ || lastFileCode_.empty()) {
+        const int position = codes_.Find(cType, code_);
+        lastType_ = cType;
+        lastFileCode_ = position < 0 ? "" : codes_.Of(cType)[static_cast<size_t>(position)];
+    }
+    if (lastFileCode_.empty()) return Report(row, boat(), NoCurve(code_));
     try {
-        fields.Curve(codes_.Of(cType)[static_cast<size_t>(position)])->Check();
+        fields.Curve(lastFileCode_)->Check();
     } catch (const std::exception& e) {
-        Report(row, std::move(boat), e);
+        Report(row, boat(), e);
     }
 }
 

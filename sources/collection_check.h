@@ -50,6 +50,7 @@ private:
     std::exception_ptr firstBoatError_;
     std::vector<Failure> failures_;
     CurveCodes codes_;
+    std::string lastType_, lastFileCode_;  // the curve's file code for the last type looked up
     RecordFields fields_;
 };
 

@@ -4,6 +4,7 @@
 #include <rapidjson/reader.h>
 
 #include <climits>
+#include <span>
 
 #include "engine/boat.h"
 #include "engine/json.h"
@@ -59,17 +60,19 @@ bool RecordFields::Key(const char* s, rapidjson::SizeType n, bool) {
         if (firstKey_) firstIsRms_ = SameText(key, "rms");
         firstKey_ = false;
         member_ = mOther;
-        for (const Named& m : kMembers) {
-            if (m.name != key || seen_[m.slot]) continue;
+        for (const Named& m : key.empty() ? std::span<const Named>() : std::span(kMembers)) {
+            // Most members are none of these: the first letter rules nearly all of them out.
+            if (m.name.front() != key.front() || m.name != key || seen_[m.slot]) continue;
             seen_[m.slot] = true;
             field_ = m.slot;
             member_ = m.slot < FieldCount ? mText : m.slot == kAllowances ? mAllowances : mNumber;
+            break;
         }
     } else if (depth_ == 2 && inAllowances_) {
         readingWindSpeeds_ = !windSpeedsSeen_ && key == "WindSpeeds";
         windSpeedsSeen_ = windSpeedsSeen_ || readingWindSpeeds_;
         keeping_ = !curveCode_.empty() && SameText(key, curveCode_);
-        memberName_.assign(key);
+        if (keeping_) memberName_.assign(key);
     }
     return true;
 }
@@ -120,14 +123,7 @@ bool RecordFields::Uint(unsigned u) { return Number(u, u <= INT_MAX); }
 bool RecordFields::Int64(int64_t i) { return Number(static_cast<double>(i), false); }
 bool RecordFields::Uint64(uint64_t u) { return Number(static_cast<double>(u), false); }
 
-bool RecordFields::Double(double d) {
-    // A kept allowance is read correctly rounded, as a boat reads its record text.
-    if (depth_ == 3 && inAllowances_ && keeping_ && leading_ && !readingWindSpeeds_) {
-        const std::string_view text = stream_->Captured();
-        d = ExactDouble(d, NumberTextAt(text, text.size()));
-    }
-    return Number(d, false);
-}
+bool RecordFields::Double(double d) { return Number(d, false); }
 
 bool RecordFields::String(const char* s, rapidjson::SizeType n, bool) {
     if (depth_ == 1 && member_ == mText) {
@@ -157,7 +153,10 @@ bool RecordFields::StartArray() {
     if (depth_ == 2 && inAllowances_) {
         leading_ = true;
         numbers_ = 0;
-        if (keeping_) kept_.emplace_back(memberName_, std::vector<double>());
+        if (keeping_) {
+            kept_.emplace_back(memberName_, std::vector<double>());
+            keptFrom_ = stream_->Captured().size() - 1;  // the bracket just taken
+        }
     } else {
         Other();
     }
@@ -167,8 +166,26 @@ bool RecordFields::StartArray() {
 
 bool RecordFields::EndArray(rapidjson::SizeType) {
     --depth_;
-    if (depth_ == 2 && inAllowances_ && !readingWindSpeeds_) fewest_ = std::min(fewest_, numbers_);
+    if (depth_ == 2 && inAllowances_ && !readingWindSpeeds_) {
+        fewest_ = std::min(fewest_, numbers_);
+        if (keeping_) ReadExactly(kept_.back().second);
+    }
     return true;
+}
+
+// A kept allowance is read correctly rounded, as a boat reads its record text: each number again
+// from its text in the array just read, where the reader's quick value may be a unit off.
+void RecordFields::ReadExactly(std::vector<double>& values) {
+    const std::string_view array = stream_->Captured().substr(keptFrom_);
+    auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+    size_t p = 1;
+    for (double& value : values) {
+        while (p < array.size() && blank(array[p])) ++p;
+        const size_t start = p;
+        while (p < array.size() && array[p] != ',' && array[p] != ']' && !blank(array[p])) ++p;
+        value = ExactDouble(value, array.substr(start, p - start));
+        while (p < array.size() && (blank(array[p]) || array[p] == ',')) ++p;
+    }
 }
 
 bool RecordFields::Plain() const {

@@ -28,8 +28,9 @@ public:
     // The members that fill the table's columns, by their names in a record.
     enum Field { BIN, NatAuth, YachtName, SailNo, CType, IssueDate, RefNo, YClass, FieldCount };
 
-    // Starts a record whose opening brace the reader has just taken from `stream`. The allowances
-    // named `curveCode` ignoring letter case are kept (none for an empty code).
+    // Starts a record whose opening brace the reader has just taken from `stream`, which captures
+    // the record's text. The allowances named `curveCode` ignoring letter case are kept (none for
+    // an empty code).
     void Start(CollectionStream& stream, std::string_view curveCode);
 
     // The reader's events inside the record, up to its closing brace.
@@ -70,6 +71,7 @@ private:
     bool Other();
     bool Number(double value, bool isInt);
     void ElementNotNumber();
+    void ReadExactly(std::vector<double>& values);
 
     CollectionStream* stream_ = nullptr;
     std::string curveCode_;
@@ -96,6 +98,7 @@ private:
     TWSArray windSpeeds_;
     std::vector<std::pair<std::string, std::vector<double>>> kept_;
     std::string memberName_;
+    size_t keptFrom_ = 0;  // where the kept array being read begins in the record's text
 };
 
 // The file codes of the curves a boat reads from a JSON record, in the boat's order: they depend

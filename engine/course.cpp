@@ -59,7 +59,7 @@ void TQVRBoat::RequireAngleTables() const {
     }
 }
 
-TQVRPolar TQVRBoat::Polar(int TWS) {
+size_t TQVRBoat::PolarIndex(int TWS) const {
     size_t index = WindSpeeds().size();
     for (size_t i = 0; i < WindSpeeds().size(); ++i) {
         if (WindSpeeds()[i] == TWS) index = i;
@@ -67,7 +67,19 @@ TQVRPolar TQVRBoat::Polar(int TWS) {
     if (index == WindSpeeds().size()) {
         throw EQVRException(std::to_string(TWS) + " is an invalid wind speed");
     }
-    return PolarAt(index);
+    return index;
+}
+
+TQVRPolar TQVRBoat::Polar(int TWS) { return PolarAt(PolarIndex(TWS)); }
+
+const TQVRPolar& TQVRPolars::Of(int TWS) {
+    const size_t index = boat_.PolarIndex(TWS);
+    for (const auto& [i, polar] : built_) {
+        if (i == index) return polar;
+    }
+    TQVRPolar polar = boat_.PolarAt(index);
+    built_.emplace_back(index, std::move(polar));
+    return built_.back().second;
 }
 
 TQVRPolar TQVRBoat::PolarAt(size_t i) {
@@ -78,6 +90,8 @@ TQVRPolar TQVRBoat::PolarAt(size_t i) {
     const double vb = Beat().Velocities(ii);
     const double vr = Run().Velocities(ii);
     TQVRPolar polar;
+    polar.Angles.reserve(WindAngles().size() + 4);
+    polar.Speeds.reserve(WindAngles().size() + 4);
     auto add = [&](double angle, double speed) {
         polar.Angles.push_back(angle);
         polar.Speeds.push_back(speed);
@@ -94,33 +108,48 @@ TQVRPolar TQVRBoat::PolarAt(size_t i) {
     return polar;
 }
 
-double TQVRBoat::HandicapAt(double TWA, size_t i) {
+double TQVRBoat::HandicapAt(double TWA, size_t i, TQVRPolars& polars) {
     RequireAngleTables();
     const int ii = static_cast<int>(i);
     if (TWA <= BeatAngles->Values(ii) || std::isnan(TWA)) return Beat().Handicaps(ii) * CosDeg(TWA);
     if (TWA >= RunAngles->Values(ii)) return Run().Handicaps(ii) * CosDeg(180 - TWA);
-    const TQVRPolar polar = Polar(WindSpeeds()[i]);
+    const TQVRPolar& polar = polars.Of(WindSpeeds()[i]);
     return Divide(3600, InterpolatePolar(polar.Angles, polar.Speeds, TWA));
 }
 
 double TQVRBoat::CalculateHandicap(double TWA, int WS) {
+    TQVRPolars polars(*this);
+    return CalculateHandicap(TWA, WS, polars);
+}
+
+double TQVRBoat::CalculateHandicap(double TWA, int WS, TQVRPolars& Polars) {
     TWA = Fold(TWA);
     for (size_t i = 0; i < WindSpeeds().size(); ++i) {
-        if (WindSpeeds()[i] == WS) return HandicapAt(TWA, i);
+        if (WindSpeeds()[i] == WS) return HandicapAt(TWA, i, Polars);
     }
     return kInfinity;
 }
 
 void TQVRBoat::CalculateCurve(double TWA, TQVRCurve& ACurve) {
+    TQVRPolars polars(*this);
+    CalculateCurve(TWA, ACurve, polars);
+}
+
+void TQVRBoat::CalculateCurve(double TWA, TQVRCurve& ACurve, TQVRPolars& Polars) {
     TWA = Fold(TWA);
     for (size_t i = 0; i < WindSpeeds().size(); ++i) {
-        ACurve.SetHandicaps(static_cast<int>(i), HandicapAt(TWA, i));
+        ACurve.SetHandicaps(static_cast<int>(i), HandicapAt(TWA, i, Polars));
     }
 }
 
 void TQVRBoat::LegCurve(const TQVRLeg& Leg, TQVRCurve& ACurve) {
+    TQVRPolars polars(*this);
+    LegCurve(Leg, ACurve, polars);
+}
+
+void TQVRBoat::LegCurve(const TQVRLeg& Leg, TQVRCurve& ACurve, TQVRPolars& Polars) {
     const double twa0 = Leg.WindDirection - Leg.Course;
-    CalculateCurve(twa0, ACurve);
+    CalculateCurve(twa0, ACurve, Polars);
     if (!(Leg.CurrentSpeed > 0)) return;
 
     // The current along the course adds to the boat's speed; across it, it turns the apparent
@@ -138,7 +167,7 @@ void TQVRBoat::LegCurve(const TQVRLeg& Leg, TQVRCurve& ACurve) {
         } else if (twa >= RunAngles->Values(ii)) {
             ACurve.SetVelocities(ii, Divide(Run().Velocities(ii) + cx, CosDeg(180 - twa)));
         } else {
-            const TQVRPolar polar = Polar(WindSpeeds()[i]);
+            const TQVRPolar& polar = Polars.Of(WindSpeeds()[i]);
             ACurve.SetHandicaps(ii,
                                 Divide(3600, InterpolatePolar(polar.Angles, polar.Speeds, twa)));
         }
@@ -153,6 +182,8 @@ std::unique_ptr<TQVRCurve> TQVRBoat::ScratchCurve(const TQVRLegData& Legs) {
         anyWind = anyWind || leg.WindSpeed != 0;
     }
     auto result = std::make_unique<TQVRCurve>(_FWindSpeeds);
+    // The legs share the boat's polars: each is built once for the whole course.
+    TQVRPolars polars(*this);
     for (const TQVRLeg& leg : Legs) {
         TQVRCurve c(_FWindSpeeds);
         if (leg.PredefinedCurve == pdcWL) {
@@ -160,7 +191,7 @@ std::unique_ptr<TQVRCurve> TQVRBoat::ScratchCurve(const TQVRLegData& Legs) {
         } else if (leg.PredefinedCurve == pdcCircular) {
             c.SetFromArray(SC_CR().GetArray());
         } else {
-            LegCurve(leg, c);
+            LegCurve(leg, c, polars);
         }
         if (anyWind) {
             // A leg's wind counts within the boat's range: 0 (not given) at the lowest speed.

@@ -31,6 +31,7 @@ struct TQVRPolar {
 };
 
 class TQVRBoat;
+struct THeading;
 
 // The polars of a boat's wind speeds, each built on first use and then kept for one computation:
 // the constructed-course curve of one scoring, one paint of the polar diagram. Nothing is kept
@@ -40,10 +41,17 @@ public:
     explicit TQVRPolars(TQVRBoat& boat) : boat_(boat) {}
     // Polar(TWS) of the boat.
     const TQVRPolar& Of(int TWS);
+    // The boat's Beat(), Run() and Reach(angle), each looked up once.
+    TQVRCurve& Beat();
+    TQVRCurve& Run();
+    TQVRCurve* Reach(int AWindAngle);
 
 private:
     TQVRBoat& boat_;
     std::vector<std::pair<size_t, TQVRPolar>> built_;  // by wind-speed index
+    TQVRCurve* beat_ = nullptr;
+    TQVRCurve* run_ = nullptr;
+    std::vector<std::pair<int, TQVRCurve*>> reaches_;
 };
 
 class TQVRBoat {
@@ -155,8 +163,9 @@ private:
     // The index Polar(TWS) builds from: the last of that wind speed.
     size_t PolarIndex(int TWS) const;
     // The polar of wind-speed index i; requires the angle tables.
-    TQVRPolar PolarAt(size_t i);
-    double HandicapAt(double TWA, size_t i, TQVRPolars& polars);
+    TQVRPolar PolarAt(size_t i, TQVRPolars& polars);
+    // The allowance at a folded angle; `heading` keeps the cosines the angle needs.
+    double HandicapAt(THeading& heading, size_t i, TQVRPolars& polars);
     void RequireAngleTables() const;
 
     TWSList _FWindSpeeds = ShareWindSpeeds({});

@@ -57,8 +57,8 @@ bool CubicSpline::RisesClearly(const std::vector<double>& x, const std::vector<d
     return RisesClearly(x.data(), y.data(), x.size(), from, to, step);
 }
 
-bool CubicSpline::RisesClearly(const double* x, const double* y, size_t m, double from,
-                               double to, double step) {
+bool CubicSpline::RisesClearly(const double* x, const double* y, size_t m, double from, double to,
+                               double step) {
     if (m < 3 || !(from <= to) || !(step > 0)) return false;
     double scale = 0;
     for (size_t i = 0; i < m; ++i) {

@@ -60,8 +60,8 @@ public:
     // computed. Worked out from the nodes alone, without building the spline; false says nothing.
     static bool RisesClearly(const std::vector<double>& x, const std::vector<double>& y,
                              double from, double to, double step);
-    static bool RisesClearly(const double* x, const double* y, size_t count, double from,
-                             double to, double step);
+    static bool RisesClearly(const double* x, const double* y, size_t count, double from, double to,
+                             double step);
 
     // The sorted node abscissae and, per interval, the coefficients c0..c3 of
     // c0 + c1·t + c2·t² + c3·t³ with t = x − x[interval].

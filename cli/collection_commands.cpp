@@ -8,6 +8,7 @@
 #include "cli/text_table.h"
 #include "engine/datetime.h"
 #include "engine/errors.h"
+#include "sources/collection_check.h"
 #include "sources/collection_loader.h"
 
 namespace qvr::cli {
@@ -74,47 +75,38 @@ int ListCommand(const std::vector<std::string>& argv, std::ostream& out) {
     return 0;
 }
 
+namespace {
+
+size_t Print(const TCollectionCheck& check, std::ostream& out) {
+    for (const TCollectionCheck::Failure& f : check.Failures()) {
+        out << f.boat << ": " << f.problem << "\n";
+    }
+    return check.Failures().size();
+}
+
+}  // namespace
+
 size_t CheckCurves(const DataTable& boats, const std::string& code, std::ostream& out) {
     const int rmsColumn = boats.ColumnIndex("RMS");
-    size_t failures = 0;
-    for (size_t r = 0; r < boats.RowCount(); ++r) {
-        std::string problem;
-        std::string who = "row " + std::to_string(r + 1);
-        try {
-            const auto boat = TQVRBoat::Create<TQVRBoat2>(boats.Text(r, rmsColumn));
-            who += " " + boat->SailNo + " " + boat->YachtName;
-            const TQVRCurve* curve = boat->FindCurve(code);
-            if (!curve) throw Exception("The boat has no curve \"" + code + "\"");
-            curve->Check();
-        } catch (const std::exception& e) {
-            problem = DescribeError(e);
-        }
-        if (problem.empty()) continue;
-        ++failures;
-        out << who << ": " << problem << "\n";
-    }
-    return failures;
+    TCollectionCheck check(code);
+    for (size_t r = 0; r < boats.RowCount(); ++r) check.CheckText(r, boats.Text(r, rmsColumn));
+    return Print(check, out);
 }
 
 int CheckCommand(const std::vector<std::string>& argv, std::ostream& out) {
     const Args args(argv, {"--curve"}, {});
     if (args.Positional().size() != 1) throw UsageError("check needs exactly one FILE");
+    // Each boat is checked as it loads, by the first boat's first curve when no code is given,
+    // as the browser does.
+    TCollectionCheck check(args.Value("--curve"));
     TDMRMS rms;
-    rms.LoadRMS(args.Positional()[0]);
-    const DataTable& boats = rms.Boats();
-    const int rmsColumn = boats.ColumnIndex("RMS");
+    rms.LoadRMS(args.Positional()[0], &check);
+    if (check.FirstBoatError()) std::rethrow_exception(check.FirstBoatError());
+    if (check.Code().empty()) throw Exception("There is no curve to check");
 
-    std::string code = args.Value("--curve");
-    if (code.empty() && boats.RowCount() > 0) {
-        // As the browser does: the first curve of the first boat.
-        const auto first = TQVRBoat::Create<TQVRBoat2>(boats.Text(0, rmsColumn));
-        if (!first->Curves().empty()) code = first->Curves().front()->FileCode();
-    }
-    if (code.empty()) throw Exception("There is no curve to check");
-
-    const size_t failures = CheckCurves(boats, code, out);
-    out << failures << " of " << boats.RowCount() << " boats fail the check of curve " << code
-        << "\n";
+    const size_t failures = Print(check, out);
+    out << failures << " of " << rms.Boats().RowCount() << " boats fail the check of curve "
+        << check.Code() << "\n";
     return failures ? 1 : 0;
 }
 

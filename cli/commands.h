@@ -15,10 +15,31 @@ class DataTable;
 
 namespace qvr::cli {
 
+// Every command in this process (the tests, the helper programs' commands).
 int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
 // The same, reading answers to prompts (qvr credentials) from `in`.
 int Run(const std::vector<std::string>& argv, std::istream& in, std::ostream& out,
         std::ostream& err);
+
+// The commands that draw pictures (plot) or use the network (download, login, credentials) link
+// Qt, libpng and libcurl, whose loading would slow the start of every other command. `qvr` hands
+// them over to helper programs beside it (HandOver); the helpers and the tests run them here.
+using PictureAndNetworkCommands = int (*)(const std::string& name,
+                                          const std::vector<std::string>& args, std::istream& in,
+                                          std::ostream& out);
+int Run(const std::vector<std::string>& argv, std::istream& in, std::ostream& out,
+        std::ostream& err, PictureAndNetworkCommands others);
+// A program's main: the user's locale for the curve table, the scoring types, then Run.
+int Main(int argc, char** argv, PictureAndNetworkCommands others);
+// Replaces this process with the helper program of the command ("qvr-plot", "qvr-online") in the
+// folder of the running program, with the same arguments; raises when it cannot be started.
+int HandOver(const std::string& name, const std::vector<std::string>& args, std::istream& in,
+             std::ostream& out);
+// Runs plot / the online commands in this process.
+int RunPlotCommand(const std::string& name, const std::vector<std::string>& args, std::istream& in,
+                   std::ostream& out);
+int RunOnlineCommand(const std::string& name, const std::vector<std::string>& args,
+                     std::istream& in, std::ostream& out);
 
 int CurveCommand(const std::vector<std::string>& args, std::ostream& out);
 int ScoreCommand(const std::vector<std::string>& args, std::ostream& out);
@@ -34,8 +55,8 @@ int PlotCommand(const std::vector<std::string>& args, std::ostream& out);
 int ListCommand(const std::vector<std::string>& args, std::ostream& out);
 // Exit status 1 when any boat fails the check.
 int CheckCommand(const std::vector<std::string>& args, std::ostream& out);
-// Its curve pass: every boat rebuilt from its record and its curve `code` checked, one line per
-// boat that fails; the number that fail.
+// Its curve pass over a loaded table: every boat's curve `code` checked as TCollectionCheck
+// does, one line per boat that fails; the number that fail.
 size_t CheckCurves(const DataTable& boats, const std::string& code, std::ostream& out);
 
 // The whole content of a file; raises the general error naming the file when it cannot be read.
@@ -51,4 +72,6 @@ namespace qvr::cli {
 // A well-formed XML document with a root element, or the general error naming the file and the
 // offset of the fault.
 pugi::xml_document LoadXmlFile(const std::string& path, const std::string& text);
+// The same read straight from the file, without copies of its text; `bytes` gets its size.
+pugi::xml_document ReadXmlFile(const std::string& path, size_t* bytes = nullptr);
 }  // namespace qvr::cli

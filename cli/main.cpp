@@ -1,14 +1,5 @@
-#include <iostream>
-#include <locale>
-
-#include "certificates/extended_boat.h"
-#include "certificates/scoring_types.h"
+// qvr: every command that needs neither pictures nor the network runs here; plot and the online
+// commands are handed over to the helper programs beside it.
 #include "cli/commands.h"
 
-int main(int argc, char** argv) {
-    // The curve table is the one export in the user's number format; every other number the
-    // tool reads or writes is invariant and does not consult the locale.
-    std::locale::global(qvr::UserNumberLocale());
-    qvr::BuildScoringTypes();
-    return qvr::cli::Run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
-}
+int main(int argc, char** argv) { return qvr::cli::Main(argc, argv, qvr::cli::HandOver); }

@@ -141,4 +141,10 @@ int PlotCommand(const std::vector<std::string>& argv, std::ostream& out) {
     return 0;
 }
 
+int RunPlotCommand(const std::string& name, const std::vector<std::string>& args, std::istream& in,
+                   std::ostream& out) {
+    if (name == "plot") return PlotCommand(args, out);
+    return HandOver(name, args, in, out);
+}
+
 }  // namespace qvr::cli

@@ -18,10 +18,6 @@ std::string ReadTextFile(const std::string& path) {
     return ReadInputFile(path, InputKind::Document);
 }
 
-int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
-    return Run(argv, std::cin, out, err);
-}
-
 namespace {
 
 bool AsksForHelp(const std::vector<std::string>& args) {
@@ -30,7 +26,7 @@ bool AsksForHelp(const std::vector<std::string>& args) {
 }
 
 int RunCommand(const std::string& name, const std::vector<std::string>& rest, std::istream& in,
-               std::ostream& out) {
+               std::ostream& out, PictureAndNetworkCommands others) {
     if (name == "curve") return CurveCommand(rest, out);
     if (name == "score") return ScoreCommand(rest, out);
     if (name == "compare") return CompareCommand(rest, out);
@@ -40,14 +36,11 @@ int RunCommand(const std::string& name, const std::vector<std::string>& rest, st
     if (name == "coefs") return CoefsCommand(rest, out);
     if (name == "list") return ListCommand(rest, out);
     if (name == "check") return CheckCommand(rest, out);
-    if (name == "download") return DownloadCommand(rest, out);
-    if (name == "plot") return PlotCommand(rest, out);
-    if (name == "login") return LoginCommand(rest, out);
-    return CredentialsCommand(rest, in, out);
+    return others(name, rest, in, out);
 }
 
 int RunAndReport(const std::vector<std::string>& argv, std::istream& in, std::ostream& out,
-                 std::ostream& err) {
+                 std::ostream& err, PictureAndNetworkCommands others) {
     if (argv.empty()) {
         PrintOverview(err);
         return 2;
@@ -75,7 +68,7 @@ int RunAndReport(const std::vector<std::string>& argv, std::istream& in, std::os
         return 0;
     }
     try {
-        return RunCommand(name, rest, in, out);
+        return RunCommand(name, rest, in, out, others);
     } catch (const UsageError& e) {
         err << "qvr " << name << ": " << e.what() << "\n";
         PrintCommandUsage(*command, err);
@@ -97,8 +90,8 @@ int RunAndReport(const std::vector<std::string>& argv, std::istream& in, std::os
 }  // namespace
 
 int Run(const std::vector<std::string>& argv, std::istream& in, std::ostream& out,
-        std::ostream& err) {
-    const int status = RunAndReport(argv, in, out, err);
+        std::ostream& err, PictureAndNetworkCommands others) {
+    const int status = RunAndReport(argv, in, out, err, others);
     // Output that did not arrive (standard output on a full device) is no success.
     errno = 0;
     out.flush();

@@ -1,10 +1,15 @@
 // qvr score: scores a race file as the module does and writes the scored document back.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <ostream>
-#include <sstream>
 
 #include "cli/args.h"
 #include "cli/commands.h"
@@ -49,11 +54,60 @@ unsigned SaveFormat(pugi::xml_document& doc) {
     return deepest.depth > kMaxIndentedDepth ? pugi::format_raw : pugi::format_default;
 }
 
+// The scored document as it is saved, gathered in one string.
+class TextWriter : public pugi::xml_writer {
+public:
+    explicit TextWriter(size_t expected) { text.reserve(expected); }
+    void write(const void* data, size_t size) override {
+        text.append(static_cast<const char*>(data), size);
+    }
+    std::string text;
+};
+
 }  // namespace
 
 pugi::xml_document LoadXmlFile(const std::string& path, const std::string& text) {
     pugi::xml_document doc;
     const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size());
+    if (!result) {
+        throw Exception(path + ": XML parse error at offset " + std::to_string(result.offset) +
+                        ": " + result.description());
+    }
+    if (!doc.document_element()) throw Exception(path + ": the document has no root element");
+    return doc;
+}
+
+pugi::xml_document ReadXmlFile(const std::string& path, size_t* bytes) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Exception("Cannot open file \"" + path + "\": " + std::strerror(errno));
+    // The document is parsed where the file was read to, and owns that memory from then on.
+    struct stat file {};
+    // Only a regular file is read in place; a pipe, a folder or a device goes the long way, which
+    // reads what may be read and refuses the rest.
+    if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+        close(fd);
+        return LoadXmlFile(path, ReadTextFile(path));
+    }
+    const size_t size = file.st_size > 0 ? static_cast<size_t>(file.st_size) : 0;
+    char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size + 1));
+    size_t got = 0;
+    bool whole = buffer != nullptr;
+    while (whole) {
+        const ssize_t n = read(fd, buffer + got, size + 1 - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) break;
+        // A read that fails, or a file that grows while it is read, goes the long way.
+        whole = n > 0 && got + static_cast<size_t>(n) <= size;
+        if (whole) got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (!whole) {
+        if (buffer) pugi::get_memory_deallocation_function()(buffer);
+        return LoadXmlFile(path, ReadTextFile(path));
+    }
+    if (bytes) *bytes = got;
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result = doc.load_buffer_inplace_own(buffer, got);
     if (!result) {
         throw Exception(path + ": XML parse error at offset " + std::to_string(result.offset) +
                         ": " + result.description());
@@ -68,14 +122,16 @@ int ScoreCommand(const std::vector<std::string>& argv, std::ostream& out) {
     const std::string input = args.Positional()[0];
     const std::string output = args.Value("-o", input);
 
-    pugi::xml_document doc = LoadXmlFile(input, ReadTextFile(input));
+    size_t inputBytes = 0;
+    pugi::xml_document doc = ReadXmlFile(input, &inputBytes);
     // Read before scoring: the module's document is the one to save, as the module leaves it.
     const std::string startWarning = StartTimeWarning(doc.document_element());
     TQVRRace race(doc.document_element());
     race.Score();
-    std::ostringstream xml;
+    // Results make the document a little longer than it was.
+    TextWriter xml(inputBytes + inputBytes / 4);
     doc.save(xml, "  ", SaveFormat(doc), pugi::encoding_utf8);
-    WriteFileAtomically(output, xml.str());
+    WriteFileAtomically(output, xml.text);
 
     // The module scores every boat; the tables rank only those that finished after the start
     // and list the others after them, marked.

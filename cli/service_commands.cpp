@@ -116,4 +116,12 @@ int CredentialsCommand(const std::vector<std::string>& argv, std::istream& in, s
     return 0;
 }
 
+int RunOnlineCommand(const std::string& name, const std::vector<std::string>& args,
+                     std::istream& in, std::ostream& out) {
+    if (name == "download") return DownloadCommand(args, out);
+    if (name == "login") return LoginCommand(args, out);
+    if (name == "credentials") return CredentialsCommand(args, in, out);
+    return HandOver(name, args, in, out);
+}
+
 }  // namespace qvr::cli

@@ -30,6 +30,30 @@ struct TQVRPolar {
     std::vector<double> Speeds;
 };
 
+class TQVRBoat;
+struct THeading;
+
+// The polars of a boat's wind speeds, each built on first use and then kept for one computation:
+// the constructed-course curve of one scoring, one paint of the polar diagram. Nothing is kept
+// longer, so a boat read again is never drawn or scored with the polars of its old data.
+class TQVRPolars {
+public:
+    explicit TQVRPolars(TQVRBoat& boat) : boat_(boat) {}
+    // Polar(TWS) of the boat.
+    const TQVRPolar& Of(int TWS);
+    // The boat's Beat(), Run() and Reach(angle), each looked up once.
+    TQVRCurve& Beat();
+    TQVRCurve& Run();
+    TQVRCurve* Reach(int AWindAngle);
+
+private:
+    TQVRBoat& boat_;
+    std::vector<std::pair<size_t, TQVRPolar>> built_;  // by wind-speed index
+    TQVRCurve* beat_ = nullptr;
+    TQVRCurve* run_ = nullptr;
+    std::vector<std::pair<int, TQVRCurve*>> reaches_;
+};
+
 class TQVRBoat {
 public:
     TQVRBoat();
@@ -94,6 +118,10 @@ public:
     void CalculateCurve(double TWA, TQVRCurve& ACurve);
     // The allowances of one leg, corrected for its current.
     void LegCurve(const TQVRLeg& Leg, TQVRCurve& ACurve);
+    // The same three with the polars of one computation, each built once however often asked.
+    double CalculateHandicap(double TWA, int WS, TQVRPolars& Polars);
+    void CalculateCurve(double TWA, TQVRCurve& ACurve, TQVRPolars& Polars);
+    void LegCurve(const TQVRLeg& Leg, TQVRCurve& ACurve, TQVRPolars& Polars);
     // The constructed-course curve of the legs: the distance-weighted mix of the leg curves, or,
     // when any leg gives a wind speed, a constant curve with its FixedWindSpeed.
     std::unique_ptr<TQVRCurve> ScratchCurve(const TQVRLegData& Legs);
@@ -129,10 +157,15 @@ protected:
     void ResetCurves();
 
 private:
+    friend class TQVRPolars;
+
     void SetFromJSONText(std::string_view S);
+    // The index Polar(TWS) builds from: the last of that wind speed.
+    size_t PolarIndex(int TWS) const;
     // The polar of wind-speed index i; requires the angle tables.
-    TQVRPolar PolarAt(size_t i);
-    double HandicapAt(double TWA, size_t i);
+    TQVRPolar PolarAt(size_t i, TQVRPolars& polars);
+    // The allowance at a folded angle; `heading` keeps the cosines the angle needs.
+    double HandicapAt(THeading& heading, size_t i, TQVRPolars& polars);
     void RequireAngleTables() const;
 
     TWSList _FWindSpeeds = ShareWindSpeeds({});

@@ -27,6 +27,25 @@ double Fold(double twa) {
 
 }  // namespace
 
+// A folded true wind angle and the cosines its beat and run allowances take, each worked out once
+// for all the wind speeds of a curve.
+struct THeading {
+    explicit THeading(double twa) : TWA(twa) {}
+    double Beat() {
+        if (!haveBeat) beat = CosDeg(TWA), haveBeat = true;
+        return beat;
+    }
+    double Run() {
+        if (!haveRun) run = CosDeg(180 - TWA), haveRun = true;
+        return run;
+    }
+    const double TWA;
+
+private:
+    double beat = 0, run = 0;
+    bool haveBeat = false, haveRun = false;
+};
+
 double InterpolatePolar(const std::vector<double>& Angles, const std::vector<double>& Speeds,
                         double TWA) {
     size_t k = 0;
@@ -59,7 +78,7 @@ void TQVRBoat::RequireAngleTables() const {
     }
 }
 
-TQVRPolar TQVRBoat::Polar(int TWS) {
+size_t TQVRBoat::PolarIndex(int TWS) const {
     size_t index = WindSpeeds().size();
     for (size_t i = 0; i < WindSpeeds().size(); ++i) {
         if (WindSpeeds()[i] == TWS) index = i;
@@ -67,17 +86,52 @@ TQVRPolar TQVRBoat::Polar(int TWS) {
     if (index == WindSpeeds().size()) {
         throw EQVRException(std::to_string(TWS) + " is an invalid wind speed");
     }
-    return PolarAt(index);
+    return index;
 }
 
-TQVRPolar TQVRBoat::PolarAt(size_t i) {
+TQVRPolar TQVRBoat::Polar(int TWS) {
+    TQVRPolars polars(*this);
+    return PolarAt(PolarIndex(TWS), polars);
+}
+
+const TQVRPolar& TQVRPolars::Of(int TWS) {
+    const size_t index = boat_.PolarIndex(TWS);
+    for (const auto& [i, polar] : built_) {
+        if (i == index) return polar;
+    }
+    TQVRPolar polar = boat_.PolarAt(index, *this);
+    built_.emplace_back(index, std::move(polar));
+    return built_.back().second;
+}
+
+TQVRCurve& TQVRPolars::Beat() {
+    if (!beat_) beat_ = &boat_.Beat();
+    return *beat_;
+}
+
+TQVRCurve& TQVRPolars::Run() {
+    if (!run_) run_ = &boat_.Run();
+    return *run_;
+}
+
+TQVRCurve* TQVRPolars::Reach(int AWindAngle) {
+    for (const auto& [angle, curve] : reaches_) {
+        if (angle == AWindAngle) return curve;
+    }
+    reaches_.emplace_back(AWindAngle, boat_.Reach(AWindAngle));
+    return reaches_.back().second;
+}
+
+TQVRPolar TQVRBoat::PolarAt(size_t i, TQVRPolars& polars) {
     RequireAngleTables();
     const int ii = static_cast<int>(i);
     const double beta = BeatAngles->Values(ii);
     const double gamma = RunAngles->Values(ii);
-    const double vb = Beat().Velocities(ii);
-    const double vr = Run().Velocities(ii);
+    const double vb = polars.Beat().Velocities(ii);
+    const double vr = polars.Run().Velocities(ii);
     TQVRPolar polar;
+    polar.Angles.reserve(WindAngles().size() + 4);
+    polar.Speeds.reserve(WindAngles().size() + 4);
     auto add = [&](double angle, double speed) {
         polar.Angles.push_back(angle);
         polar.Speeds.push_back(speed);
@@ -87,40 +141,58 @@ TQVRPolar TQVRBoat::PolarAt(size_t i) {
     add(beta - 2, Divide(vb, CosDeg(beta - 2)));
     add(beta, Divide(vb, CosDeg(beta)));
     for (int angle : WindAngles()) {
-        if (beta < angle && angle < gamma) add(angle, Reach(angle)->Velocities(ii));
+        if (beta < angle && angle < gamma) add(angle, polars.Reach(angle)->Velocities(ii));
     }
     add(gamma, Divide(vr, CosDeg(180 - gamma)));
     add(gamma + 2, Divide(vr, CosDeg(180 - (gamma + 2))));
     return polar;
 }
 
-double TQVRBoat::HandicapAt(double TWA, size_t i) {
+double TQVRBoat::HandicapAt(THeading& heading, size_t i, TQVRPolars& polars) {
     RequireAngleTables();
     const int ii = static_cast<int>(i);
-    if (TWA <= BeatAngles->Values(ii) || std::isnan(TWA)) return Beat().Handicaps(ii) * CosDeg(TWA);
-    if (TWA >= RunAngles->Values(ii)) return Run().Handicaps(ii) * CosDeg(180 - TWA);
-    const TQVRPolar polar = Polar(WindSpeeds()[i]);
+    const double TWA = heading.TWA;
+    if (TWA <= BeatAngles->Values(ii) || std::isnan(TWA)) {
+        return polars.Beat().Handicaps(ii) * heading.Beat();
+    }
+    if (TWA >= RunAngles->Values(ii)) return polars.Run().Handicaps(ii) * heading.Run();
+    const TQVRPolar& polar = polars.Of(WindSpeeds()[i]);
     return Divide(3600, InterpolatePolar(polar.Angles, polar.Speeds, TWA));
 }
 
 double TQVRBoat::CalculateHandicap(double TWA, int WS) {
-    TWA = Fold(TWA);
+    TQVRPolars polars(*this);
+    return CalculateHandicap(TWA, WS, polars);
+}
+
+double TQVRBoat::CalculateHandicap(double TWA, int WS, TQVRPolars& Polars) {
+    THeading heading(Fold(TWA));
     for (size_t i = 0; i < WindSpeeds().size(); ++i) {
-        if (WindSpeeds()[i] == WS) return HandicapAt(TWA, i);
+        if (WindSpeeds()[i] == WS) return HandicapAt(heading, i, Polars);
     }
     return kInfinity;
 }
 
 void TQVRBoat::CalculateCurve(double TWA, TQVRCurve& ACurve) {
-    TWA = Fold(TWA);
+    TQVRPolars polars(*this);
+    CalculateCurve(TWA, ACurve, polars);
+}
+
+void TQVRBoat::CalculateCurve(double TWA, TQVRCurve& ACurve, TQVRPolars& Polars) {
+    THeading heading(Fold(TWA));
     for (size_t i = 0; i < WindSpeeds().size(); ++i) {
-        ACurve.SetHandicaps(static_cast<int>(i), HandicapAt(TWA, i));
+        ACurve.SetHandicaps(static_cast<int>(i), HandicapAt(heading, i, Polars));
     }
 }
 
 void TQVRBoat::LegCurve(const TQVRLeg& Leg, TQVRCurve& ACurve) {
+    TQVRPolars polars(*this);
+    LegCurve(Leg, ACurve, polars);
+}
+
+void TQVRBoat::LegCurve(const TQVRLeg& Leg, TQVRCurve& ACurve, TQVRPolars& Polars) {
     const double twa0 = Leg.WindDirection - Leg.Course;
-    CalculateCurve(twa0, ACurve);
+    CalculateCurve(twa0, ACurve, Polars);
     if (!(Leg.CurrentSpeed > 0)) return;
 
     // The current along the course adds to the boat's speed; across it, it turns the apparent
@@ -134,11 +206,11 @@ void TQVRBoat::LegCurve(const TQVRLeg& Leg, TQVRCurve& ACurve) {
         const double a = std::atan2(cy, v) * (180 / std::numbers::pi);
         const double twa = Fold(twa0 - 2 * a);
         if (twa <= BeatAngles->Values(ii) || std::isnan(twa)) {
-            ACurve.SetVelocities(ii, Divide(Beat().Velocities(ii) + cx, CosDeg(twa)));
+            ACurve.SetVelocities(ii, Divide(Polars.Beat().Velocities(ii) + cx, CosDeg(twa)));
         } else if (twa >= RunAngles->Values(ii)) {
-            ACurve.SetVelocities(ii, Divide(Run().Velocities(ii) + cx, CosDeg(180 - twa)));
+            ACurve.SetVelocities(ii, Divide(Polars.Run().Velocities(ii) + cx, CosDeg(180 - twa)));
         } else {
-            const TQVRPolar polar = Polar(WindSpeeds()[i]);
+            const TQVRPolar& polar = Polars.Of(WindSpeeds()[i]);
             ACurve.SetHandicaps(ii,
                                 Divide(3600, InterpolatePolar(polar.Angles, polar.Speeds, twa)));
         }
@@ -153,6 +225,8 @@ std::unique_ptr<TQVRCurve> TQVRBoat::ScratchCurve(const TQVRLegData& Legs) {
         anyWind = anyWind || leg.WindSpeed != 0;
     }
     auto result = std::make_unique<TQVRCurve>(_FWindSpeeds);
+    // The legs share the boat's polars: each is built once for the whole course.
+    TQVRPolars polars(*this);
     for (const TQVRLeg& leg : Legs) {
         TQVRCurve c(_FWindSpeeds);
         if (leg.PredefinedCurve == pdcWL) {
@@ -160,7 +234,7 @@ std::unique_ptr<TQVRCurve> TQVRBoat::ScratchCurve(const TQVRLegData& Legs) {
         } else if (leg.PredefinedCurve == pdcCircular) {
             c.SetFromArray(SC_CR().GetArray());
         } else {
-            LegCurve(leg, c);
+            LegCurve(leg, c, polars);
         }
         if (anyWind) {
             // A leg's wind counts within the boat's range: 0 (not given) at the lowest speed.

@@ -65,6 +65,22 @@ void TQVRCurve::BuildVelocitySpline() const {
     FVCoefs = CubicSpline::Build(std::move(x), std::move(y));
 }
 
+bool TQVRCurve::RisesClearly(double from, double to) const {
+    const size_t n = FValues.size();
+    if (n > WindSpeeds().size()) return false;
+    // The nodes of BuildVelocitySpline for a curve that is not flat; a curve has a dozen.
+    constexpr size_t kOnStack = 32;
+    if (n + 2 > kOnStack) return false;
+    double x[kOnStack] = {}, y[kOnStack] = {};
+    for (size_t i = 0; i < n; ++i) {
+        x[i + 1] = WindSpeeds()[i];
+        y[i + 1] = Velocities(static_cast<int>(i));
+    }
+    x[n + 1] = kFarWindSpeed;
+    y[n + 1] = y[n];
+    return CubicSpline::RisesClearly(x, y, n + 2, from, to, 0.01);
+}
+
 double TQVRCurve::InterpolateWind(double AVelocity) const {
     if (FWCoefs.Empty()) {
         const size_t n = FValues.size();
@@ -112,6 +128,9 @@ void TQVRCurve::Check() const {
     if (!Monotonic()) throw Exception("Curve is not monotonic");
     const int first = 100 * WindSpeeds().front();
     const int last = 100 * WindSpeeds().back();
+    // A spline that clearly rises all the way passes without being built and walked step by step;
+    // any other is walked, and where it fails is found exactly.
+    if (RisesClearly(first / 100.0, last / 100.0)) return;
     if (FVCoefs.Empty()) BuildVelocitySpline();
     double previous = -kInfinity;
     size_t interval = 0;

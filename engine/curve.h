@@ -49,6 +49,8 @@ public:
 
 private:
     void BuildVelocitySpline() const;
+    // The velocity spline rises clearly between the two wind speeds (CubicSpline::RisesClearly).
+    bool RisesClearly(double from, double to) const;
 
     mutable CubicSpline FVCoefs;
     mutable CubicSpline FWCoefs;

@@ -25,7 +25,8 @@ public:
     bool Int64(int64_t i) { return doc_.Int64(i); }
     bool Uint64(uint64_t u) { return doc_.Uint64(u); }
     bool Double(double d) {
-        return doc_.Double(ExactDouble(d, NumberTextAt(source_, stream_.Tell())));
+        const size_t at = stream_.Tell();
+        return doc_.Double(Short(at) ? d : ExactDouble(d, NumberTextAt(source_, at)));
     }
     bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) {
         return doc_.RawNumber(s, n, copy);
@@ -46,17 +47,30 @@ public:
     bool TooDeep() const { return tooDeep_; }
 
 private:
+    // At most fifteen characters of digits, point and sign from where the number starts, and no
+    // exponent: RapidJSON's value is already the correctly rounded one (see ExactDouble).
+    bool Short(size_t at) const {
+        size_t end = at;
+        while (end < source_.size() && end - at <= 15) {
+            const char c = source_[end];
+            if (!((c >= '0' && c <= '9') || c == '.' || c == '-')) break;
+            ++end;
+        }
+        if (end == at || end - at > 15) return false;
+        return end == source_.size() || (source_[end] != 'e' && source_[end] != 'E');
+    }
+
     // Stops the parse before it goes one level too deep.
     bool Deeper() {
         tooDeep_ = ++depth_ > MaxJsonNesting;
         return !tooDeep_;
     }
 
-    int depth_ = 0;
-    bool tooDeep_ = false;
     rapidjson::Document& doc_;
     rapidjson::InsituStringStream& stream_;
     std::string_view source_;
+    int depth_ = 0;
+    bool tooDeep_ = false;
 };
 
 }  // namespace

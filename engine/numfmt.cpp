@@ -1,8 +1,10 @@
 #include "engine/numfmt.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/errors.h"
 
@@ -13,46 +15,64 @@ std::string FloatToStr(double value) {
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
     if (value == 0.0) return "0";
 
-    // Fifteen significant digits, correctly rounded, as d.dddddddddddddde±x.
-    char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-    std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
-    const bool negative = sci.front() == '-';
-    if (negative) sci.remove_prefix(1);
-    const size_t ePos = sci.find('e');
-    std::string digits;
-    digits += sci[0];
-    digits.append(sci.substr(2, ePos - 2));
-    const int exponent = std::atoi(std::string(sci.substr(ePos + 1)).c_str());
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    // Fifteen significant digits, correctly rounded, as d.dddddddddddddde±x. Results are written
+    // by the thousand into race files: the text is put together in buffers, not strings.
+    char sci[40];
+    const auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 14);
+    const char* p = sci;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    const char* const end = res.ptr;
+    const char* const e = std::find(p, end, 'e');
+    char digits[24];
+    size_t count = 0;
+    digits[count++] = p[0];
+    for (const char* q = p + 2; q < e; ++q) digits[count++] = *q;
+    while (count > 1 && digits[count - 1] == '0') --count;
+    int exponent = 0;
+    const char* x = e + 1;
+    const bool negativeExponent = x < end && *x == '-';
+    if (x < end && (*x == '-' || *x == '+')) ++x;
+    std::from_chars(x, end, exponent);
+    if (negativeExponent) exponent = -exponent;
 
-    std::string out = negative ? "-" : "";
+    char out[48];
+    size_t n = 0;
+    auto put = [&](const char* from, size_t size) {
+        std::memcpy(out + n, from, size);
+        n += size;
+    };
+    auto zeros = [&](size_t size) {
+        std::memset(out + n, '0', size);
+        n += size;
+    };
+    if (negative) out[n++] = '-';
     if (exponent >= -5 && exponent < 15) {
         if (exponent < 0) {
-            out += "0.";
-            out.append(static_cast<size_t>(-exponent - 1), '0');
-            out += digits;
+            put("0.", 2);
+            zeros(static_cast<size_t>(-exponent - 1));
+            put(digits, count);
         } else {
             const size_t intDigits = static_cast<size_t>(exponent) + 1;
-            if (digits.size() <= intDigits) {
-                out += digits;
-                out.append(intDigits - digits.size(), '0');
+            if (count <= intDigits) {
+                put(digits, count);
+                zeros(intDigits - count);
             } else {
-                out.append(digits, 0, intDigits);
-                out += '.';
-                out.append(digits, intDigits);
+                put(digits, intDigits);
+                out[n++] = '.';
+                put(digits + intDigits, count - intDigits);
             }
         }
     } else {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += '.';
-            out.append(digits, 1);
+        out[n++] = digits[0];
+        if (count > 1) {
+            out[n++] = '.';
+            put(digits + 1, count - 1);
         }
-        out += 'E';
-        out += std::to_string(exponent);
+        out[n++] = 'E';
+        n = static_cast<size_t>(std::to_chars(out + n, out + sizeof out, exponent).ptr - out);
     }
-    return out;
+    return std::string(out, n);
 }
 
 std::string FormatFixed(double value, int decimals, int width) {

@@ -54,6 +54,15 @@ public:
         return c[0] + t * (c[1] + t * (c[2] + t * c[3]));
     }
 
+    // Whether the spline Build makes through these nodes (x strictly increasing, every node
+    // finite) rises between `from` and `to` with a slope far above anything rounding could undo:
+    // then any run of its values there at points `step` or more apart rises too, however they are
+    // computed. Worked out from the nodes alone, without building the spline; false says nothing.
+    static bool RisesClearly(const std::vector<double>& x, const std::vector<double>& y,
+                             double from, double to, double step);
+    static bool RisesClearly(const double* x, const double* y, size_t count, double from, double to,
+                             double step);
+
     // The sorted node abscissae and, per interval, the coefficients c0..c3 of
     // c0 + c1·t + c2·t² + c3·t³ with t = x − x[interval].
     const std::vector<double>& Nodes() const { return x_; }

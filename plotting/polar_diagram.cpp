@@ -1,10 +1,13 @@
 #include "plotting/polar_diagram.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainterPath>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "engine/arith.h"
 
@@ -18,6 +21,14 @@ struct XY {
 };
 
 XY PolarToXY(double R, double H) { return {H * std::sin(R * kDegree), H * std::cos(R * kDegree)}; }
+
+// One direction of the diagram, its sine and cosine worked out once for every point along it:
+// At(H) is PolarToXY(R, H).
+struct Bearing {
+    explicit Bearing(double R) : s(std::sin(R * kDegree)), c(std::cos(R * kDegree)) {}
+    XY At(double H) const { return {H * s, H * c}; }
+    double s, c;
+};
 
 // The angle of a pixel around a centre, counter-clockwise from 3 o'clock, in degrees.
 double ScreenAngle(QPoint centre, QPoint p) {
@@ -58,14 +69,9 @@ void TQVRPolarDiagram::LineTo(double R, double H) {
     pen_ = to;
 }
 
-QPoint TQVRPolarDiagram::SpokeTickEnd(double R, double v, double len) const {
-    const XY a = PolarToXY(R, v), b = PolarToXY(R - 90, len);
-    return CartToPixel(a.X + b.X, a.Y + b.Y);
-}
-
-void TQVRPolarDiagram::RimTick(double A1, double H1, double A2, double H2) {
+QLine TQVRPolarDiagram::RimTick(double A1, double H1, double A2, double H2) const {
     const XY a = PolarToXY(A1, H1), b = PolarToXY(A2, H2);
-    canvas::Line(*Canvas, PolarToPixel(A1, H1), CartToPixel(a.X + b.X, a.Y + b.Y));
+    return {CartToPixel(a.X, a.Y), CartToPixel(a.X + b.X, a.Y + b.Y)};
 }
 
 void TQVRPolarDiagram::CirclePX(double R, double H, int APixels) {
@@ -86,7 +92,8 @@ void TQVRPolarDiagram::Circle(double R, double H, double Radius) {
 void TQVRPolarDiagram::AngledLabel(double Angle, int x, int y, const QString& Text,
                                    const QColor& color) {
     QPainter& p = *Canvas;
-    const int d = canvas::TextExtent(p, Text).height() + 2;
+    // The text's height is the font's: no need to lay the text out for its width.
+    const int d = QFontMetrics(p.font(), p.device()).height() + 2;
     const int dx = canvas::Round(std::cos(Angle * kDegree) * d);
     const int dy = canvas::Round(std::sin(Angle * kDegree) * d);
     if (Mirrored) {
@@ -134,16 +141,26 @@ void TQVRPolarDiagram::Axis(double R) {
     QPainter& p = *Canvas;
     const QPen saved = p.pen();
     p.setPen(canvas::Pen(canvas::Black));
-    MoveTo(R, vmin);
-    LineTo(R, vmax);
+    // Every point of a spoke and its ticks lies along two directions: the spoke and across it.
+    const Bearing along(R), across(R - 90);
+    auto pixel = [&](XY q) { return CartToPixel(q.X, q.Y); };
+    pen_ = pixel(along.At(vmin));
+    const QPoint outer = pixel(along.At(vmax));
+    canvas::Line(p, pen_, outer);
+    pen_ = outer;
     if (R > 0) {
         if (R != 180) {
-            const QPoint end = PolarToPixel(R, vmax);
-            AngledLabel(canvas::Round(R + 90), end.x(), end.y(),
+            AngledLabel(canvas::Round(R + 90), outer.x(), outer.y(),
                         QString::number(canvas::Round(R)) + QChar(0x00B0), canvas::Black);
         }
         const int r = canvas::Round(R);
         const bool numbered = r == 45 || r == 75 || r == 90 || r == 105 || r == 135 || r == 165;
+        // The ticks go to the canvas in runs, each run before the next label, in their order.
+        std::vector<QLine> ticks;
+        auto drawTicks = [&] {
+            if (!ticks.empty()) p.drawLines(ticks.data(), static_cast<int>(ticks.size()));
+            ticks.clear();
+        };
         bool first = true;
         const int maxSteps = canvas::MaxDrawingSteps(FDrawRect);
         int steps = 0;
@@ -151,16 +168,26 @@ void TQVRPolarDiagram::Axis(double R) {
              canvas::Round(10 * v) < canvas::Round(10 * vmax) && ++steps <= maxSteps; v += 0.1) {
             const int tenths = canvas::Round(10 * v) % 10;
             const double len = tenths == 0 ? 0.2 : tenths == 5 ? 0.15 : 0.1;
-            const QPoint end = SpokeTickEnd(R, v, len);
+            const XY a = along.At(v), b = across.At(len);
+            const QPoint end = pixel({a.X + b.X, a.Y + b.Y});  // SpokeTickEnd(R, v, len)
             if (tenths == 0 && numbered) {
+                drawTicks();
                 AngledLabel(canvas::Round(R), end.x(), end.y(), QString::number(canvas::Round(v)),
                             canvas::Grey);
             }
-            if (!first) canvas::Line(p, PolarToPixel(R, v), end);
+            if (!first) ticks.emplace_back(pixel(a), end);
             first = false;
         }
+        drawTicks();
     }
     p.setPen(saved);
+}
+
+void TQVRPolarDiagram::DrawLines(const QPoint* points, int count) {
+    std::array<QLine, 180> lines;
+    for (int i = 1; i < count; ++i)
+        lines[static_cast<size_t>(i - 1)] = QLine(points[i - 1], points[i]);
+    Canvas->drawLines(lines.data(), count - 1);
 }
 
 void TQVRPolarDiagram::Draw() {
@@ -206,27 +233,42 @@ void TQVRPolarDiagram::Draw() {
     DrawArc(HMin, 0, 180);
     DrawArc(HMax, 0, 180);
     for (int i = 0; i <= 12; ++i) Axis(15 * i);
-    // One turn at most: further angles fall on the same ticks.
+    // The rim ticks go to the canvas in one run, in their order; one turn at most: further
+    // angles fall on the same ticks.
+    std::vector<QLine> rim;
     const int lastRimAngle = std::min(canvas::Round(RMax), canvas::Round(RMin) + 360);
     for (int j = canvas::Round(RMin); j <= lastRimAngle; ++j) {
-        if (j % 15 != 0) RimTick(j, HMax, j + 180, j % 5 == 0 ? 0.2 : 0.1);
+        if (j % 15 != 0) rim.push_back(RimTick(j, HMax, j + 180, j % 5 == 0 ? 0.2 : 0.1));
     }
+    p.drawLines(rim.data(), static_cast<int>(rim.size()));
     Circle(0, 0, 0);
 
+    // Each wind speed's polar is built once in a paint, for its speed curve and its points; each
+    // speed curve is one polyline through the whole degrees, the pixels of its 180 lines.
+    TQVRPolars polars(*this);
     p.setPen(canvas::Pen(canvas::Red));
+    std::vector<Bearing> degrees;
+    for (int j = 0; j <= 180; ++j) degrees.emplace_back(j);
+    std::array<QPoint, 181> curve;
     for (int ws : WindSpeeds()) {
-        for (int j = 0; j <= 180; ++j) {
-            const double speed = Divide(3600, CalculateHandicap(j, ws));
-            if (j == 0) {
-                MoveTo(j, speed);
-            } else {
-                LineTo(j, speed);
+        int count = 0;
+        try {
+            for (; count <= 180; ++count) {
+                const XY q = degrees[static_cast<size_t>(count)].At(
+                    Divide(3600, CalculateHandicap(count, ws, polars)));
+                curve[static_cast<size_t>(count)] = CartToPixel(q.X, q.Y);
             }
+        } catch (...) {
+            // What was drawn before the failure stays: the curve up to the last good angle.
+            if (count > 1) DrawLines(curve.data(), count);
+            throw;
         }
+        DrawLines(curve.data(), count);
+        pen_ = curve.back();
     }
     p.setPen(canvas::Pen(canvas::Blue));
     for (int ws : WindSpeeds()) {
-        const TQVRPolar polar = Polar(ws);
+        const TQVRPolar& polar = polars.Of(ws);
         for (size_t i = 0; i < polar.Angles.size(); ++i) {
             CirclePX(polar.Angles[i], polar.Speeds[i], 2);
         }

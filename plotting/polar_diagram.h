@@ -41,13 +41,14 @@ public:
 private:
     void DrawArc(double H, double R1, double R2);
     void Axis(double R);
+    void DrawLines(const QPoint* points, int count);
     void MoveTo(double R, double H);
     void LineTo(double R, double H);
     void CirclePX(double R, double H, int APixels);
     void Circle(double R, double H, double Radius);
     void AngledLabel(double Angle, int x, int y, const QString& Text, const QColor& color);
-    QPoint SpokeTickEnd(double R, double v, double len) const;
-    void RimTick(double A1, double H1, double A2, double H2);
+    // The line of a rim tick.
+    QLine RimTick(double A1, double H1, double A2, double H2) const;
 
     canvas::Rect FDrawRect, FUserRect;
     QPoint pen_;

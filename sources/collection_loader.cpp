@@ -6,9 +6,11 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -18,6 +20,9 @@
 #include "engine/json.h"
 #include "engine/numfmt.h"
 #include "engine/text.h"
+#include "sources/collection_check.h"
+#include "sources/collection_stream.h"
+#include "sources/record_fields.h"
 
 namespace qvr {
 namespace {
@@ -52,59 +57,63 @@ struct RowFiller {
         return row;
     }
 
+    // The same from a plain record's own members, which are what the boat would hold.
+    DataTable::Row Fill(const DataTable& table, const RecordFields& record,
+                        std::string rmsText) const {
+        using F = RecordFields;
+        DataTable::Row row = table.NewRow();
+        auto set = [&](int column, Cell value) {
+            if (column >= 0) table.Set(row, column, std::move(value));
+        };
+        set(bin, record.Text(F::BIN));
+        set(natAuth, record.Text(F::NatAuth));
+        set(yachtName, record.Text(F::YachtName));
+        set(sailNo, record.Text(F::SailNo));
+        set(certType, record.Text(F::CType));
+        set(issueDate, record.IssueDateTime());
+        set(refNo, record.Text(F::RefNo));
+        set(yClass, record.Text(F::YClass));
+        set(rms, std::move(rmsText));
+        return row;
+    }
+
     int bin, natAuth, yachtName, sailNo, certType, issueDate, refNo, yClass, rms;
 };
 
-// Reads a JSON collection in one pass without holding its whole tree: the events of each
-// element of the "rms" array build that record alone, which is read, written back as compact
-// text and dropped. Rows wait until the whole text has parsed, so that text which is not JSON
-// adds none; after a record that cannot be read the rest is only checked for syntax.
+// Reads a JSON collection in one pass without holding its whole tree. The members of each
+// element of the "rms" array are gathered as they stream past; a plain record fills its row from
+// them, and its own text, when compact, becomes the row's record text. Any other record is read
+// again from its text with a whole boat, which fills the row or says why the record cannot be read.
+// Rows wait until the whole text has parsed, so that text which is not JSON adds none; after a
+// record that cannot be read the rest is only checked for syntax.
 class CollectionHandler {
 public:
-    CollectionHandler(const DataTable& table, std::string_view text,
-                      const rapidjson::StringStream& stream)
-        : table_(table), filler_(table), text_(text), stream_(stream) {}
+    CollectionHandler(const DataTable& table, CollectionStream& stream, TCollectionCheck* check)
+        : table_(table), filler_(table), stream_(stream), check_(check) {}
 
-    bool Null() {
-        return Scalar([](auto& d) { return d.Null(); });
-    }
-    bool Bool(bool b) {
-        return Scalar([b](auto& d) { return d.Bool(b); });
-    }
-    bool Int(int i) {
-        return Scalar([i](auto& d) { return d.Int(i); });
-    }
-    bool Uint(unsigned u) {
-        return Scalar([u](auto& d) { return d.Uint(u); });
-    }
-    bool Int64(int64_t i) {
-        return Scalar([i](auto& d) { return d.Int64(i); });
-    }
-    bool Uint64(uint64_t u) {
-        return Scalar([u](auto& d) { return d.Uint64(u); });
-    }
-    bool Double(double x) {
-        return Scalar([x](auto& d) { return d.Double(x); });
-    }
+    bool Null() { return inRecord_ ? record_.Null() : Scalar(); }
+    bool Bool(bool b) { return inRecord_ ? record_.Bool(b) : Scalar(); }
+    bool Int(int i) { return inRecord_ ? record_.Int(i) : Scalar(); }
+    bool Uint(unsigned u) { return inRecord_ ? record_.Uint(u) : Scalar(); }
+    bool Int64(int64_t i) { return inRecord_ ? record_.Int64(i) : Scalar(); }
+    bool Uint64(uint64_t u) { return inRecord_ ? record_.Uint64(u) : Scalar(); }
+    bool Double(double x) { return inRecord_ ? record_.Double(x) : Scalar(); }
     bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) {
-        return Scalar([=](auto& d) { return d.RawNumber(s, n, copy); });
+        return inRecord_ ? record_.RawNumber(s, n, copy) : Scalar();
     }
     bool String(const char* s, rapidjson::SizeType n, bool copy) {
-        return Scalar([=](auto& d) { return d.String(s, n, copy); });
+        return inRecord_ ? record_.String(s, n, copy) : Scalar();
     }
 
     bool Key(const char* s, rapidjson::SizeType n, bool copy) {
-        if (recordDepth_ > 0) return doc_.Key(s, n, copy);
+        if (inRecord_) return record_.Key(s, n, copy);
         if (depth_ == 1) expectRms_ = !rmsSeen_ && std::string_view(s, n) == "rms";
         return true;
     }
 
     bool StartObject() {
         if (!Deeper()) return false;
-        if (recordDepth_ > 0) {
-            ++recordDepth_;
-            return doc_.StartObject();
-        }
+        if (inRecord_) return record_.StartObject();
         if (depth_ == 0) {
             depth_ = 1;
             return true;
@@ -113,11 +122,10 @@ public:
         if (InRmsElement()) {
             ++records_;
             if (!error_) {
-                doc_.SetNull();
-                doc_.GetAllocator().Clear();
-                recordDepth_ = 1;
-                recordStart_ = stream_.Tell() - 1;  // the reader stands after the brace
-                return doc_.StartObject();
+                inRecord_ = true;
+                stream_.StartCapture();  // the reader stands after the brace
+                record_.Start(stream_, check_ ? check_->Code() : std::string());
+                return true;
             }
         }
         ++depth_;
@@ -126,9 +134,9 @@ public:
 
     bool EndObject(rapidjson::SizeType members) {
         --nesting_;
-        if (recordDepth_ > 0) {
-            doc_.EndObject(members);
-            if (--recordDepth_ == 0) FinishRecord();
+        if (inRecord_) {
+            record_.EndObject(members);
+            if (record_.Done()) FinishRecord();
             return true;
         }
         --depth_;
@@ -137,10 +145,7 @@ public:
 
     bool StartArray() {
         if (!Deeper()) return false;
-        if (recordDepth_ > 0) {
-            ++recordDepth_;
-            return doc_.StartArray();
-        }
+        if (inRecord_) return record_.StartArray();
         if (depth_ == 0) return Reject("The certificate collection is not a JSON object");
         if (depth_ == 1 && expectRms_) {
             expectRms_ = false;
@@ -155,10 +160,7 @@ public:
 
     bool EndArray(rapidjson::SizeType elements) {
         --nesting_;
-        if (recordDepth_ > 0) {
-            --recordDepth_;
-            return doc_.EndArray(elements);
-        }
+        if (inRecord_) return record_.EndArray(elements);
         if (inRms_ && depth_ == 2) inRms_ = false;
         --depth_;
         return true;
@@ -170,9 +172,7 @@ public:
     std::vector<DataTable::Row>& Rows() { return rows_; }
 
 private:
-    template <class F>
-    bool Scalar(F forward) {
-        if (recordDepth_ > 0) return forward(doc_);
+    bool Scalar() {
         if (depth_ == 0) return Reject("The certificate collection is not a JSON object");
         if (depth_ == 1) {
             if (expectRms_) return Reject("\"rms\" is not an array");
@@ -203,69 +203,56 @@ private:
     }
 
     void FinishRecord() {
-        auto done = [](rapidjson::Document&) { return true; };
-        doc_.Populate(done);
-        // A record written compactly is kept as it stands; any other is written compactly.
-        const std::string_view source = text_.substr(recordStart_, stream_.Tell() - recordStart_);
-        if (source.size() > MaxRecordBytes) {
+        inRecord_ = false;
+        const size_t row = rows_.size();
+        if (stream_.Captured().size() > MaxRecordBytes) {
+            stream_.TakeCaptured();
             error_ = "Exception: record " + std::to_string(records_) + " is larger than " +
                      SizeText(MaxRecordBytes);
             return;
         }
-        std::string compact;
-        if (IsCompact(source)) {
-            compact.assign(source);
-        } else {
+        // A record written compactly is kept as it stands; any other is written compactly.
+        const bool compact = stream_.CapturedCompact();
+        if (record_.Plain() && compact) {
+            std::string text = stream_.TakeCaptured();
+            if (check_) {
+                if (check_->Code().empty() || record_.FirstMemberIsRms()) {
+                    check_->CheckText(row, text);
+                } else {
+                    check_->CheckFields(row, record_);
+                }
+            }
+            rows_.push_back(filler_.Fill(table_, record_, std::move(text)));
+            return;
+        }
+        std::string text = stream_.TakeCaptured();
+        rapidjson::Document doc;
+        doc.Parse<kJsonParseFlags>(text.data(), text.size());
+        if (!compact) {
             rapidjson::StringBuffer buffer;
             rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-            doc_.Accept(writer);
-            compact.assign(buffer.GetString(), buffer.GetSize());
+            doc.Accept(writer);
+            text.assign(buffer.GetString(), buffer.GetSize());
         }
         try {
             TQVRBoat2 boat;
-            boat.SetFromJSON(doc_);
-            rows_.push_back(filler_.Fill(table_, boat, std::move(compact)));
+            boat.SetFromJSON(doc);
+            if (check_) check_->CheckText(row, text);
+            rows_.push_back(filler_.Fill(table_, boat, std::move(text)));
         } catch (const std::exception& e) {
-            error_ = "record " + std::to_string(records_) + ": " + DescribeError(e) + " reading " +
-                     compact;
+            error_ =
+                "record " + std::to_string(records_) + ": " + DescribeError(e) + " reading " + text;
         }
-    }
-
-    // No blank or control character outside the strings. Strings are skipped from quote to
-    // quote: records are mostly numbers, and this runs over every byte of a collection.
-    static bool IsCompact(std::string_view json) {
-        const char* p = json.data();
-        const char* const end = p + json.size();
-        while (p < end) {
-            while (p < end && *p != '"') {
-                if (static_cast<unsigned char>(*p) <= ' ') return false;
-                ++p;
-            }
-            if (p == end) return true;
-            ++p;
-            for (;;) {  // to the closing quote, one not preceded by an odd run of backslashes
-                const auto* q = static_cast<const char*>(std::memchr(p, '"', end - p));
-                if (!q) return true;
-                size_t backslashes = 0;
-                while (q - backslashes > p && q[-1 - static_cast<long>(backslashes)] == '\\') {
-                    ++backslashes;
-                }
-                p = q + 1;
-                if (backslashes % 2 == 0) break;
-            }
-        }
-        return true;
     }
 
     const DataTable& table_;
     RowFiller filler_;
-    std::string_view text_;
-    const rapidjson::StringStream& stream_;
-    size_t recordStart_ = 0;
-    rapidjson::Document doc_;
-    int depth_ = 0;        // open containers outside the record being built
-    int recordDepth_ = 0;  // open containers of the record being built; 0 when none
-    int nesting_ = 0;      // all open containers
+    CollectionStream& stream_;
+    TCollectionCheck* check_;
+    RecordFields record_;
+    bool inRecord_ = false;
+    int depth_ = 0;    // open containers outside the record being read
+    int nesting_ = 0;  // all open containers
     bool expectRms_ = false, rmsSeen_ = false, inRms_ = false;
     int records_ = 0;
     std::vector<DataTable::Row> rows_;
@@ -273,9 +260,8 @@ private:
     std::optional<std::string> error_;
 };
 
-void LoadJsonCollection(const std::string& text, DataTable& table) {
-    rapidjson::StringStream stream(text.c_str());
-    CollectionHandler handler(table, text, stream);
+void LoadJsonCollection(CollectionStream& stream, DataTable& table, TCollectionCheck* check) {
+    CollectionHandler handler(table, stream, check);
     rapidjson::Reader reader;
     reader.Parse<kJsonParseFlags>(stream, handler);
     if (handler.Rejection()) throw Exception(*handler.Rejection());
@@ -289,32 +275,46 @@ void LoadJsonCollection(const std::string& text, DataTable& table) {
     if (handler.RecordError()) throw Exception(*handler.RecordError());
 }
 
-// Lines end in CR LF, LF or CR.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' || text[i] == '\r') {
-            lines.push_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            start = i + 1;
+// Lines 2 to the last, ending in CR LF, LF or CR; the first line is a header.
+void LoadLineCollection(std::string_view text, DataTable& table, TCollectionCheck* check) {
+    const RowFiller filler(table);
+    size_t start = 0, number = 0, rows = 0;
+    while (start < text.size()) {
+        size_t end = start;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+        const std::string_view line = text.substr(start, end - start);
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        // A blank line holds no certificate; it is not a boat without data.
+        if (++number == 1 || Trim(line).empty()) continue;
+        try {
+            const auto boat = TQVRBoat::Create<TQVRBoat2>(line);
+            if (check) check->CheckBoat(rows, *boat);
+            table.Append(filler.Fill(table, *boat, std::string(line)));
+            ++rows;
+        } catch (const Exception& e) {
+            throw Exception("line " + std::to_string(number) + ": " + e.Message());
         }
     }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
 }
 
-void LoadLineCollection(const std::vector<std::string_view>& lines, DataTable& table) {
-    const RowFiller filler(table);
-    for (size_t i = 1; i < lines.size(); ++i) {
-        // A blank line holds no certificate; it is not a boat without data.
-        if (Trim(lines[i]).empty()) continue;
-        try {
-            const auto boat = TQVRBoat::Create<TQVRBoat2>(lines[i]);
-            table.Append(filler.Fill(table, *boat, std::string(lines[i])));
-        } catch (const Exception& e) {
-            throw Exception("line " + std::to_string(i + 1) + ": " + e.Message());
-        }
+// Decides the layout on the first character: "{" a JSON collection, anything else lines.
+void LoadText(const std::string& text, DataTable& table, TCollectionCheck* check) {
+    // Certificates are text: a NUL byte means a file of some other kind.
+    if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+        throw Exception("The certificate collection holds binary data (a NUL byte at offset " +
+                        std::to_string(nul) + ")");
+    }
+    if (text.empty()) throw Exception("The certificate collection is empty");
+    if (text.front() == '\n' || text.front() == '\r') {
+        throw Exception("The first line of the certificate collection is empty");
+    }
+    // A JSON array would pass for a line collection whose lines are all header.
+    if (text.front() == '[') throw Exception("The certificate collection is not a JSON object");
+    if (text.front() == '{') {
+        CollectionStream stream(text);
+        LoadJsonCollection(stream, table, check);
+    } else {
+        LoadLineCollection(text, table, check);
     }
 }
 
@@ -345,25 +345,7 @@ std::vector<Column> TDMRMS::BoatColumns() {
 }
 
 void TDMRMS::LoadData(std::string Bytes, TextEncoding Encoding, DataTable& DataSet) {
-    const std::string text = DecodeText(std::move(Bytes), Encoding);
-    // Certificates are text: a NUL byte means a file of some other kind.
-    if (const size_t nul = text.find('\0'); nul != std::string::npos) {
-        throw Exception("The certificate collection holds binary data (a NUL byte at offset " +
-                        std::to_string(nul) + ")");
-    }
-    const std::vector<std::string_view> lines = SplitLines(text);
-    if (lines.empty()) throw Exception("The certificate collection is empty");
-    if (lines.front().empty())
-        throw Exception("The first line of the certificate collection is empty");
-    // A JSON array would pass for a line collection whose lines are all header.
-    if (lines.front().front() == '[') {
-        throw Exception("The certificate collection is not a JSON object");
-    }
-    if (lines.front().front() == '{') {
-        LoadJsonCollection(text, DataSet);
-    } else {
-        LoadLineCollection(lines, DataSet);
-    }
+    LoadText(DecodeText(std::move(Bytes), Encoding), DataSet, nullptr);
 }
 
 void TDMRMS::LoadData(std::istream& Stream, TextEncoding Encoding, DataTable& DataSet) {
@@ -373,20 +355,43 @@ void TDMRMS::LoadData(std::istream& Stream, TextEncoding Encoding, DataTable& Da
     LoadData(bytes.str(), Encoding, DataSet);
 }
 
-void TDMRMS::LoadData(const std::string& Filename, DataTable& DataSet) {
-    std::string bytes = ReadInputFile(Filename, InputKind::Collection);
+void TDMRMS::LoadData(const std::string& Filename, DataTable& DataSet, TCollectionCheck* Check) {
+    // A JSON collection in a regular file is read as it streams from the file, never held whole.
+    // Anything else is read whole under the input rules (a pipe is read, a folder or device
+    // refused, no line beyond the record limit).
+    struct stat file {};
+    const bool streamed = EncodingFor(Filename) == TextEncoding::UTF8 &&
+                          stat(Filename.c_str(), &file) == 0 && S_ISREG(file.st_mode);
+    if (!streamed) {
+        std::string bytes = ReadInputFile(Filename, InputKind::Collection);
+        try {
+            LoadText(DecodeText(std::move(bytes), EncodingFor(Filename)), DataSet, Check);
+        } catch (const Exception& e) {
+            throw Exception(Filename + ": " + e.Message());
+        }
+        return;
+    }
+    const int fd = open(Filename.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Exception("Cannot open file \"" + Filename + "\": " + std::strerror(errno));
+    CollectionStream stream(fd, Filename);
     try {
-        LoadData(std::move(bytes), EncodingFor(Filename), DataSet);
+        stream.SkipByteOrderMark();
+        if (!stream.AtEnd() && stream.Peek() == '{') {
+            LoadJsonCollection(stream, DataSet, Check);
+        } else {
+            // Not an object: a text with another byte-order mark, or no collection at all.
+            LoadText(DecodeText(stream.Rest(), TextEncoding::UTF8), DataSet, Check);
+        }
     } catch (const Exception& e) {
         throw Exception(Filename + ": " + e.Message());
     }
 }
 
-void TDMRMS::LoadRMS(const std::string& Filename) {
+void TDMRMS::LoadRMS(const std::string& Filename, TCollectionCheck* Check) {
     FBoats.Clear();
     FBoats.SetReadOnly(false);
     try {
-        LoadData(Filename, FBoats);
+        LoadData(Filename, FBoats, Check);
     } catch (...) {
         FBoats.SetReadOnly(true);
         throw;

@@ -1,8 +1,8 @@
 // TDMRMS, the collection loader: certificate collections into a certificate table: a JSON
 // collection ({"rms": [records]}) or a line collection (a header line, then one legacy fixed-width
 // or one-line JSON record per line). One row per boat: display columns, and the record's complete
-// text in "RMS", from which any window rebuilds the boat. Records are read through TQVRBoat2 only
-// to fill the columns.
+// text in "RMS", from which any window rebuilds the boat. A plain JSON record fills the columns
+// from its own members; any other record is read through TQVRBoat2 only to fill them.
 #pragma once
 
 #include <istream>
@@ -22,6 +22,8 @@ namespace qvr {
 std::string DownloadCollection(const TRMSCountry& C, const ReceiveDataEvent& OnReceiveData,
                                const ServiceSettings& settings);
 
+class TCollectionCheck;
+
 class TDMRMS {
 public:
     TDMRMS();
@@ -33,12 +35,14 @@ public:
     // Replaces the table's rows with the file's records. On success RMS() becomes the file name
     // and the cursor stands on the first row; on failure the rows read before the failing record
     // stay, RMS() keeps its value and the cursor does not move. The table is read-only after.
-    void LoadRMS(const std::string& Filename);
+    // A curve check given runs on every record as it is read.
+    void LoadRMS(const std::string& Filename, TCollectionCheck* Check = nullptr);
 
     // Appends the file's records to a table with (some of) the certificate columns: ".json" names
     // are read as UTF-8, other names by their byte-order mark, else as Windows-1252. Errors name
-    // the file.
-    static void LoadData(const std::string& Filename, DataTable& DataSet);
+    // the file. A JSON collection is read from the file as it is parsed, never held whole.
+    static void LoadData(const std::string& Filename, DataTable& DataSet,
+                         TCollectionCheck* Check = nullptr);
     // The same for the bytes of a collection, read with the given encoding; errors say which
     // line or record failed.
     static void LoadData(std::string Bytes, TextEncoding Encoding, DataTable& DataSet);

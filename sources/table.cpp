@@ -63,8 +63,13 @@ void DataTable::Set(Row& row, std::string_view column, Cell value) const {
 void DataTable::Set(Row& row, int column, Cell value) const {
     const Column& c = columns_.at(static_cast<size_t>(column));
     if (auto* s = std::get_if<std::string>(&value)) {
-        if (c.Type == ColumnType::Text8) *s = FitToCodePage(*s);
-        if (!c.KeepWhole && c.Size > 0) *s = CutToCharacters(*s, static_cast<size_t>(c.Size));
+        // Most texts are plain ASCII and short: they are kept as they are, not copied.
+        const bool ascii = std::all_of(
+            s->begin(), s->end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+        if (c.Type == ColumnType::Text8 && !ascii) *s = FitToCodePage(*s);
+        if (!c.KeepWhole && c.Size > 0 && s->size() > static_cast<size_t>(c.Size)) {
+            *s = CutToCharacters(*s, static_cast<size_t>(c.Size));
+        }
     }
     row.at(static_cast<size_t>(column)) = std::move(value);
 }

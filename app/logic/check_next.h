@@ -1,6 +1,7 @@
-// "Check next" of the certificate browser: from the boat after the current one, rebuild each boat
-// from its certificate text and check the curve chosen in the browser's selector (a position in
-// the boat's curve list, not a file code) until one fails. The table is only read.
+// "Check next" of the certificate browser: from the boat after the current one, check the curve
+// chosen in the browser's selector (a position in the boat's curve list, not a file code) of each
+// boat as rebuilt from its certificate text, until one fails; a plain JSON record gives that curve
+// alone, as `qvr check` reads it. The table is only read.
 #pragma once
 
 #include <cstddef>

@@ -24,8 +24,12 @@
 #include "engine/boat.h"
 #include "sources/collection_loader.h"
 #include "tools/fleetgen/fleet.h"
+#include "bench/measure.h"
 
 namespace {
+
+using qvr::bench::CpuSeconds;
+using qvr::bench::Timed;
 
 constexpr int kBoats = 20000;
 
@@ -61,19 +65,6 @@ const std::string& CollectionFile() {
         return file;
     }();
     return path;
-}
-
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-template <class Work>
-double Timed(Work&& work) {
-    const double start = CpuSeconds();
-    work();
-    return CpuSeconds() - start;
 }
 
 SilentPrompts prompts;

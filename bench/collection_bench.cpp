@@ -14,8 +14,11 @@
 #include "engine/errors.h"
 #include "sources/collection_loader.h"
 #include "tools/fleetgen/fleet.h"
+#include "bench/measure.h"
 
 namespace {
+
+using qvr::bench::StatusKb;
 
 constexpr int kBoats = 20000;
 
@@ -113,15 +116,6 @@ BENCHMARK(BM_CheckCurves)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinT
 // Peak memory while loading, over the file's size: the process's peak resident size is reset
 // just before the load (Linux), so what it reaches is the load's own peak above what the
 // process already held.
-long StatusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-    }
-    return 0;
-}
-
 void BM_LoadPeakMemory(benchmark::State& state) {
     const double fileKb = static_cast<double>(Collection().size()) / 1024;
     double peakKb = 0, tableBytes = 0;

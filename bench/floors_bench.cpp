@@ -40,10 +40,17 @@
 #include "plotting/polar_diagram.h"
 #include "sources/collection_loader.h"
 #include "tools/fleetgen/fleet.h"
+#include "bench/canvas.h"
+#include "bench/measure.h"
 
 extern char** environ;
 
 namespace {
+
+using qvr::bench::CpuSeconds;
+using qvr::bench::Timed;
+using qvr::bench::StatusKb;
+using qvr::bench::Canvas;
 
 constexpr int kCollectionBoats = 20000;
 constexpr int kRaceBoats = 1000;
@@ -83,19 +90,6 @@ const std::string& RaceFile(qvr::fleetgen::RaceKind kind) {
     static const std::string predefined = MadeFile(
         "predefined.xml", qvr::fleetgen::RaceDocument(2, kRaceBoats, RaceKind::Predefined));
     return kind == RaceKind::Course ? course : predefined;
-}
-
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-template <class Work>
-double Timed(Work&& work) {
-    const double start = CpuSeconds();
-    work();
-    return CpuSeconds() - start;
 }
 
 // Once each before timing: the first pass over fresh memory pays for page faults and caches
@@ -227,15 +221,6 @@ void BM_LoadShareOfBareParse(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadShareOfBareParse)->Apply(Repeated)->Iterations(5);
 
-long StatusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-    }
-    return 0;
-}
-
 // Peak memory of loading the file as `qvr list` and the browser do, over the file's size: the
 // process's peak resident size is reset just before the load (Linux), so what it reaches is the
 // load's own peak above what the process already held.
@@ -308,13 +293,6 @@ BENCHMARK_CAPTURE(BM_ScoreOverBareParse, PredefinedCourse, qvr::fleetgen::RaceKi
     ->Iterations(5);
 
 // --- 5. Polar diagram paint --------------------------------------------------------------------
-
-QImage Canvas() {
-    QImage image(1000, 600, QImage::Format_RGB32);
-    image.setDotsPerMeterX(3780);
-    image.setDotsPerMeterY(3780);
-    return image;
-}
 
 void BM_PolarPaintOverChartPaint(benchmark::State& state) {
     const std::string record = qvr::fleetgen::ToJsonRecord(qvr::fleetgen::MakeBoat(2, 0));

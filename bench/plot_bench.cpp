@@ -8,15 +8,11 @@
 #include "plotting/curve_graphic.h"
 #include "plotting/polar_diagram.h"
 #include "tools/fleetgen/fleet.h"
+#include "bench/canvas.h"
 
 namespace {
 
-QImage Canvas() {
-    QImage image(1000, 600, QImage::Format_RGB32);
-    image.setDotsPerMeterX(3780);
-    image.setDotsPerMeterY(3780);
-    return image;
-}
+using qvr::bench::Canvas;
 
 void BM_ChartPaint(benchmark::State& state) {
     QImage image = Canvas();

@@ -6,9 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,6 +23,7 @@
 #include "app/drawing_frame.h"
 #include "app/logic/edited_race.h"
 #include "app/logic/race_texts.h"
+#include "app/logic/recent_files.h"
 #include "app/models/race_table_model.h"
 #include "app/results_actions.h"
 #include "app/select_boats_dialog.h"
@@ -64,14 +63,6 @@ QAction* MakeAction(const QString& caption, const QString& hint, const QKeySeque
     // Several editors share these keys in one MDI area; only the one with the focus takes them.
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     return action;
-}
-
-// Two paths name the same file when the file system resolves them to the same file; letter case
-// counts, as it does on Linux.
-QString CanonicalPath(const QString& path) {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
 QStringList PredefinedCurveList() {
@@ -638,11 +629,12 @@ void TGetRace::closeEvent(QCloseEvent* event) {
 }
 
 TGetRace* TGetRace::CreateGet(QMdiArea& area, const QString& fileName, UserPrompts& prompts) {
-    const QString wanted = fileName.isEmpty() ? QString() : CanonicalPath(fileName);
+    // Paths compare as the file system resolves them, letter case counting as it does on Linux.
+    const std::string wanted = QFile::encodeName(fileName).toStdString();
     for (QMdiSubWindow* window : area.subWindowList()) {
         auto* editor = qobject_cast<TGetRace*>(window->widget());
-        if (!editor || editor->FileName().isEmpty() != wanted.isEmpty()) continue;
-        if (!wanted.isEmpty() && CanonicalPath(editor->FileName()) != wanted) continue;
+        if (!editor || editor->Race().FileName().empty() != wanted.empty()) continue;
+        if (!wanted.empty() && !SameFilePath(editor->Race().FileName(), wanted)) continue;
         if (window->isMinimized()) window->showNormal();
         area.setActiveSubWindow(window);
         editor->show();

@@ -2,13 +2,13 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPdfWriter>
 #include <QTextDocument>
 
 #include "app/comparison_window.h"
+#include "app/logic/recent_files.h"
 #include "app/logic/results_file.h"
 #include "app/user_prompts.h"
 #include "engine/atomic_file.h"
@@ -54,10 +54,10 @@ std::string ResultsPdf(const PublishedResults& results) {
 
 // The subwindow of the MDI area that compares the race file, if one does.
 QMdiSubWindow* FindComparison(QMdiArea& area, const QString& raceFile) {
-    const QString wanted = QFileInfo(raceFile).canonicalFilePath();
+    const std::string wanted = QFile::encodeName(raceFile).toStdString();
     for (QMdiSubWindow* window : area.subWindowList()) {
         const auto* compare = qobject_cast<TCompareMethods*>(window->widget());
-        if (compare && QFileInfo(compare->FileName()).canonicalFilePath() == wanted) {
+        if (compare && SameFilePath(QFile::encodeName(compare->FileName()).toStdString(), wanted)) {
             return window;
         }
     }

@@ -27,7 +27,6 @@
 #include "app/widgets/frozen_table_view.h"
 #include "certificates/extended_boat.h"
 #include "engine/atomic_file.h"
-#include "engine/errors.h"
 #include "plotting/curve_graphic.h"
 #include "plotting/polar_diagram.h"
 #include "sources/collection_loader.h"
@@ -268,7 +267,7 @@ void TListRMS::ShowCurrentBoat() {
         DrawFrame1->SetCurveGraphic(nullptr);
         DrawFrame1->Redraw();
         ShowCoefficients(nullptr);
-        prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
+        prompts_.ShowFailure(this, e);
     }
 }
 
@@ -301,7 +300,7 @@ std::unique_ptr<TQVRBoat2> TListRMS::CurrentBoat() {
         return TQVRBoat::Create<TQVRBoat2>(
             boats.Text(static_cast<size_t>(row), boats.ColumnIndex("RMS")));
     } catch (const std::exception& e) {
-        prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
+        prompts_.ShowFailure(this, e);
         return nullptr;
     }
 }
@@ -326,7 +325,7 @@ void TListRMS::SaveExport(const QString& title, const QString& filter, const QSt
     try {
         WriteFileAtomically(QFile::encodeName(*file).toStdString(), text);
     } catch (const std::exception& e) {
-        prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
+        prompts_.ShowFailure(this, e);
     }
 }
 
@@ -338,7 +337,7 @@ void TListRMS::ExportCurveTable() {
         SaveExport(tr("Export Curve Table"), tr("Curve tables (*.txt)"),
                    ExportFileName(*boat, tr("curves")), text);
     } catch (const std::exception& e) {
-        prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
+        prompts_.ShowFailure(this, e);
     }
 }
 
@@ -354,7 +353,7 @@ void TListRMS::ExportExpeditionPolar() {
         SaveExport(tr("Export Expedition Polar"), tr("Expedition polars (*.txt)"),
                    ExportFileName(*boat, tr("expedition")), text);
     } catch (const std::exception& e) {
-        prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
+        prompts_.ShowFailure(this, e);
     }
 }
 
@@ -365,7 +364,7 @@ void TListRMS::CopyCurveTable() {
         QGuiApplication::clipboard()->setText(
             QString::fromStdString(boat->CurvesToString(UserNumberLocale())));
     } catch (const std::exception& e) {
-        prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
+        prompts_.ShowFailure(this, e);
     }
 }
 
@@ -399,7 +398,7 @@ QMdiSubWindow* OpenCertificateBrowser(QMdiArea& area, const QString& fileName,
         browser->show();
         return window;
     } catch (const std::exception& e) {
-        prompts.ShowError(&area, QString::fromStdString(DescribeError(e)));
+        prompts.ShowFailure(&area, e);
         return nullptr;
     }
 }

@@ -18,7 +18,6 @@
 #include "app/user_prompts.h"
 #include "certificates/countries.h"
 #include "engine/atomic_file.h"
-#include "engine/errors.h"
 #include "sources/collection_loader.h"
 
 namespace qvr {
@@ -98,7 +97,7 @@ void DownloadCertificates(QMdiArea& area, UserPrompts& prompts) {
     try {
         settings = ServiceSettings::Current();
     } catch (const std::exception& e) {
-        prompts.ShowError(&area, QString::fromStdString(DescribeError(e)));
+        prompts.ShowFailure(&area, e);
         return;
     }
     DownloadCertificates(area, prompts, settings);
@@ -137,7 +136,7 @@ void DownloadCertificates(QMdiArea& area, UserPrompts& prompts, const ServiceSet
     try {
         WriteFileAtomically(QFile::encodeName(*file).toStdString(), body);
     } catch (const std::exception& e) {
-        prompts.ShowError(&area, QString::fromStdString(DescribeError(e)));
+        prompts.ShowFailure(&area, e);
         return;
     }
     if (QMdiSubWindow* window = OpenCertificateBrowser(area, *file, prompts)) {

@@ -197,7 +197,7 @@ void TDrawFrame::SavePngExecute() {
         }
         WritePng(picture, path);
     } catch (const std::exception& e) {
-        prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
+        prompts_.ShowFailure(this, e);
     }
 }
 
@@ -205,7 +205,7 @@ void TDrawFrame::ClipboardCopyExecute() {
     try {
         QGuiApplication::clipboard()->setImage(Picture());
     } catch (const std::exception& e) {
-        prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
+        prompts_.ShowFailure(this, e);
     }
 }
 

@@ -107,7 +107,7 @@ Tfmain::Tfmain(UserPrompts& prompts, const QString& recentFileName,
     try {
         FRecent.Load(LocalName(FRecentFileName));
     } catch (const std::exception& e) {
-        prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
+        prompts_.ShowFailure(this, e);
     }
     ShowRecentMenu();
 }

@@ -29,7 +29,6 @@
 #include "app/select_boats_dialog.h"
 #include "app/user_prompts.h"
 #include "app/widgets/data_grid.h"
-#include "engine/errors.h"
 #include "engine/race_document.h"
 #include "plotting/curve_graphic.h"
 #include "plotting/polar_diagram.h"
@@ -194,7 +193,7 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
         try {
             race_->Tables().Race.SetCell(0, field, std::move(value));
         } catch (const std::exception& e) {
-            ShowError(e);
+            prompts_.ShowFailure(this, e);
             RefreshRaceFields();
         }
     };
@@ -286,7 +285,7 @@ void TGetRace::SetUpGrids() {
                     try {
                         model->Table()->MoveTo(static_cast<size_t>(current.row()));
                     } catch (const std::exception& e) {
-                        ShowError(e);
+                        prompts_.ShowFailure(this, e);
                     }
                 });
         connect(grid, &TDataGrid::DeleteRowRequested, this,
@@ -404,10 +403,6 @@ void TGetRace::UpdateCaption() {
     UpdateActions();
 }
 
-void TGetRace::ShowError(const std::exception& e) {
-    prompts_.ShowError(this, QString::fromStdString(DescribeError(e)));
-}
-
 void TGetRace::CommitEdits() {
     LegsGrid->CommitEdit();
     RsltGrid->CommitEdit();
@@ -482,7 +477,7 @@ void TGetRace::ShowBoat() {
         DrawFrame1->SetPolarDiagram(nullptr);
         DrawFrame1->SetCurveGraphic(nullptr);
         DrawFrame1->Redraw();
-        ShowError(e);
+        prompts_.ShowFailure(this, e);
     }
 }
 
@@ -493,7 +488,7 @@ bool TGetRace::aSaveExecute() {
         race_->SaveRace();
         return true;
     } catch (const std::exception& e) {
-        ShowError(e);
+        prompts_.ShowFailure(this, e);
         return false;
     }
 }
@@ -506,7 +501,7 @@ bool TGetRace::aSaveAsExecute() {
     try {
         race_->SaveRaceAs(QFile::encodeName(*file).toStdString());
     } catch (const std::exception& e) {
-        ShowError(e);
+        prompts_.ShowFailure(this, e);
         return false;
     }
     UpdateCaption();
@@ -532,7 +527,7 @@ bool TGetRace::aCalcCorrExecute() {
         QApplication::restoreOverrideCursor();
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        ShowError(e);
+        prompts_.ShowFailure(this, e);
         return false;
     }
     rslt.SortBy(RsltField::CorrectedSeconds);
@@ -552,7 +547,7 @@ bool TGetRace::AddBoatsFrom(const QString& rmsFile) {
     try {
         dialog.Load(rmsFile);
     } catch (const std::exception& e) {
-        ShowError(e);
+        prompts_.ShowFailure(this, e);
         return false;
     }
     // The race's boats start selected; unmarking one does not take it out of the race.
@@ -562,7 +557,7 @@ bool TGetRace::AddBoatsFrom(const QString& rmsFile) {
         race_->AddBoats(dialog.SelectedRMS());
         return true;
     } catch (const std::exception& e) {
-        ShowError(e);
+        prompts_.ShowFailure(this, e);
         return false;
     }
 }
@@ -575,7 +570,7 @@ void TGetRace::DeleteRow(TDataGrid* grid, RaceTableModel* model) {
     try {
         table.Delete();
     } catch (const std::exception& e) {
-        ShowError(e);
+        prompts_.ShowFailure(this, e);
     }
 }
 
@@ -593,7 +588,7 @@ void TGetRace::InsertLeg(bool append) {
         legs.Post();
     } catch (const std::exception& e) {
         legs.Cancel();
-        ShowError(e);
+        prompts_.ShowFailure(this, e);
     }
 }
 
@@ -602,7 +597,7 @@ void TGetRace::RsltGridTitleButtonClick(int column) {
     try {
         race_->Tables().Rslt.SortBy(WRslt->Field(column));
     } catch (const std::exception& e) {
-        ShowError(e);
+        prompts_.ShowFailure(this, e);
     }
     // The header view marks the clicked title itself; the blue title is the model's.
     RsltGrid->SetSortedColumn(-1);
@@ -650,7 +645,7 @@ TGetRace* TGetRace::Create(QMdiArea& area, const QString& fileName, UserPrompts&
         editor->show();
         return editor;
     } catch (const std::exception& e) {
-        prompts.ShowError(&area, QString::fromStdString(DescribeError(e)));
+        prompts.ShowFailure(&area, e);
         return nullptr;
     }
 }

@@ -104,7 +104,6 @@ private:
     void UpdateActions();
     QMdiArea* EnclosingArea() const;
     void UpdateCaption();
-    void ShowError(const std::exception& e);
     // Ends any edit open in the grids: stores it, or drops it.
     void CommitEdits();
 

@@ -80,7 +80,7 @@ QMdiSubWindow* OpenComparisonWindow(QMdiArea& area, const QString& raceFile, Use
         compare->show();
         return window;
     } catch (const std::exception& e) {
-        prompts.ShowError(&area, QString::fromStdString(DescribeError(e)));
+        prompts.ShowFailure(&area, e);
         return nullptr;
     }
 }
@@ -108,7 +108,7 @@ void ExportResults(QWidget* parent, const QString& raceFile, UserPrompts& prompt
                 break;
         }
     } catch (const std::exception& e) {
-        prompts.ShowError(parent, QString::fromStdString(DescribeError(e)));
+        prompts.ShowFailure(parent, e);
     }
 }
 
@@ -119,7 +119,7 @@ void PrintResults(QWidget* parent, const QString& raceFile, UserPrompts& prompts
         results = ReadResults(raceFile);
         html = ResultsHtml(results);
     } catch (const std::exception& e) {
-        prompts.ShowError(parent, QString::fromStdString(DescribeError(e)));
+        prompts.ShowFailure(parent, e);
         return;
     }
     prompts.PreviewPrint(parent, ResultsTitle(results),

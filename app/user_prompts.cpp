@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "app/select_boats_dialog.h"
+#include "engine/errors.h"
 
 namespace qvr {
 namespace {
@@ -54,6 +55,10 @@ bool DialogPrompts::AskYesNo(QWidget* parent, const QString& question) {
 
 void DialogPrompts::ShowError(QWidget* parent, const QString& message) {
     QMessageBox::critical(parent, QApplication::applicationDisplayName(), message);
+}
+
+void UserPrompts::ShowFailure(QWidget* parent, const std::exception& error) {
+    ShowError(parent, QString::fromStdString(DescribeError(error)));
 }
 
 void DialogPrompts::Beep() { QApplication::beep(); }

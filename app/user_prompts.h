@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -45,6 +46,8 @@ public:
     virtual std::optional<QString> AskOpenFileName(QWidget* parent, const FileRequest& request) = 0;
     virtual bool AskYesNo(QWidget* parent, const QString& question) = 0;
     virtual void ShowError(QWidget* parent, const QString& message) = 0;
+    // Shows an error as "<kind>: <message>", the form every window uses.
+    void ShowFailure(QWidget* parent, const std::exception& error);
     virtual void Beep() = 0;
     // Shows the pages in a print preview, from which the user prints them on a printer of their
     // choice, or closes it.

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "engine/atomic_file.h"
 #include "engine/race.h"
+#include "engine/race_document.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace {
@@ -32,7 +33,7 @@ void BM_ScoreRaceFile(benchmark::State& state, RaceKind kind) {
     const std::string path = TempPath("race.xml");
     qvr::WriteFileAtomically(path, RaceText(kind));
     for (auto _ : state) {
-        pugi::xml_document doc = qvr::cli::LoadXmlFile(path, qvr::cli::ReadTextFile(path));
+        pugi::xml_document doc = qvr::ParseRaceDocument(path, qvr::cli::ReadTextFile(path));
         qvr::TQVRRace race(doc.document_element());
         race.Score();
         std::ostringstream xml;

@@ -69,9 +69,6 @@ std::string RecordText(const std::string& path, InputKind kind = InputKind::Reco
 }  // namespace qvr::cli
 
 namespace qvr::cli {
-// A well-formed XML document with a root element, or the general error naming the file and the
-// offset of the fault.
-pugi::xml_document LoadXmlFile(const std::string& path, const std::string& text);
 // The same read straight from the file, without copies of its text; `bytes` gets its size.
 pugi::xml_document ReadXmlFile(const std::string& path, size_t* bytes = nullptr);
 }  // namespace qvr::cli

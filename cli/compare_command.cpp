@@ -194,7 +194,7 @@ int CompareCommand(const std::vector<std::string>& argv, std::ostream& out) {
         throw UsageError("--json and --csv exclude each other");
     }
     const std::string& input = args.Positional()[0];
-    const pugi::xml_document doc = LoadXmlFile(input, ReadTextFile(input));
+    const pugi::xml_document doc = ParseRaceDocument(input, ReadTextFile(input));
     const MethodComparison comparison = CompareScoringMethods(doc.document_element());
     if (args.Flag("--csv")) {
         out << ComparisonCsv(comparison);

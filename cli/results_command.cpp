@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "engine/atomic_file.h"
 #include "engine/errors.h"
+#include "engine/race_document.h"
 #include "results/published_results.h"
 
 namespace qvr::cli {
@@ -26,7 +27,7 @@ int ResultsCommand(const std::vector<std::string>& argv, std::ostream& out) {
         throw Exception(output + ": the results would replace the race file itself");
     }
 
-    const pugi::xml_document doc = LoadXmlFile(input, ReadTextFile(input));
+    const pugi::xml_document doc = ParseRaceDocument(input, ReadTextFile(input));
     const PublishedResults results = ReadPublishedResults(doc.document_element());
     const std::string text = format == "csv" ? ResultsCsv(results) : ResultsHtml(results);
     if (output.empty()) {

@@ -19,6 +19,7 @@
 #include "engine/errors.h"
 #include "engine/numfmt.h"
 #include "engine/race.h"
+#include "engine/race_document.h"
 #include "results/placing.h"
 
 namespace qvr::cli {
@@ -66,17 +67,6 @@ public:
 
 }  // namespace
 
-pugi::xml_document LoadXmlFile(const std::string& path, const std::string& text) {
-    pugi::xml_document doc;
-    const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size());
-    if (!result) {
-        throw Exception(path + ": XML parse error at offset " + std::to_string(result.offset) +
-                        ": " + result.description());
-    }
-    if (!doc.document_element()) throw Exception(path + ": the document has no root element");
-    return doc;
-}
-
 pugi::xml_document ReadXmlFile(const std::string& path, size_t* bytes) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw Exception("Cannot open file \"" + path + "\": " + std::strerror(errno));
@@ -86,7 +76,7 @@ pugi::xml_document ReadXmlFile(const std::string& path, size_t* bytes) {
     // reads what may be read and refuses the rest.
     if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
         close(fd);
-        return LoadXmlFile(path, ReadTextFile(path));
+        return ParseRaceDocument(path, ReadTextFile(path));
     }
     const size_t size = file.st_size > 0 ? static_cast<size_t>(file.st_size) : 0;
     char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size + 1));
@@ -103,7 +93,7 @@ pugi::xml_document ReadXmlFile(const std::string& path, size_t* bytes) {
     close(fd);
     if (!whole) {
         if (buffer) pugi::get_memory_deallocation_function()(buffer);
-        return LoadXmlFile(path, ReadTextFile(path));
+        return ParseRaceDocument(path, ReadTextFile(path));
     }
     if (bytes) *bytes = got;
     pugi::xml_document doc;

@@ -18,6 +18,17 @@ std::string Where(pugi::xml_attribute attr) {
 
 }  // namespace
 
+pugi::xml_document ParseRaceDocument(const std::string& path, std::string_view text) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size());
+    if (!result) {
+        throw Exception(path + ": XML parse error at offset " + std::to_string(result.offset) +
+                        ": " + result.description());
+    }
+    if (!doc.document_element()) throw Exception(path + ": the document has no root element");
+    return doc;
+}
+
 TDateTime AttrToDateTime(pugi::xml_attribute Attr, TDateTime Default) {
     if (!Attr) return Default;
     return ParseIso8601(Attr.value()).value_or(Default);

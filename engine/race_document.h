@@ -34,6 +34,10 @@ struct TQVRLeg {
     TQVRPredefinedCurve PredefinedCurve = pdcNone;
 };
 
+// A race file's text as a well-formed document with a root element; a text that is not XML
+// fails with the file's name and the parser's message and offset.
+pugi::xml_document ParseRaceDocument(const std::string& path, std::string_view text);
+
 // Absent: the default; otherwise ISO 8601 (an offset is removed), text that does not parse: the
 // default.
 TDateTime AttrToDateTime(pugi::xml_attribute Attr, TDateTime Default);

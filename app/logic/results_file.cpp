@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "engine/errors.h"
+#include "engine/input_file.h"
+#include "engine/race_document.h"
 #include "engine/text.h"
 
 namespace qvr {
@@ -22,14 +24,7 @@ pugi::xml_document ReadRaceFile(const std::string& fileName) {
     if (!std::filesystem::exists(fileName, error)) {
         throw Exception("File \"" + fileName + "\" does not exist");
     }
-    pugi::xml_document doc;
-    const pugi::xml_parse_result result = doc.load_file(fileName.c_str());
-    if (!result) {
-        throw Exception(fileName + ": XML parse error at offset " + std::to_string(result.offset) +
-                        ": " + result.description());
-    }
-    if (!doc.document_element()) throw Exception(fileName + ": the document has no root element");
-    return doc;
+    return ParseRaceDocument(fileName, ReadInputFile(fileName, InputKind::Document));
 }
 
 ResultsFormat CheckResultsTarget(const std::string& output, const std::string& raceFile) {

@@ -4,6 +4,7 @@
 #include <limits>
 #include <numbers>
 
+#include "certificates/export_text.h"
 #include "certificates/extended_boat.h"
 #include "certificates/scoring_types.h"
 #include "engine/numfmt.h"
@@ -14,18 +15,6 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 double CosDeg(double degrees) { return std::cos(degrees * (std::numbers::pi / 180)); }
-
-// "#0.#" / "#0.##": at most `decimals` decimals, trailing zeros and a bare separator dropped.
-std::string Pattern(double value, int decimals, char separator = '.') {
-    std::string text = FormatFixed(value + 0.0, decimals);  // + 0.0: no "-0"
-    if (text.find('.') != std::string::npos) {
-        while (text.back() == '0') text.pop_back();
-        if (text.back() == '.') text.pop_back();
-    }
-    if (text == "-0") text = "0";
-    std::replace(text.begin(), text.end(), '.', separator);
-    return text;
-}
 
 struct PolarPoint {  // a true wind angle and the allowance (s/NM) of sailing at it
     double TWA;
@@ -48,14 +37,25 @@ void AppendRow(std::string& text, double label, std::vector<PolarPoint> row) {
     text += FloatToStr(label);
     for (const PolarPoint& p : row) {
         text += '\t';
-        text += Pattern(RoundToStep(p.TWA, 1), 1);
+        text += PatternText(RoundToStep(p.TWA, 1), 1);
         text += '\t';
-        text += Pattern(RoundToStep(3600 / p.H, 2), 2);
+        text += PatternText(RoundToStep(3600 / p.H, 2), 2);
     }
     text += '\n';
 }
 
 }  // namespace
+
+std::string PatternText(double value, int decimals, char separator) {
+    std::string text = FormatFixed(value + 0.0, decimals);  // + 0.0: no "-0"
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    if (text == "-0") text = "0";
+    std::replace(text.begin(), text.end(), '.', separator);
+    return text;
+}
 
 std::string TQVRBoat2::CurvesToString(const std::locale& locale) {
     const char separator = std::use_facet<std::numpunct<char>>(locale).decimal_point();
@@ -67,7 +67,7 @@ std::string TQVRBoat2::CurvesToString(const std::locale& locale) {
         if (!table) return;
         for (double v : table->GetArray()) {
             text += '\t';
-            text += Pattern(RoundToStep(v, 1), 2, separator);
+            text += PatternText(RoundToStep(v, 1), 2, separator);
         }
     };
     row("beatangles", BeatAngles.get());

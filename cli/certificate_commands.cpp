@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 #include "certificates/extended_boat.h"
+#include "certificates/polar_files.h"
 #include "certificates/scoring_types.h"
 #include "cli/args.h"
 #include "cli/commands.h"
+#include "engine/atomic_file.h"
 #include "engine/errors.h"
 #include "engine/input_file.h"
 #include "engine/numfmt.h"
@@ -22,12 +25,69 @@ std::string RecordText(const std::string& path, InputKind kind) {
     return text;
 }
 
-int ExportCommand(const std::vector<std::string>& argv, std::ostream& out) {
-    const Args args(argv, {"--low-wind"}, {"--id"});
-    const auto& pos = args.Positional();
-    if (pos.size() != 2 || (pos[0] != "curves" && pos[0] != "expedition")) {
-        throw UsageError("export needs curves FILE or expedition FILE");
+// The record text of the Nth boat (from 1) of a collection, or of a file holding one record.
+std::string BoatRecord(const std::string& path, int n) {
+    // Decoded, trailing line breaks dropped; a collection's lines are measured one by one.
+    const std::string text = RecordText(path, InputKind::Collection);
+    const bool collection =
+        (text.rfind('{', 0) == 0 && text.find("\"rms\"") != std::string::npos) ||
+        (text.rfind('{', 0) != 0 && text.find('\n') != std::string::npos);
+    if (!collection) {
+        if (n != 1) throw UsageError("--boat: " + path + " holds one certificate");
+        return text;
     }
+    // The text is read and decoded once; the loader reads it as it stands.
+    DataTable boats(TDMRMS::BoatColumns());
+    boats.SetReadOnly(false);
+    try {
+        TDMRMS::LoadData(text, TextEncoding::UTF8, boats);
+    } catch (const Exception& e) {
+        throw Exception(path + ": " + e.Message());
+    }
+    if (n < 1 || static_cast<size_t>(n) > boats.RowCount()) {
+        throw UsageError("--boat: " + path + " holds " + std::to_string(boats.RowCount()) +
+                         " certificates");
+    }
+    return boats.Text(static_cast<size_t>(n - 1), boats.ColumnIndex("RMS"));
+}
+
+
+int BoatNumberArg(const Args& args) {
+    const double boat = NumberArg("--boat", args.Value("--boat", "1"));
+    if (!(boat >= 1 && boat <= 1e9)) throw UsageError("--boat: a number from 1");
+    return static_cast<int>(boat);
+}
+
+namespace {
+
+// export polar: the boat's polar for a routing program, to a file (atomically) or the output.
+int ExportPolar(const Args& args, std::ostream& out) {
+    const std::string name = args.Value("--format");
+    const std::optional<PolarFileFormat> format = PolarFileFormatNamed(name);
+    if (!format) {
+        throw UsageError(args.Has("--format") ? "--format: unknown polar format " + name
+                                              : "export polar needs --format");
+    }
+    const auto boat =
+        TQVRBoat::Create<TQVRBoat2>(BoatRecord(args.Positional()[1], BoatNumberArg(args)));
+    const std::string text = WritePolarFile(MakeBoatPolarTable(*boat), *format);
+    if (args.Has("-o")) {
+        WriteFileAtomically(args.Value("-o"), text);
+    } else {
+        out << text;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int ExportCommand(const std::vector<std::string>& argv, std::ostream& out) {
+    const Args args(argv, {"--low-wind", "--boat", "--format", "-o"}, {"--id"});
+    const auto& pos = args.Positional();
+    if (pos.size() != 2 || (pos[0] != "curves" && pos[0] != "expedition" && pos[0] != "polar")) {
+        throw UsageError("export needs curves FILE, expedition FILE or polar FILE");
+    }
+    if (pos[0] == "polar") return ExportPolar(args, out);
     const auto boat = TQVRBoat::Create<TQVRBoat2>(RecordText(pos[1]));
     if (pos[0] == "curves") {
         std::string text = boat->CurvesToString();

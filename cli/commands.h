@@ -66,6 +66,12 @@ std::string ReadTextFile(const std::string& path);
 // breaks that end the file. A file of one record is at most MaxRecordBytes.
 std::string RecordText(const std::string& path, InputKind kind = InputKind::Record);
 
+// The record text of the Nth boat (from 1) of a collection, or of a file holding one record.
+std::string BoatRecord(const std::string& path, int n);
+class Args;
+// --boat N (default 1), a usage error for anything but a number from 1.
+int BoatNumberArg(const Args& args);
+
 }  // namespace qvr::cli
 
 namespace qvr::cli {

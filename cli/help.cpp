@@ -51,12 +51,19 @@ const std::vector<CommandHelp>& Commands() {
           {"--format csv|html", "CSV with a header line, or one self-contained HTML page"},
           {"-o OUT", "write the results to this file atomically (else to standard output)"}}},
         {"export",
-         {"export curves FILE", "export expedition FILE [--id] [--low-wind LOWWS:ORIGIN]"},
-         "Print a boat's curves as the tab-separated curve table, or its polar for Expedition.",
-         {{"FILE", "one certificate record"},
+         {"export curves FILE", "export expedition FILE [--id] [--low-wind LOWWS:ORIGIN]",
+          "export polar FILE [--boat N] --format qtvlm|opencpn|predictwind|csv [-o OUT]"},
+         "Print a boat's curves as the tab-separated curve table, or its polar for Expedition "
+         "or for a routing program.",
+         {{"FILE", "one certificate record (polar: or a collection)"},
           {"--id", "expedition: add the identification line"},
           {"--low-wind LOWWS:ORIGIN",
-           "expedition: add a row labelled LOWWS knots, interpolated at ORIGIN knots"}}},
+           "expedition: add a row labelled LOWWS knots, interpolated at ORIGIN knots"},
+          {"--boat N", "polar: the Nth boat of a collection (default 1)"},
+          {"--format qtvlm|opencpn|predictwind|csv",
+           "polar: the file layout of qtVlm, OpenCPN weather routing, PredictWind, or a plain "
+           "table"},
+          {"-o OUT", "polar: write the file here atomically (else to standard output)"}}},
         {"types",
          {"types [--country ID]"},
          "List the scoring types: display name, country, kind, file code, origin, families.",
@@ -115,6 +122,8 @@ void PrintSynopses(const CommandHelp& command, std::ostream& out) {
 }
 
 }  // namespace
+
+const std::vector<CommandHelp>& AllCommandHelp() { return Commands(); }
 
 const CommandHelp* FindCommandHelp(std::string_view name) {
     for (const auto& command : Commands()) {

@@ -20,6 +20,8 @@ struct CommandHelp {
     std::vector<OptionHelp> options;
 };
 
+// Every command, in the order of the overview (what completion and the manual pages list).
+const std::vector<CommandHelp>& AllCommandHelp();
 // The command of that name, or nullptr.
 const CommandHelp* FindCommandHelp(std::string_view name);
 

@@ -7,6 +7,7 @@ QVR_PACKAGES=(
   qt6-base-dev libpng-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev openssl
   xvfb xauth xdotool
+  desktop-file-utils appstream dpkg-dev shared-mime-info libglib2.0-bin groff-base
 )
 
 qvr_install_packages() {

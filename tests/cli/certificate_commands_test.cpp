@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -58,6 +59,44 @@ TEST_F(CertificateCommands, ExportExpedition) {
 
     EXPECT_EQ(Run({"export", "expedition", path_, "--low-wind", "4"}), 2);
     EXPECT_EQ(Run({"export", "polar", path_}), 2);
+}
+
+TEST_F(CertificateCommands, ExportPolarOfACollectionsBoatToAFile) {
+    const std::string third = fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 5, 2024));
+    const std::string fleet = Write("fleet.json", "{\"rms\":[" + fleetgen::ToJsonRecord(boat_) +
+                                                      "," + third + "]}");
+    const std::string alone = Write("third.json", third);
+    ASSERT_EQ(Run({"export", "polar", alone, "--format", "opencpn"}), 0) << err_;
+    const std::string expected = out_;
+    EXPECT_EQ(expected.rfind("twa/tws;6;8;10;12;14;16;20;24\n0;0;0;0;0;0;0;0;0\n", 0), 0u)
+        << expected;
+
+    const std::string file = Path("boat.pol");
+    ASSERT_EQ(Run({"export", "polar", fleet, "--boat", "2", "--format", "OpenCPN", "-o", file}), 0)
+        << err_;
+    EXPECT_EQ(out_, "");
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
+
+    const struct {
+        std::vector<std::string> argv;
+        int status;
+        const char* err;
+    } mistakes[] = {
+        {{"export", "polar", alone, "--format", "kml"}, 2,
+         "qvr export: --format: unknown polar format kml\n"},
+        {{"export", "polar", fleet, "--boat", "3", "--format", "csv"}, 2,
+         "qvr export: --boat: "},
+        {{"export", "polar", alone, "--boat", "2", "--format", "csv"}, 2,
+         "qvr export: --boat: "},
+        {{"export", "polar", Write("bare.json", R"({"Allowances":{"WindSpeeds":[6,8]}})"),
+          "--format", "csv"},
+         1, "EQVRException: "},
+    };
+    for (const auto& m : mistakes) {
+        EXPECT_EQ(Run(m.argv), m.status) << m.argv[2];
+        EXPECT_EQ(err_.rfind(m.err, 0), 0u) << err_;
+    }
 }
 
 TEST_F(CertificateCommands, CoefficientsThatAreSet) {

@@ -26,6 +26,7 @@
 #include "app/user_prompts.h"
 #include "app/widgets/frozen_table_view.h"
 #include "certificates/extended_boat.h"
+#include "certificates/polar_files.h"
 #include "engine/atomic_file.h"
 #include "plotting/curve_graphic.h"
 #include "plotting/polar_diagram.h"
@@ -92,6 +93,7 @@ TListRMS::TListRMS(const QString& ARMS, UserPrompts& prompts, QWidget* parent)
       aExportCurveTable(MakeAction(tr("Export Curve Table…"), this)),
       aExportExpedition(MakeAction(tr("Export Expedition Polar…"), this)),
       aCopyCurveTable(MakeAction(tr("Copy Curve Table"), this)),
+      aExportPolar(MakeAction(tr("Export Polar…"), this)),
       GridMenu(new QMenu(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -123,7 +125,9 @@ TListRMS::TListRMS(const QString& ARMS, UserPrompts& prompts, QWidget* parent)
     connect(aExportCurveTable, &QAction::triggered, this, &TListRMS::ExportCurveTable);
     connect(aExportExpedition, &QAction::triggered, this, &TListRMS::ExportExpeditionPolar);
     connect(aCopyCurveTable, &QAction::triggered, this, &TListRMS::CopyCurveTable);
-    const QList<QAction*> exports = {aExportCurveTable, aExportExpedition, aCopyCurveTable};
+    connect(aExportPolar, &QAction::triggered, this, &TListRMS::ExportRoutingPolar);
+    const QList<QAction*> exports = {aExportCurveTable, aExportExpedition, aExportPolar,
+                                     aCopyCurveTable};
     GridMenu->addActions(exports);
     // The right button makes its row current first, so the menu is the clicked boat's.
     for (QTableView* view : {static_cast<QTableView*>(Grid), Grid->FrozenView()}) {
@@ -287,7 +291,7 @@ void TListRMS::ShowCoefficients(const TQVRBoat2* boat) {
         Coefficients->setItem(r, 2, value);
     }
     // The exports need a boat that reads.
-    for (QAction* action : {aExportCurveTable, aExportExpedition, aCopyCurveTable}) {
+    for (QAction* action : {aExportCurveTable, aExportExpedition, aExportPolar, aCopyCurveTable}) {
         action->setEnabled(boat != nullptr);
     }
 }
@@ -352,6 +356,36 @@ void TListRMS::ExportExpeditionPolar() {
             boat->ToExpedition(options.IdentificationLine, options.LowWS, options.LowWSOrigin);
         SaveExport(tr("Export Expedition Polar"), tr("Expedition polars (*.txt)"),
                    ExportFileName(*boat, tr("expedition")), text);
+    } catch (const std::exception& e) {
+        prompts_.ShowFailure(this, e);
+    }
+}
+
+void TListRMS::ExportRoutingPolar() {
+    const auto boat = CurrentBoat();
+    if (!boat) return;
+    // qtVlm and spreadsheets both read ".csv": the file type picked tells them apart.
+    const std::pair<PolarFileFormat, QString> types[] = {
+        {PolarFileFormat::QtVlm, tr("qtVlm polars (*.csv)")},
+        {PolarFileFormat::OpenCPN, tr("OpenCPN weather routing polars (*.pol)")},
+        {PolarFileFormat::PredictWind, tr("PredictWind polars (*.txt)")},
+        {PolarFileFormat::Csv, tr("Spreadsheet tables (*.csv)")},
+    };
+    QStringList filters;
+    for (const auto& type : types) filters << type.second;
+    try {
+        const BoatPolarTable table = MakeBoatPolarTable(*boat);
+        QString proposed = ExportFileName(*boat, tr("polar"));
+        proposed = proposed.left(proposed.lastIndexOf('.')) + ".csv";
+        const std::optional<SavedFile> file = prompts_.AskSaveFileAndType(
+            this, {tr("Export Polar"), filters.join(";;"), "csv", proposed});
+        if (!file) return;
+        PolarFileFormat format = PolarFileFormat::QtVlm;
+        for (const auto& type : types) {
+            if (type.second == file->fileType) format = type.first;
+        }
+        WriteFileAtomically(QFile::encodeName(file->name).toStdString(),
+                            WritePolarFile(table, format));
     } catch (const std::exception& e) {
         prompts_.ShowFailure(this, e);
     }

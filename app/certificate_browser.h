@@ -4,7 +4,7 @@
 // diagram. "Check next" walks on from the current boat to the first whose chosen curve fails its
 // check. Only the current row's certificate is ever read: scrolling reads table cells alone.
 // For the current boat the window also lists the single-number coefficients its certificate sets
-// and exports its curve table and Expedition polar (to a file, atomically, or the curve table to
+// and exports its curve table, Expedition polar and routing polars (to a file, atomically, or the curve table to
 // the clipboard), the same texts as `qvr export`, from the grid's context menu or the bar.
 // The window owns its table; it deletes itself when closed.
 #pragma once
@@ -61,6 +61,9 @@ public:
     void ExportCurveTable();
     void ExportExpeditionPolar();
     void CopyCurveTable();
+    // "Export Polar…": the current boat's polar for a routing program, in the layout of the file
+    // type the user picks, byte for byte what `qvr export polar` writes.
+    void ExportRoutingPolar();
 
     QSize sizeHint() const override;
 
@@ -77,6 +80,7 @@ public:
     QAction* const aExportCurveTable;
     QAction* const aExportExpedition;
     QAction* const aCopyCurveTable;
+    QAction* const aExportPolar;
     QMenu* const GridMenu;
 
 private:

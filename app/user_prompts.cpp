@@ -15,7 +15,7 @@ namespace qvr {
 namespace {
 
 std::optional<QString> RunFileDialog(QWidget* parent, const FileRequest& request,
-                                     QFileDialog::AcceptMode mode) {
+                                     QFileDialog::AcceptMode mode, QString* fileType = nullptr) {
     QFileDialog dialog(parent, request.title, QString(), request.filter);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
@@ -35,6 +35,7 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileRequest& request
     }
     // Overwriting is confirmed by the dialog itself (its default).
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (fileType) *fileType = dialog.selectedNameFilter();
     return dialog.selectedFiles().constFirst();
 }
 
@@ -46,6 +47,32 @@ std::optional<QString> DialogPrompts::AskSaveFileName(QWidget* parent, const Fil
 
 std::optional<QString> DialogPrompts::AskOpenFileName(QWidget* parent, const FileRequest& request) {
     return RunFileDialog(parent, request, QFileDialog::AcceptOpen);
+}
+
+std::optional<SavedFile> UserPrompts::AskSaveFileAndType(QWidget* parent,
+                                                        const FileRequest& request) {
+    const std::optional<QString> name = AskSaveFileName(parent, request);
+    if (!name) return std::nullopt;
+    const QString fileName = QFileInfo(*name).fileName();
+    for (const QString& entry : request.filter.split(";;")) {
+        static const QRegularExpression patterns(QStringLiteral("\\(([^)]*)\\)"));
+        const QString inside = patterns.match(entry).captured(1);
+        for (const QString& pattern : inside.split(' ', Qt::SkipEmptyParts)) {
+            const QRegularExpression glob(QRegularExpression::wildcardToRegularExpression(pattern));
+            if (glob.match(fileName).hasMatch()) return SavedFile{*name, entry};
+        }
+    }
+    return SavedFile{*name, QString()};
+}
+
+std::optional<SavedFile> DialogPrompts::AskSaveFileAndType(QWidget* parent,
+                                                          const FileRequest& request) {
+    SavedFile saved;
+    const std::optional<QString> name =
+        RunFileDialog(parent, request, QFileDialog::AcceptSave, &saved.fileType);
+    if (!name) return std::nullopt;
+    saved.name = *name;
+    return saved;
 }
 
 bool DialogPrompts::AskYesNo(QWidget* parent, const QString& question) {

@@ -34,6 +34,12 @@ struct FileRequest {
     QString defaultName;  // the file proposed, with its folder; empty: none
 };
 
+// A file to save to and the file type (the filter's entry, as written) the user picked for it.
+struct SavedFile {
+    QString name;
+    QString fileType;
+};
+
 // Draws every page of a document onto the device it is given (a printer, a PDF writer).
 using PagePainter = std::function<void(QPagedPaintDevice&)>;
 
@@ -44,6 +50,10 @@ public:
     // Asks before replacing a file that exists; the folder must exist.
     virtual std::optional<QString> AskSaveFileName(QWidget* parent, const FileRequest& request) = 0;
     virtual std::optional<QString> AskOpenFileName(QWidget* parent, const FileRequest& request) = 0;
+    // The same, for callers whose file types share a suffix: also the type the user picked. By
+    // default the first of the filter's entries that the name matches.
+    virtual std::optional<SavedFile> AskSaveFileAndType(QWidget* parent,
+                                                        const FileRequest& request);
     virtual bool AskYesNo(QWidget* parent, const QString& question) = 0;
     virtual void ShowError(QWidget* parent, const QString& message) = 0;
     // Shows an error as "<kind>: <message>", the form every window uses.
@@ -63,6 +73,8 @@ class DialogPrompts : public UserPrompts {
 public:
     std::optional<QString> AskSaveFileName(QWidget* parent, const FileRequest& request) override;
     std::optional<QString> AskOpenFileName(QWidget* parent, const FileRequest& request) override;
+    std::optional<SavedFile> AskSaveFileAndType(QWidget* parent,
+                                                const FileRequest& request) override;
     bool AskYesNo(QWidget* parent, const QString& question) override;
     void ShowError(QWidget* parent, const QString& message) override;
     void Beep() override;

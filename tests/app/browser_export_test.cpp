@@ -1,5 +1,5 @@
 // A boat's texts from the certificate browser, as a user gets them: "Export Curve Table…",
-// "Export Expedition Polar…" and "Copy Curve Table" from the bar and from the grid's context
+// "Export Expedition Polar…", "Export Polar…" and "Copy Curve Table" from the bar and from the grid's context
 // menu, and the "Coefficients" list. Each must be byte for byte what `qvr export` and `qvr coefs`
 // give for the same record; a file that cannot be written is reported and nothing is left.
 #include <QAbstractItemView>
@@ -189,6 +189,34 @@ private slots:
         QCOMPARE(prompts->fileRequests.at(0).title, "Export Expedition Polar");
     }
 
+    // The file type picked chooses the layout; without one, the name's suffix does.
+    void routingPolarAsTheToolWritesIt_data() {
+        QTest::addColumn<QString>("fileType");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("qtVlm") << "qtVlm polars (*.csv)" << "boat.csv" << "qtvlm";
+        QTest::newRow("spreadsheet") << "Spreadsheet tables (*.csv)" << "boat.csv" << "csv";
+        QTest::newRow("PredictWind") << "PredictWind polars (*.txt)" << "boat.txt"
+                                     << "predictwind";
+        QTest::newRow("OpenCPN by its suffix") << "" << "boat.pol" << "opencpn";
+    }
+    void routingPolarAsTheToolWritesIt() {
+        QFETCH(QString, fileType);
+        QFETCH(QString, fileName);
+        QFETCH(QString, format);
+        Open("record-2024.json");
+        if (!fileType.isEmpty()) prompts->fileTypes << fileType;
+        const std::string written = ExportThroughBar(browser->aExportPolar, fileName);
+        const std::string expected = Qvr({"export", "polar", ExamplePath("record-2024.json"),
+                                          "--format", format.toStdString()});
+        QVERIFY(expected.size() > 100);
+        QCOMPARE(Text(written), Text(expected));
+        QCOMPARE(prompts->errors, QStringList());
+        const FileRequest& asked = prompts->fileRequests.at(0);
+        QCOMPARE(asked.title, "Export Polar");
+        QVERIFY(asked.defaultName.endsWith(" polar.csv"));
+    }
+
     void coefficientsAsTheToolListsThem_data() { curveTableAsTheToolWritesIt_data(); }
     void coefficientsAsTheToolListsThem() {
         QFETCH(QString, example);
@@ -230,7 +258,7 @@ private slots:
             QTRY_VERIFY(browser->GridMenu->isVisible());
             QCOMPARE(browser->GridMenu->actions(),
                      (QList<QAction*>{browser->aExportCurveTable, browser->aExportExpedition,
-                                      browser->aCopyCurveTable}));
+                                      browser->aExportPolar, browser->aCopyCurveTable}));
             browser->GridMenu->hide();
         }
         prompts->fileNames << dir->filePath("second.txt");
@@ -268,8 +296,8 @@ private slots:
 
     void anEmptyCollectionExportsNothing() {
         browser = std::make_unique<TListRMS>(WriteFile("empty.json", "{\"rms\":[]}"), *prompts);
-        for (QAction* action :
-             {browser->aExportCurveTable, browser->aExportExpedition, browser->aCopyCurveTable}) {
+        for (QAction* action : {browser->aExportCurveTable, browser->aExportExpedition,
+                                browser->aExportPolar, browser->aCopyCurveTable}) {
             QVERIFY(!action->isEnabled());
             QVERIFY(!BarButton(*browser, action)->isEnabled());
         }

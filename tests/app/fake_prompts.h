@@ -36,6 +36,15 @@ public:
     std::optional<QString> AskOpenFileName(QWidget*, const FileRequest& request) override {
         return NextFileName(request);
     }
+    // The file type picked with each answer that asks for one, in order; none left: the first
+    // type whose pattern the name matches.
+    QStringList fileTypes;
+    std::optional<SavedFile> AskSaveFileAndType(QWidget* parent,
+                                                const FileRequest& request) override {
+        std::optional<SavedFile> saved = UserPrompts::AskSaveFileAndType(parent, request);
+        if (saved && !fileTypes.isEmpty()) saved->fileType = fileTypes.takeFirst();
+        return saved;
+    }
     bool AskYesNo(QWidget*, const QString& question) override {
         questions << question;
         if (yesNoAnswers.empty()) return false;

@@ -52,7 +52,7 @@ $(diff <(echo "$expected") <(echo "$actual"))"
 [ "$(dpkg-deb -f "$deb" Package)" == "qvr-tester" ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" == "$version" ] || fail "package version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libqt6widgets6 libcurl4 libpng16-16; do
+for library in libc6 libqt6widgets6 libcurl4 libpng16-16 qt6-qpa-plugins; do
     [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 "$scratch/root/usr/bin/qvr" --version | grep -q "^qvr $version " || fail "the packaged qvr does not run"

@@ -4,9 +4,9 @@
 // diagram. "Check next" walks on from the current boat to the first whose chosen curve fails its
 // check. Only the current row's certificate is ever read: scrolling reads table cells alone.
 // For the current boat the window also lists the single-number coefficients its certificate sets
-// and exports its curve table, Expedition polar and routing polars (to a file, atomically, or the curve table to
-// the clipboard), the same texts as `qvr export`, from the grid's context menu or the bar.
-// The window owns its table; it deletes itself when closed.
+// and exports its curve table, Expedition polar and routing polars (to a file, atomically, or the
+// curve table to the clipboard), the same texts as `qvr export`, from the grid's context menu or
+// the bar. The window owns its table; it deletes itself when closed.
 #pragma once
 
 #include <QString>

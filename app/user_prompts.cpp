@@ -50,7 +50,7 @@ std::optional<QString> DialogPrompts::AskOpenFileName(QWidget* parent, const Fil
 }
 
 std::optional<SavedFile> UserPrompts::AskSaveFileAndType(QWidget* parent,
-                                                        const FileRequest& request) {
+                                                         const FileRequest& request) {
     const std::optional<QString> name = AskSaveFileName(parent, request);
     if (!name) return std::nullopt;
     const QString fileName = QFileInfo(*name).fileName();
@@ -66,7 +66,7 @@ std::optional<SavedFile> UserPrompts::AskSaveFileAndType(QWidget* parent,
 }
 
 std::optional<SavedFile> DialogPrompts::AskSaveFileAndType(QWidget* parent,
-                                                          const FileRequest& request) {
+                                                           const FileRequest& request) {
     SavedFile saved;
     const std::optional<QString> name =
         RunFileDialog(parent, request, QFileDialog::AcceptSave, &saved.fileType);

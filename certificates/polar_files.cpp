@@ -54,7 +54,8 @@ std::string WritePairs(const BoatPolarTable& table) {
         std::stable_sort(points.begin(), points.end(),
                          [](const auto& x, const auto& y) { return x.first < y.first; });
         text += std::to_string(table.WindKnots[w]);
-        for (const auto& [angle, speed] : points) text += '\t' + Degrees(angle) + '\t' + Knots(speed);
+        for (const auto& [angle, speed] : points)
+            text += '\t' + Degrees(angle) + '\t' + Knots(speed);
         text += '\n';
     }
     return text;

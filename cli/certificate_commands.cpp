@@ -51,7 +51,6 @@ std::string BoatRecord(const std::string& path, int n) {
     return boats.Text(static_cast<size_t>(n - 1), boats.ColumnIndex("RMS"));
 }
 
-
 int BoatNumberArg(const Args& args) {
     const double boat = NumberArg("--boat", args.Value("--boat", "1"));
     if (!(boat >= 1 && boat <= 1e9)) throw UsageError("--boat: a number from 1");

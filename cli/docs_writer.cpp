@@ -129,8 +129,7 @@ std::string Completion() {
         }
         out << "        if [[ $cur == -* ]]; then\n"
                "            COMPREPLY=($(compgen -W \""
-            << Joined(options)
-            << "\" -- \"$cur\"))\n";
+            << Joined(options) << "\" -- \"$cur\"))\n";
         if (!subcommands.empty()) {
             out << "        elif ((COMP_CWORD == 2)); then\n"
                    "            COMPREPLY=($(compgen -W \""
@@ -168,8 +167,7 @@ std::string Roff(const std::string& text) {
 }
 
 std::string Heading(const std::string& name) {
-    return ".TH " + name + " 1 \"\" \"QVR Tester " + ProgramVersion() +
-           "\" \"User Commands\"\n";
+    return ".TH " + name + " 1 \"\" \"QVR Tester " + ProgramVersion() + "\" \"User Commands\"\n";
 }
 
 std::string QvrManual() {

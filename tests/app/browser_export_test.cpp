@@ -1,7 +1,8 @@
 // A boat's texts from the certificate browser, as a user gets them: "Export Curve Table…",
-// "Export Expedition Polar…", "Export Polar…" and "Copy Curve Table" from the bar and from the grid's context
-// menu, and the "Coefficients" list. Each must be byte for byte what `qvr export` and `qvr coefs`
-// give for the same record; a file that cannot be written is reported and nothing is left.
+// "Export Expedition Polar…", "Export Polar…" and "Copy Curve Table" from the bar and from the
+// grid's context menu, and the "Coefficients" list. Each must be byte for byte what `qvr export`
+// and `qvr coefs` give for the same record; a file that cannot be written is reported and nothing
+// is left.
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QClipboard>
@@ -194,11 +195,18 @@ private slots:
         QTest::addColumn<QString>("fileType");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("format");
-        QTest::newRow("qtVlm") << "qtVlm polars (*.csv)" << "boat.csv" << "qtvlm";
-        QTest::newRow("spreadsheet") << "Spreadsheet tables (*.csv)" << "boat.csv" << "csv";
-        QTest::newRow("PredictWind") << "PredictWind polars (*.txt)" << "boat.txt"
+        QTest::newRow("qtVlm") << "qtVlm polars (*.csv)"
+                               << "boat.csv"
+                               << "qtvlm";
+        QTest::newRow("spreadsheet") << "Spreadsheet tables (*.csv)"
+                                     << "boat.csv"
+                                     << "csv";
+        QTest::newRow("PredictWind") << "PredictWind polars (*.txt)"
+                                     << "boat.txt"
                                      << "predictwind";
-        QTest::newRow("OpenCPN by its suffix") << "" << "boat.pol" << "opencpn";
+        QTest::newRow("OpenCPN by its suffix") << ""
+                                               << "boat.pol"
+                                               << "opencpn";
     }
     void routingPolarAsTheToolWritesIt() {
         QFETCH(QString, fileType);
@@ -207,8 +215,8 @@ private slots:
         Open("record-2024.json");
         if (!fileType.isEmpty()) prompts->fileTypes << fileType;
         const std::string written = ExportThroughBar(browser->aExportPolar, fileName);
-        const std::string expected = Qvr({"export", "polar", ExamplePath("record-2024.json"),
-                                          "--format", format.toStdString()});
+        const std::string expected = Qvr(
+            {"export", "polar", ExamplePath("record-2024.json"), "--format", format.toStdString()});
         QVERIFY(expected.size() > 100);
         QCOMPARE(Text(written), Text(expected));
         QCOMPARE(prompts->errors, QStringList());

@@ -63,8 +63,8 @@ TEST_F(CertificateCommands, ExportExpedition) {
 
 TEST_F(CertificateCommands, ExportPolarOfACollectionsBoatToAFile) {
     const std::string third = fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 5, 2024));
-    const std::string fleet = Write("fleet.json", "{\"rms\":[" + fleetgen::ToJsonRecord(boat_) +
-                                                      "," + third + "]}");
+    const std::string fleet =
+        Write("fleet.json", "{\"rms\":[" + fleetgen::ToJsonRecord(boat_) + "," + third + "]}");
     const std::string alone = Write("third.json", third);
     ASSERT_EQ(Run({"export", "polar", alone, "--format", "opencpn"}), 0) << err_;
     const std::string expected = out_;
@@ -83,15 +83,15 @@ TEST_F(CertificateCommands, ExportPolarOfACollectionsBoatToAFile) {
         int status;
         const char* err;
     } mistakes[] = {
-        {{"export", "polar", alone, "--format", "kml"}, 2,
+        {{"export", "polar", alone, "--format", "kml"},
+         2,
          "qvr export: --format: unknown polar format kml\n"},
-        {{"export", "polar", fleet, "--boat", "3", "--format", "csv"}, 2,
-         "qvr export: --boat: "},
-        {{"export", "polar", alone, "--boat", "2", "--format", "csv"}, 2,
-         "qvr export: --boat: "},
+        {{"export", "polar", fleet, "--boat", "3", "--format", "csv"}, 2, "qvr export: --boat: "},
+        {{"export", "polar", alone, "--boat", "2", "--format", "csv"}, 2, "qvr export: --boat: "},
         {{"export", "polar", Write("bare.json", R"({"Allowances":{"WindSpeeds":[6,8]}})"),
           "--format", "csv"},
-         1, "EQVRException: "},
+         1,
+         "EQVRException: "},
     };
     for (const auto& m : mistakes) {
         EXPECT_EQ(Run(m.argv), m.status) << m.argv[2];

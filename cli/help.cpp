@@ -54,8 +54,7 @@ const std::vector<CommandHelp>& Commands() {
          {"series SERIES.qvrseries [--format text|csv|html|json] [-o FILE]",
           "series new NAME [RACE.xml]... [--name TEXT] [--discards K:D,...] [--entries N]",
           "series add SERIES.qvrseries RACE.xml"},
-         "Score a series of races under the low-point system (scoring codes, discards, ties); "
-         "write a new series file, or add a race to one. The race files are not written.",
+         "Score a series of races (low-point system); write a series file or add a race to one.",
          {{"SERIES.qvrseries", "the series file: its name, race files, discard rule and entries"},
           {"--format FORMAT",
            "text (the default), csv, one self-contained html page, or json"},

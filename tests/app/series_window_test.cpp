@@ -16,6 +16,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPainter>
+#include <QTextDocument>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -286,6 +288,16 @@ private slots:
         series->aPrintResults->trigger();
         QCOMPARE(prompts->printPreviews, QStringList{"Results of autumn"});
         QVERIFY(prompts->printedPages.startsWith("%PDF"));
+        // The page as the print lays it out, to look at.
+        QTextDocument page;
+        page.setHtml(QString::fromStdString(SeriesHtml(expected)));
+        page.setTextWidth(900);
+        QImage picture(page.size().toSize(), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        page.drawContents(&painter);
+        painter.end();
+        Keep("series-page.png", picture);
 
         // The series is on top of the recent files; choosing it brings the window forward.
         QCOMPARE(window->Recent().Paths().front(), Local(file));

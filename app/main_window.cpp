@@ -20,6 +20,7 @@
 #include "app/certificate_browser.h"
 #include "app/logic/program_version.h"
 #include "app/race_editor.h"
+#include "app/series_window.h"
 #include "app/user_prompts.h"
 #include "engine/errors.h"
 
@@ -52,6 +53,9 @@ QList<QMdiSubWindow*> OpenChildren(const QMdiArea& area) {
 bool IsRaceFile(const QString& fileName) {
     return QFileInfo(fileName).suffix().compare("xml", Qt::CaseInsensitive) == 0;
 }
+bool IsSeriesFile(const QString& fileName) {
+    return fileName.endsWith(QLatin1String(SeriesFileSuffix), Qt::CaseInsensitive);
+}
 bool IsCollection(const QString& fileName) {
     const QString suffix = QFileInfo(fileName).suffix();
     return suffix.compare("json", Qt::CaseInsensitive) == 0 ||
@@ -74,6 +78,9 @@ Tfmain::Tfmain(UserPrompts& prompts, const QString& recentFileName,
           MakeAction(this, tr("New Race"), QKeySequence(tr("Ctrl+N")), tr("Create a new race"))),
       aOpenRace(MakeAction(this, tr("Open Race"), QKeySequence(tr("Ctrl+O")),
                            tr("Opens an existing race"))),
+      aNewSeries(MakeAction(this, tr("New Series"), {},
+                            tr("Create a series of races scored together"))),
+      aOpenSeries(MakeAction(this, tr("Open Series"), {}, tr("Opens an existing series"))),
       N10(new QAction(this)),
       N5(MakeAction(this, tr("E&xit"))),
       WindowCascade1(MakeAction(this, tr("&Cascade"))),
@@ -90,10 +97,19 @@ Tfmain::Tfmain(UserPrompts& prompts, const QString& recentFileName,
     setAcceptDrops(true);
 
     N10->setSeparator(true);
-    FileMenu->addActions({aBrowseRMS, aNewRace, aOpenRace, MIRecent->menuAction(), N10, N5});
+    FileMenu->addActions({aBrowseRMS, aNewRace, aOpenRace, aNewSeries, aOpenSeries,
+                          MIRecent->menuAction(), N10, N5});
     connect(aBrowseRMS, &QAction::triggered, this, &Tfmain::aBrowseRMSAccept);
     connect(aNewRace, &QAction::triggered, this, &Tfmain::aNewRaceExecute);
     connect(aOpenRace, &QAction::triggered, this, &Tfmain::aOpenRaceAccept);
+    connect(aNewSeries, &QAction::triggered, this,
+            [this] { ShowSeries(TSeriesWindow::CreateNew(*MdiArea, prompts_)); });
+    connect(aOpenSeries, &QAction::triggered, this, [this] {
+        const auto fileName = prompts_.AskOpenFileName(
+            this, {tr("Select series file"), tr("Series files (*.qvrseries)"),
+                   QStringLiteral("qvrseries")});
+        if (fileName) OpenSeries(*fileName);
+    });
     connect(N5, &QAction::triggered, this, &QWidget::close);
 
     connect(WindowCascade1, &QAction::triggered, this, &Tfmain::Cascade);
@@ -121,11 +137,14 @@ void Tfmain::OpenFiles(const QStringList& fileNames) {
     for (const QString& fileName : fileNames) {
         if (IsRaceFile(fileName)) {
             OpenRace(fileName);
+        } else if (IsSeriesFile(fileName)) {
+            OpenSeries(fileName);
         } else if (IsCollection(fileName)) {
             OpenCertificateBrowser(*MdiArea, fileName, prompts_);
         } else {
-            prompts_.ShowError(this, tr("Cannot open \"%1\": it is neither a race file (.xml) nor "
-                                        "a certificate collection (.json, .rms)")
+            prompts_.ShowError(this, tr("Cannot open \"%1\": it is neither a race file (.xml), a "
+                                        "series (.qvrseries) nor a certificate collection (.json, "
+                                        ".rms)")
                                          .arg(fileName));
         }
     }
@@ -162,7 +181,13 @@ void Tfmain::About1Click() {
 }
 
 void Tfmain::RecentClick(size_t position) {
-    if (position < FRecent.Count()) OpenRace(ShownName(FRecent.Paths()[position]));
+    if (position >= FRecent.Count()) return;
+    const QString fileName = ShownName(FRecent.Paths()[position]);
+    if (IsSeriesFile(fileName)) {
+        OpenSeries(fileName);
+    } else {
+        OpenRace(fileName);
+    }
 }
 
 // "Open Race", a recent entry (the empty one brings forward a race not yet saved), a race file on
@@ -177,6 +202,18 @@ void Tfmain::ShowRace(TGetRace* editor) {
     if (!editor) return;
     AddRecent(editor->FileName());
     connect(editor, &TGetRace::SavedAs, this, &Tfmain::AddRecent, Qt::UniqueConnection);
+}
+
+void Tfmain::OpenSeries(const QString& fileName) {
+    ShowSeries(TSeriesWindow::CreateGet(*MdiArea, fileName, prompts_));
+}
+
+// A race double-clicked in a series opens as any race does.
+void Tfmain::ShowSeries(TSeriesWindow* series) {
+    if (!series) return;
+    AddRecent(series->FileName());
+    connect(series, &TSeriesWindow::OpenRaceRequested, this, &Tfmain::OpenRace,
+            Qt::UniqueConnection);
 }
 
 // The entries' actions are made once and relabelled, so that an entry may be chosen while the list

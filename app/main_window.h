@@ -22,6 +22,7 @@ class QStatusBar;
 namespace qvr {
 
 class TGetRace;
+class TSeriesWindow;
 class UserPrompts;
 
 class Tfmain : public QMainWindow {
@@ -33,13 +34,14 @@ public:
            QWidget* parent = nullptr);
     ~Tfmain() override;
 
-    // Opens each file as its name says: a race file (".xml") in a race editor, a certificate
-    // collection (".json", ".rms") in a new certificate browser. A file that does not open shows
+    // Opens each file as its name says: a race file (".xml") in a race editor, a series file
+    // (".qvrseries") in a series window, a certificate collection (".json", ".rms") in a new
+    // certificate browser. A file that does not open shows
     // its error and leaves no window; the others still open.
     void OpenFiles(const QStringList& fileNames);
 
-    // Puts a race file on top of the recent-files list and of its menu; an empty name is a new
-    // race. Race editors call it when they open a file and after "Save As".
+    // Puts a race or series file on top of the recent-files list and of its menu; an empty name
+    // is a new race. Race editors call it when they open a file and after "Save As".
     void AddRecent(const QString& fileName);
     const RecentFiles& Recent() const { return FRecent; }
 
@@ -57,6 +59,8 @@ public:
     QAction* const aBrowseRMS;
     QAction* const aNewRace;
     QAction* const aOpenRace;
+    QAction* const aNewSeries;
+    QAction* const aOpenSeries;
     QAction* const N10;  // the separator before "E&xit"
     QAction* const N5;   // "E&xit"
     QAction* const WindowCascade1;
@@ -76,6 +80,9 @@ private:
     void About1Click();
     void RecentClick(size_t position);
     void OpenRace(const QString& fileName);
+    // A series window for the file (brought forward when open), on top of the recent list.
+    void OpenSeries(const QString& fileName);
+    void ShowSeries(TSeriesWindow* series);
     void ShowRace(TGetRace* editor);
     void ShowRecentMenu();
     void ShowWindowMenu();

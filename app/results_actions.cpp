@@ -6,6 +6,8 @@
 #include <QMdiSubWindow>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <filesystem>
+#include <functional>
 
 #include "app/comparison_window.h"
 #include "app/logic/recent_files.h"
@@ -14,6 +16,8 @@
 #include "engine/atomic_file.h"
 #include "engine/errors.h"
 #include "results/published_results.h"
+#include "results/published_series.h"
+#include "results/series.h"
 
 namespace qvr {
 namespace {
@@ -38,18 +42,51 @@ void PaintResults(QPagedPaintDevice& pages, const std::string& html) {
     page.print(&pages);
 }
 
-std::string ResultsPdf(const PublishedResults& results) {
+std::string ResultsPdf(const QString& title, const std::string& html) {
     QByteArray pdf;
     {
         QBuffer buffer(&pdf);
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter pages(&buffer);
-        pages.setTitle(ResultsTitle(results));
+        pages.setTitle(title);
         pages.setCreator(QStringLiteral("QVR Tester"));
-        PaintResults(pages, ResultsHtml(results));
+        PaintResults(pages, html);
     }
     if (!pdf.startsWith("%PDF")) throw Exception("the results could not be laid out as a PDF");
     return pdf.toStdString();
+}
+
+// Asks for the results file and writes it in the format its name asks for; `check` refuses a
+// name that would replace the race or series files.
+void AskAndWriteResults(QWidget* parent, UserPrompts& prompts, const QString& title,
+                        const std::string& csv, const std::string& html,
+                        const std::function<ResultsFormat(const std::string&)>& check) {
+    const std::optional<QString> output = prompts.AskSaveFileName(
+        parent, {QObject::tr("Export results as..."),
+                 QObject::tr("CSV files (*.csv);;HTML pages (*.html *.htm);;"
+                             "PDF documents (*.pdf)"),
+                 QStringLiteral("csv")});
+    if (!output) return;
+    const std::string path = LocalPath(*output);
+    switch (check(path)) {
+        case ResultsFormat::Csv:
+            WriteFileAtomically(path, csv);
+            break;
+        case ResultsFormat::Html:
+            WriteFileAtomically(path, html);
+            break;
+        case ResultsFormat::Pdf:
+            WriteFileAtomically(path, ResultsPdf(title, html));
+            break;
+    }
+}
+
+SeriesResults ReadSeries(const QString& seriesFile) {
+    return ScoreSeriesFile(LocalPath(seriesFile));
+}
+
+QString SeriesTitle(const SeriesResults& series) {
+    return QObject::tr("Results of %1").arg(QString::fromStdString(series.Name));
 }
 
 // The subwindow of the MDI area that compares the race file, if one does.
@@ -89,24 +126,10 @@ void ExportResults(QWidget* parent, const QString& raceFile, UserPrompts& prompt
     try {
         // An unscored race is told before the user picks a name.
         const PublishedResults results = ReadResults(raceFile);
-        const std::optional<QString> output = prompts.AskSaveFileName(
-            parent, {QObject::tr("Export results as..."),
-                     QObject::tr("CSV files (*.csv);;HTML pages (*.html *.htm);;"
-                                 "PDF documents (*.pdf)"),
-                     QStringLiteral("csv")});
-        if (!output) return;
-        const std::string path = LocalPath(*output);
-        switch (CheckResultsTarget(path, LocalPath(raceFile))) {
-            case ResultsFormat::Csv:
-                WriteFileAtomically(path, ResultsCsv(results));
-                break;
-            case ResultsFormat::Html:
-                WriteFileAtomically(path, ResultsHtml(results));
-                break;
-            case ResultsFormat::Pdf:
-                WriteFileAtomically(path, ResultsPdf(results));
-                break;
-        }
+        AskAndWriteResults(parent, prompts, ResultsTitle(results), ResultsCsv(results),
+                           ResultsHtml(results), [&](const std::string& path) {
+                               return CheckResultsTarget(path, LocalPath(raceFile));
+                           });
     } catch (const std::exception& e) {
         prompts.ShowFailure(parent, e);
     }
@@ -123,6 +146,42 @@ void PrintResults(QWidget* parent, const QString& raceFile, UserPrompts& prompts
         return;
     }
     prompts.PreviewPrint(parent, ResultsTitle(results),
+                         [&html](QPagedPaintDevice& pages) { PaintResults(pages, html); });
+}
+
+void ExportSeriesResults(QWidget* parent, const QString& seriesFile, UserPrompts& prompts) {
+    try {
+        const SeriesResults series = ReadSeries(seriesFile);
+        const std::string seriesPath = LocalPath(seriesFile);
+        AskAndWriteResults(
+            parent, prompts, SeriesTitle(series), SeriesCsv(series), SeriesHtml(series),
+            [&](const std::string& path) {
+                std::error_code ignored;
+                if (std::filesystem::equivalent(path, seriesPath, ignored)) {
+                    throw Exception(path + ": the results would replace the series file itself");
+                }
+                for (const SeriesRace& race : series.Races) {
+                    CheckResultsTarget(path, RaceFilePath(seriesPath, race.File));
+                }
+                return CheckResultsTarget(path, seriesPath);
+            });
+    } catch (const std::exception& e) {
+        prompts.ShowFailure(parent, e);
+    }
+}
+
+void PrintSeriesResults(QWidget* parent, const QString& seriesFile, UserPrompts& prompts) {
+    std::string html;
+    QString title;
+    try {
+        const SeriesResults series = ReadSeries(seriesFile);
+        html = SeriesHtml(series);
+        title = SeriesTitle(series);
+    } catch (const std::exception& e) {
+        prompts.ShowFailure(parent, e);
+        return;
+    }
+    prompts.PreviewPrint(parent, title,
                          [&html](QPagedPaintDevice& pages) { PaintResults(pages, html); });
 }
 

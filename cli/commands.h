@@ -45,6 +45,7 @@ int CurveCommand(const std::vector<std::string>& args, std::ostream& out);
 int ScoreCommand(const std::vector<std::string>& args, std::ostream& out);
 int CompareCommand(const std::vector<std::string>& args, std::ostream& out);
 int ResultsCommand(const std::vector<std::string>& args, std::ostream& out);
+int SeriesCommand(const std::vector<std::string>& args, std::ostream& out);
 int ExportCommand(const std::vector<std::string>& args, std::ostream& out);
 int TypesCommand(const std::vector<std::string>& args, std::ostream& out);
 int CoefsCommand(const std::vector<std::string>& args, std::ostream& out);

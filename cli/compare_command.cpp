@@ -72,7 +72,7 @@ void PrintTable(const MethodComparison& c, std::ostream& out) {
                                          : "";
             out << Pad(cell, rankWidth, true);
         }
-        const std::string note = finished ? asSet.Note : FinishStateText(b.Finish);
+        const std::string note = b.TakesPlace() ? asSet.Note : b.Mark();
         out << Pad(b.RankSpread ? std::to_string(*b.RankSpread) : "", 8, true)
             << (note.empty() ? "" : "  " + note) << "\n";
     }
@@ -141,6 +141,7 @@ void PrintJson(const MethodComparison& c, std::ostream& out) {
         text("yachtName", b.YachtName);
         text("class", b.YClass);
         text("finish", finished ? "finished" : FinishStateText(b.Finish));
+        text("code", ScoringCodeText(b.Code));
         w.Key("elapsedSeconds");
         if (finished) {
             json.Number(ExportedSeconds(b.ElapsedSeconds));
@@ -152,7 +153,7 @@ void PrintJson(const MethodComparison& c, std::ostream& out) {
         w.StartArray();
         for (size_t m = 0; m < c.Methods.size(); ++m) {
             const MethodOutcome& o = b.Outcomes[m];
-            const bool shown = finished && c.Methods[m].Scored;
+            const bool shown = b.TakesPlace() && c.Methods[m].Scored;
             w.StartObject();
             text("method", c.Methods[m].Id);
             w.Key("correctedSeconds");

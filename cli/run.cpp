@@ -31,6 +31,7 @@ int RunCommand(const std::string& name, const std::vector<std::string>& rest, st
     if (name == "score") return ScoreCommand(rest, out);
     if (name == "compare") return CompareCommand(rest, out);
     if (name == "results") return ResultsCommand(rest, out);
+    if (name == "series") return SeriesCommand(rest, out);
     if (name == "export") return ExportCommand(rest, out);
     if (name == "types") return TypesCommand(rest, out);
     if (name == "coefs") return CoefsCommand(rest, out);

@@ -21,6 +21,7 @@
 #include "engine/race.h"
 #include "engine/race_document.h"
 #include "results/placing.h"
+#include "results/scoring_code.h"
 
 namespace qvr::cli {
 namespace {
@@ -117,6 +118,12 @@ int ScoreCommand(const std::vector<std::string>& argv, std::ostream& out) {
     // Read before scoring: the module's document is the one to save, as the module leaves it.
     const std::string startWarning = StartTimeWarning(doc.document_element());
     TQVRRace race(doc.document_element());
+    // Codes are read first: one that cannot be read stops the run before the file is written.
+    const size_t count = static_cast<size_t>(race.Count());
+    std::vector<ScoringCode> codes(count);
+    for (size_t i = 0; i < count; ++i) {
+        codes[i] = ReadBoatCode(race.Boats(static_cast<int>(i)).Node(), static_cast<int>(i)).Code;
+    }
     race.Score();
     // Results make the document a little longer than it was.
     TextWriter xml(inputBytes + inputBytes / 4);
@@ -125,7 +132,6 @@ int ScoreCommand(const std::vector<std::string>& argv, std::ostream& out) {
 
     // The module scores every boat; the tables rank only those that finished after the start
     // and list the others after them, marked.
-    const size_t count = static_cast<size_t>(race.Count());
     std::vector<FinishState> finish(count);
     std::vector<double> corrected(count);
     std::vector<bool> ranked(count);
@@ -133,7 +139,7 @@ int ScoreCommand(const std::vector<std::string>& argv, std::ostream& out) {
         const TQVRBoat& b = race.Boats(static_cast<int>(i));
         finish[i] = ClassifyFinish(race.StartTime, b.FinishTime);
         corrected[i] = b.CorrectedSeconds;
-        ranked[i] = finish[i] == FinishState::Finished;
+        ranked[i] = finish[i] == FinishState::Finished && TakesPlace(codes[i]);
     }
     const std::vector<std::optional<int>> ranks = RankByCorrectedTime(corrected, ranked);
 
@@ -159,7 +165,9 @@ int ScoreCommand(const std::vector<std::string>& argv, std::ostream& out) {
             };
             text("yachtName", b.YachtName);
             text("sailNo", b.SailNo);
-            text("finish", ranked[k] ? "finished" : FinishStateText(finish[k]));
+            text("finish", finish[k] == FinishState::Finished ? "finished"
+                                                              : FinishStateText(finish[k]));
+            text("code", ScoringCodeText(codes[k]));
             w.Key("rank");
             if (ranks[k]) {
                 w.Int(*ranks[k]);
@@ -210,7 +218,11 @@ int ScoreCommand(const std::vector<std::string>& argv, std::ostream& out) {
         std::string note = !b.attErrorMessage.empty() ? b.attErrorMessage : b.attWarning;
         // A boat without a usable finish has no times to show, as on the results sheet.
         const bool shown = ranked[i];
-        if (!shown) note = FinishStateText(finish[i]) + (note.empty() ? "" : "; " + note);
+        if (!shown) {
+            const std::string mark = codes[i] != ScoringCode::None ? ScoringCodeText(codes[i])
+                                                                    : FinishStateText(finish[i]);
+            note = mark + (note.empty() ? "" : "; " + note);
+        }
         out << Pad(ranks[i] ? std::to_string(*ranks[i]) : "", 5) << Pad(b.SailNo, 13)
             << Pad(b.YachtName, 25) << Pad(shown ? ElapsedText(elapsed) : "", 12, true)
             << Pad(shown ? FormatFixed(b.ImpliedWind, 2) : "", 11, true)

@@ -76,6 +76,9 @@ void WriteRaceDocument(const RaceRecords& records, pugi::xml_document& doc) {
                     .set_value(b.ConstructedCourseVector->c_str());
             }
         }
+        // A code belongs to the boat whether or not it finished (a DNS boat has no finish time).
+        if (b.Code) boat.append_attribute("code").set_value(b.Code->c_str());
+        PutNumber(boat, "points", b.Points);
         boat.append_attribute("rms").set_value(b.RMS.c_str());
     }
 }
@@ -102,6 +105,8 @@ RaceRecords ReadRaceDocument(pugi::xml_node root, char decimalSeparator) {
                 b.ConstructedCourseVector = v.value();
             }
         }
+        if (const pugi::xml_attribute code = node.attribute("code")) b.Code = code.value();
+        b.Points = GetNumber(node, "points", decimalSeparator);
         records.Results.push_back(std::move(b));
     }
     for (pugi::xml_node node : ChildrenNamed(root.child("legs"), "leg")) {

@@ -1,9 +1,12 @@
 // The race editor's side of the race document: a fresh document written from the editor's three
 // tables (race, legs, results) and read back into them. Fields are optional: an unset field is
 // not written, an absent attribute reads as unset. The editor reads its own way: unreadable
-// numbers are 0, unreadable date-times stay unset, and "type" must be an integer.
+// numbers are 0, unreadable date-times stay unset, and "type" must be an integer. A boat's scoring
+// code ("code", and "points" for redress) is the race officer's and is kept as written; the
+// module never reads it.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
@@ -29,13 +32,20 @@ struct LegRecord {
     std::optional<int> PredefinedCourse;
 };
 
+// The scoring codes a boat's "code" may hold, in the order a race officer picks them from; no
+// code (an absent attribute) is a boat scored by its corrected time.
+inline constexpr std::array<const char*, 12> ScoringCodes = {
+    "DNC", "DNS", "OCS", "UFD", "BFD", "DNF", "RET", "NSC", "DSQ", "DNE", "DGM", "RDG"};
+
 struct ResultRecord {
     std::optional<TDateTime> Finish;
     std::optional<double> CorrectedSeconds;
     std::optional<double> ImpliedWind;
     std::optional<double> Velocity;
     std::optional<std::string> ConstructedCourseVector;
-    std::string RMS;  // the boat's certificate record text
+    std::optional<std::string> Code;  // "DNF", "RDG", ...; written as it is held
+    std::optional<double> Points;     // the points given in redress (with "RDG")
+    std::string RMS;                  // the boat's certificate record text
 };
 
 struct RaceRecords {

@@ -169,7 +169,7 @@ MethodRun ScoreSingleNumber(const TScoringType& type, const Fleet& fleet, TDateT
 void Rank(MethodComparison& c) {
     const size_t n = c.Boats.size();
     std::vector<bool> finished(n);
-    for (size_t i = 0; i < n; ++i) finished[i] = c.Boats[i].Finish == FinishState::Finished;
+    for (size_t i = 0; i < n; ++i) finished[i] = c.Boats[i].TakesPlace();
     for (size_t m = 0; m < c.Methods.size(); ++m) {
         ScoringMethod& method = c.Methods[m];
         if (!method.Scored) continue;
@@ -214,9 +214,10 @@ MethodComparison CompareScoringMethods(pugi::xml_node race) {
 
     MethodComparison c;
     c.Race = ReadRaceHeading(race, read);
-    for (const auto& f : fleet) {
-        const TQVRBoat2& b = *f;
+    for (size_t i = 0; i < fleet.size(); ++i) {
+        const TQVRBoat2& b = *fleet[i];
         ComparedBoat& boat = c.Boats.emplace_back();
+        boat.Code = ReadBoatCode(b.Node(), static_cast<int>(i)).Code;
         boat.SailNo = b.SailNo;
         boat.YachtName = b.YachtName;
         boat.YClass = b.YClass;
@@ -254,7 +255,7 @@ std::vector<size_t> OrderByRank(const MethodComparison& c, size_t method) {
     auto key = [&](size_t i) {
         const ComparedBoat& b = c.Boats[i];
         const auto& rank = b.Outcomes[method].Rank;
-        const int group = b.Finish != FinishState::Finished ? 2 : rank ? 0 : 1;
+        const int group = !b.TakesPlace() ? 2 : rank ? 0 : 1;
         return std::pair{group, rank.value_or(0)};
     };
     std::stable_sort(order.begin(), order.end(),
@@ -278,10 +279,10 @@ std::string ComparisonCsv(const MethodComparison& c) {
             const ComparedBoat& b = c.Boats[i];
             const MethodOutcome& o = b.Outcomes[m];
             const bool finished = b.Finish == FinishState::Finished;
-            const bool shown = finished && method.Scored;
-            std::string note = !method.Scored ? method.Reason
-                               : !finished    ? FinishStateText(b.Finish)
-                                              : o.Note;
+            const bool shown = b.TakesPlace() && method.Scored;
+            std::string note = !method.Scored    ? method.Reason
+                               : !b.TakesPlace() ? b.Mark()
+                                                 : o.Note;
             text += CsvRecord({method.Id, method.Name, b.SailNo, b.YachtName, b.YClass,
                                finished ? FloatToStr(ExportedSeconds(b.ElapsedSeconds)) : "",
                                shown ? FormatCorrectedTime(o.CorrectedSeconds) : "",

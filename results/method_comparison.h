@@ -16,6 +16,7 @@
 #include "certificates/catalogue.h"
 #include "results/placing.h"
 #include "results/race_heading.h"
+#include "results/scoring_code.h"
 
 namespace qvr {
 
@@ -45,6 +46,7 @@ struct MethodOutcome {
 struct ComparedBoat {
     std::string SailNo, YachtName, YClass;
     FinishState Finish = FinishState::Finished;
+    ScoringCode Code = ScoringCode::None;
     double ElapsedSeconds = 0;
     std::vector<MethodOutcome> Outcomes;  // one per method, in the order of Methods
     // Highest minus lowest rank over the scored methods; none for a boat without ranks.
@@ -52,6 +54,14 @@ struct ComparedBoat {
 
     // Ranked under `method` in another place than under the race as set.
     bool ChangesPlace(size_t method) const;
+    // Finished after the start without a code that takes the boat out of the places.
+    bool TakesPlace() const {
+        return Finish == FinishState::Finished && qvr::TakesPlace(Code);
+    }
+    // Why a boat takes no place: its code, else its finish state; empty when it takes one.
+    std::string Mark() const {
+        return Code != ScoringCode::None ? ScoringCodeText(Code) : FinishStateText(Finish);
+    }
 };
 
 struct MethodComparison {
@@ -67,7 +77,8 @@ struct MethodComparison {
 MethodComparison CompareScoringMethods(pugi::xml_node race);
 
 // Boat indexes for a table sorted by one method: its ranks, then finished boats it could not
-// rank, then the boats without a usable finish, each group in document order.
+// rank, then the boats that take no place (a code, no usable finish), each group in document
+// order.
 std::vector<size_t> OrderByRank(const MethodComparison& comparison, size_t method);
 
 // "FRA 1000 North Heron"; "boat N" (from 1) when the boat has neither.

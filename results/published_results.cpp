@@ -7,39 +7,10 @@
 #include "engine/race.h"
 #include "engine/race_document.h"
 #include "results/csv.h"
+#include "results/html_page.h"
 
 namespace qvr {
 namespace {
-
-// Text for markup: the five characters that could end an element or attribute are replaced by
-// references, and control characters (which a page may not hold) by blanks.
-std::string Escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                const auto u = static_cast<unsigned char>(c);
-                out += u < 0x20 || u == 0x7F ? ' ' : c;
-        }
-    }
-    return out;
-}
 
 // A boat's stored result value; a reading error names the boat.
 double StoredNumber(pugi::xml_node boat, const char* name, int index) {
@@ -49,20 +20,6 @@ double StoredNumber(pugi::xml_node boat, const char* name, int index) {
         throw EConvertError(e.Message() + " in boat " + std::to_string(index + 1));
     }
 }
-
-// Lengths in pixels: Qt's rich text ignores cell padding given in other units.
-const char* kStyle =
-    "body { font-family: 'Liberation Sans', Arial, sans-serif; font-size: 10pt; }\n"
-    "h1 { font-size: 16pt; margin-bottom: 4px; }\n"
-    "table.race td { padding: 1px 12px 1px 0px; }\n"
-    "table.results { border-collapse: collapse; margin-top: 10px; }\n"
-    "table.results th { text-align: left; border-bottom: 1px solid #000000;"
-    " padding: 3px 4px; }\n"
-    "table.results td { padding: 2px 4px; border-bottom: 1px solid #c0c0c0; }\n"
-    "table.results .number { text-align: right; }\n"
-    "table.results td.number { white-space: nowrap; }\n"
-    "p.warning { color: #b00000; }\n"
-    "p.module { color: #606060; font-size: 8pt; margin-top: 12px; }\n";
 
 }  // namespace
 
@@ -93,14 +50,17 @@ PublishedResults ReadPublishedResults(pugi::xml_node race) {
         row.ElapsedSeconds = ElapsedSeconds(read.StartTime, b.FinishTime);
         row.CorrectedSeconds = StoredNumber(b.Node(), "correctedSeconds", i);
         row.ImpliedWind = StoredNumber(b.Node(), "impliedWind", i);
-        if (row.Finish != FinishState::Finished) {
+        row.Code = ReadBoatCode(b.Node(), i).Code;
+        if (row.Code != ScoringCode::None) {
+            row.Note = ScoringCodeText(row.Code);
+        } else if (row.Finish != FinishState::Finished) {
             row.Note = FinishStateText(row.Finish);
         } else if (TextToBoolean(b.Node().attribute("error").value())) {
             row.Note = b.Node().attribute("errorMessage").value();
         }
         r.WindKnots = std::max(r.WindKnots, row.ImpliedWind);
         corrected.push_back(row.CorrectedSeconds);
-        finished.push_back(row.Finish == FinishState::Finished);
+        finished.push_back(row.Finish == FinishState::Finished && TakesPlace(row.Code));
         rows.push_back(std::move(row));
     }
     const auto ranks = RankByCorrectedTime(corrected, finished);
@@ -130,15 +90,10 @@ std::string ResultsCsv(const PublishedResults& r) {
 }
 
 std::string ResultsHtml(const PublishedResults& r) {
-    const std::string title = r.Race.Name.empty() ? "Race results" : Escape(r.Race.Name);
-    std::string page =
-        "<!DOCTYPE html>\n"
-        "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n"
-        "<head>\n<meta charset=\"utf-8\" />\n<title>" +
-        title + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n<h1>" + title +
-        "</h1>\n<table class=\"race\" cellspacing=\"0\">\n";
+    std::string page = HtmlPageStart(r.Race.Name.empty() ? "Race results" : r.Race.Name) +
+                       "<table class=\"race\" cellspacing=\"0\">\n";
     auto fact = [&](const char* label, const std::string& value) {
-        page += "<tr><td>" + std::string(label) + "</td><td>" + Escape(value) + "</td></tr>\n";
+        page += "<tr><td>" + std::string(label) + "</td><td>" + EscapeHtml(value) + "</td></tr>\n";
     };
     fact("Start", r.Race.StartText);
     fact("Method", r.Method);
@@ -146,7 +101,7 @@ std::string ResultsHtml(const PublishedResults& r) {
     fact("Wind", FormatFixed(r.WindKnots, 2) + " kn");
     page += "</table>\n";
     for (const std::string& w : r.Race.Warnings) {
-        page += "<p class=\"warning\">Warning: " + Escape(w) + "</p>\n";
+        page += "<p class=\"warning\">Warning: " + EscapeHtml(w) + "</p>\n";
     }
     // Column shares of the page width: Qt's rich text does not widen a column to its longest
     // word, so the names get room of their own and the times keep to one line.
@@ -164,15 +119,15 @@ std::string ResultsHtml(const PublishedResults& r) {
             return "<td class=\"number\">" + (shown ? text : "") + "</td>";
         };
         page += "<tr>" + number(shown ? std::to_string(*row.Rank) : "") + "<td>" +
-                Escape(row.SailNo) + "</td><td>" + Escape(row.YachtName) + "</td><td>" +
-                Escape(row.YClass) + "</td>" +
+                EscapeHtml(row.SailNo) + "</td><td>" + EscapeHtml(row.YachtName) + "</td><td>" +
+                EscapeHtml(row.YClass) + "</td>" +
                 number(shown ? FormatCorrectedTime(row.ElapsedSeconds) : "") +
                 number(shown ? FormatCorrectedTime(row.CorrectedSeconds) : "") +
-                number(shown ? FormatFixed(row.ImpliedWind, 2) : "") + "<td>" + Escape(row.Note) +
+                number(shown ? FormatFixed(row.ImpliedWind, 2) : "") + "<td>" + EscapeHtml(row.Note) +
                 "</td></tr>\n";
     }
-    page += "</tbody>\n</table>\n<p class=\"module\">Scored by the QVR scoring module " +
-            Escape(r.ModuleVersion) + "</p>\n</body>\n</html>\n";
+    page += "</tbody>\n</table>\n" +
+            HtmlPageEnd("Scored by the QVR scoring module " + r.ModuleVersion);
     return page;
 }
 

@@ -11,19 +11,22 @@
 
 #include "results/placing.h"
 #include "results/race_heading.h"
+#include "results/scoring_code.h"
 
 namespace qvr {
 
 inline constexpr const char* NotScoredMessage = "the race has not been scored";
 
 struct ResultRow {
-    std::optional<int> Rank;  // finished boats only
+    std::optional<int> Rank;  // finished boats without a code (or with RDG) only
     std::string SailNo, YachtName, YClass;
     FinishState Finish = FinishState::Finished;
     double ElapsedSeconds = 0;
     double CorrectedSeconds = 0;
     double ImpliedWind = 0;
-    std::string Note;  // "no finish", "finish before start", or the module's error for the boat
+    ScoringCode Code = ScoringCode::None;
+    // The code ("DSQ"), else "no finish", "finish before start", or the module's error.
+    std::string Note;
 };
 
 struct PublishedResults {
@@ -36,7 +39,7 @@ struct PublishedResults {
 
 // The stored results of the race element `race`. A race the module has not scored (no module
 // version on the race, or a boat without a corrected time) raises the general error
-// NotScoredMessage; unreadable values and certificates raise their reading errors.
+// NotScoredMessage; unreadable values, certificates and scoring codes raise their reading errors.
 PublishedResults ReadPublishedResults(pugi::xml_node race);
 
 // Header line, then one record per row.

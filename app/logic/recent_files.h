@@ -1,8 +1,8 @@
-// The recent-files list of the main window: the 20 race files used last, most recent first, each
-// shown as a menu entry "&<key> <path>" with the keys "1" to "9", then "j" to "t". Paths compare
-// as the file system does (letter case matters on Linux). The list lives in a text file, one path
-// a line ended by CR LF, beside the program or, where the program's folder cannot be written,
-// under the user's state folder.
+// The recent-files list of the main window: the 20 race and series files used last, most recent
+// first, each shown as a menu entry "&<key> <path>" with the keys "1" to "9", then "j" to "t".
+// Paths compare as the file system does (letter case matters on Linux). The list lives in a text
+// file, one path a line ended by CR LF, beside the program or, where the program's folder cannot
+// be written, under the user's state folder.
 #pragma once
 
 #include <string>

@@ -75,8 +75,7 @@ QVariant ComparedBoatsModel::data(const QModelIndex& index, int role) const {
 QVariant ComparedBoatsModel::BoatData(size_t boat, int column, int role) const {
     const ComparedBoat& b = comparison_->Boats[boat];
     const bool finished = b.Finish == FinishState::Finished;
-    const std::string note =
-        finished ? b.Outcomes[MethodComparison::AsSet].Note : FinishStateText(b.Finish);
+    const std::string note = b.TakesPlace() ? b.Outcomes[MethodComparison::AsSet].Note : b.Mark();
     if (role == Qt::TextAlignmentRole) {
         return column == Elapsed || column == Spread ? NumberAlignment() : QVariant();
     }
@@ -107,7 +106,7 @@ QVariant ComparedBoatsModel::MethodData(size_t boat, size_t method, bool rank, i
     const ScoringMethod& m = comparison_->Methods[method];
     const ComparedBoat& b = comparison_->Boats[boat];
     const MethodOutcome& o = b.Outcomes[method];
-    const bool shown = m.Scored && b.Finish == FinishState::Finished;
+    const bool shown = m.Scored && b.TakesPlace();
     switch (role) {
         case Qt::DisplayRole:
             if (!m.Scored) return rank ? kNoRank : QString();

@@ -270,8 +270,9 @@ private slots:
         const ServiceMenu menu = AddServiceMenu(window, *prompts);
         QStringList items;
         for (const QAction* action : window.FileMenu->actions()) items << action->text();
-        QCOMPARE(items, (QStringList{"Browse RMS", "New Race", "Open Race", "Recent Files",
-                                     "Download Certificates…", "Service…", "", "E&xit"}));
+        QCOMPARE(items, (QStringList{"Browse RMS", "New Race", "Open Race", "New Series",
+                                     "Open Series", "Recent Files", "Download Certificates…",
+                                     "Service…", "", "E&xit"}));
 
         const auto chosen = WhenShown<TDownloadDialog>([](TDownloadDialog& d) {
             QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);

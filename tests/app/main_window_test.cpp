@@ -118,13 +118,14 @@ private slots:
         QCOMPARE(Texts(window->menuBar()->actions()), (QStringList{"&File", "&Window"}));
         QCOMPARE(
             Texts(window->FileMenu->actions()),
-            (QStringList{"Browse RMS", "New Race", "Open Race", "Recent Files", "-", "E&xit"}));
+            (QStringList{"Browse RMS", "New Race", "Open Race", "New Series", "Open Series",
+                         "Recent Files", "-", "E&xit"}));
         QCOMPARE(Texts(window->nwindow->actions()),
                  (QStringList{"&Cascade", "Tile &Horizontal", "Tile &Vertical", "-", "&About"}));
 
         // Further file items go above the separator before "E&xit".
         window->AddFileAction(new QAction("Service", window.get()));
-        QCOMPARE(Texts(window->FileMenu->actions()).mid(3),
+        QCOMPARE(Texts(window->FileMenu->actions()).mid(5),
                  (QStringList{"Recent Files", "Service", "-", "E&xit"}));
     }
 

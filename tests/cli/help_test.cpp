@@ -14,6 +14,7 @@ const std::vector<std::vector<std::string>> kCommands = {
     {"score", "-o OUT.xml"},
     {"compare", "--csv"},
     {"results", "--format csv|html"},
+    {"series", "--discards K:D,..."},
     {"export", "--low-wind LOWWS:ORIGIN"},
     {"types", "--country ID"},
     {"coefs", "FILE"},

@@ -228,5 +228,33 @@ TEST(EditorDocument, RoundTrip) {
     EXPECT_EQ(back.Results[0].RMS, b.RMS);
 }
 
+// The race officer's scoring codes ride along with the boat through the editor's read and write,
+// with or without a finish time; the rest of the boat is written as before.
+TEST(EditorDocument, KeepsScoringCodes) {
+    const struct {
+        const char* boat;      // as the file holds it
+        const char* expected;  // as the editor writes it back
+    } cases[] = {
+        {R"(<boat code="DNS" rms="R"/>)", R"(<boat code="DNS" rms="R"/>)"},
+        {R"(<boat finish="2024-06-15T14:00:00.000Z" code="DSQ" rms="R"/>)",
+         R"(<boat finish="2024-06-15T14:00:00.000Z" code="DSQ" rms="R"/>)"},
+        {R"(<boat rms="R" points="2.5" code="RDG"/>)", R"(<boat code="RDG" points="2.5" rms="R"/>)"},
+        {R"(<boat code="" rms="R"/>)", R"(<boat code="" rms="R"/>)"},
+        {R"(<boat rms="R"/>)", R"(<boat rms="R"/>)"},
+    };
+    for (const auto& c : cases) {
+        auto doc = Parse((std::string("<race><boats>") + c.boat + "</boats></race>").c_str());
+        const RaceRecords r = ReadRaceDocument(doc.document_element());
+        pugi::xml_document written;
+        WriteRaceDocument(r, written);
+        std::ostringstream boat;
+        written.document_element().child("boats").first_child().print(
+            boat, "", pugi::format_raw | pugi::format_no_declaration);
+        EXPECT_EQ(boat.str(), c.expected) << c.boat;
+    }
+    auto comma = Parse(R"(<race><boats><boat code="RDG" points="3,5" rms=""/></boats></race>)");
+    EXPECT_EQ(ReadRaceDocument(comma.document_element(), ',').Results[0].Points, 3.5);
+}
+
 }  // namespace
 }  // namespace qvr

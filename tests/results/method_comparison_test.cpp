@@ -134,7 +134,7 @@ TEST(MethodComparison, AMethodThatCannotScoreIsListedWithItsReason) {
          "Comet and 1 more",
          "APHD"},
         {"a boat without the curve",
-         {Boat(0, 3500), {noOC, 3882}},
+         {Boat(0, 3500), {noOC, 3882, {}, {}}},
          {},
          "OC",
          "no OC curve for NED 1001 Silver Spirit",
@@ -246,6 +246,25 @@ TEST(MethodComparison, CsvReadsBackFieldByField) {
     EXPECT_EQ(first[8], "") << "time on time has no implied wind";
     EXPECT_EQ(first[9], "1");
     EXPECT_EQ(first[10], "2");
+}
+
+// A disqualified boat takes no place under any method, even with a finish time, and comes last.
+TEST(MethodComparison, ABoatWithACodeTakesNoPlace) {
+    pugi::xml_document doc;
+    BuildRace(doc, {Boat(0, 3500), testing::Coded(Boat(1, 3882), "DSQ"), Boat(2, 4300)});
+    const MethodComparison c = CompareScoringMethods(doc.document_element());
+    for (size_t m = 0; m < c.Methods.size(); ++m) {
+        if (!c.Methods[m].Scored) continue;
+        EXPECT_FALSE(c.Boats[1].Outcomes[m].Rank) << c.Methods[m].Id;
+        EXPECT_EQ(OrderByRank(c, m).back(), 1u) << c.Methods[m].Id;
+        std::vector<int> ranks;
+        for (size_t i : {0u, 2u}) ranks.push_back(c.Boats[i].Outcomes[m].Rank.value_or(0));
+        std::sort(ranks.begin(), ranks.end());
+        EXPECT_EQ(ranks, (std::vector<int>{1, 2})) << "the others move up: " << c.Methods[m].Id;
+    }
+    EXPECT_EQ(c.Boats[1].Mark(), "DSQ");
+    const auto records = testing::ReadCsv(ComparisonCsv(c));
+    EXPECT_EQ(records[3][11], "DSQ") << "the as-set method's last record is the DSQ boat";
 }
 
 }  // namespace

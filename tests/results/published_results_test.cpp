@@ -163,5 +163,59 @@ TEST(PublishedResults, AStartThatCannotBeReadIsWarnedOf) {
                  "Warning: the start time is missing");
 }
 
+// A boat with a code is listed after the ranked boats with its code and no times; a disqualified
+// winner gives its place up, so everyone behind it moves up, while redress keeps its place.
+TEST(PublishedResults, BoatsWithACodeComeAfterTheRankedAndTheOthersMoveUp) {
+    const std::vector<Entry> fleet = {Boat(0, 3500), Boat(1, 3882), Boat(2, 4300), Boat(3, 3950)};
+    pugi::xml_document plain;
+    ScoredRace(plain, fleet);
+    const PublishedResults before = ReadPublishedResults(plain.document_element());
+    std::vector<std::string> order;  // sail numbers, winner first
+    for (const ResultRow& row : before.Rows) order.push_back(row.SailNo);
+    auto index = [&](const std::string& sailNo) {
+        for (size_t i = 0; i < fleet.size(); ++i) {
+            if (fleet[i].boat.sailNo == sailNo) return i;
+        }
+        return fleet.size();
+    };
+
+    std::vector<Entry> coded = fleet;
+    coded[index(order[0])] = testing::Coded(coded[index(order[0])], "dsq");  // any letter case
+    coded[index(order[2])] = testing::Coded(coded[index(order[2])], "RDG", 1.5);
+    coded[index(order[3])] = testing::Coded(Boat(static_cast<int>(index(order[3])), {}), "DNS");
+    pugi::xml_document doc;
+    ScoredRace(doc, coded);
+    const PublishedResults after = ReadPublishedResults(doc.document_element());
+    ASSERT_EQ(after.Rows.size(), 4u);
+    struct Row {
+        std::string sailNo;
+        std::optional<int> rank;
+        const char* note;
+    };
+    std::vector<Row> expected = {{order[1], 1, ""}, {order[2], 2, "RDG"}};
+    // The boats without a place follow in document order.
+    Row dsq{order[0], std::nullopt, "DSQ"}, dns{order[3], std::nullopt, "DNS"};
+    if (index(order[0]) < index(order[3])) {
+        expected.insert(expected.end(), {dsq, dns});
+    } else {
+        expected.insert(expected.end(), {dns, dsq});
+    }
+    for (size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(after.Rows[k].SailNo, expected[k].sailNo) << k;
+        EXPECT_EQ(after.Rows[k].Rank, expected[k].rank) << k;
+        EXPECT_EQ(after.Rows[k].Note, expected[k].note) << k;
+    }
+    const auto records = testing::ReadCsv(ResultsCsv(after));
+    const size_t dsqRecord = expected[2].note == std::string("DSQ") ? 3 : 4;
+    EXPECT_EQ(records[dsqRecord][0], "") << "no rank for the disqualified winner";
+    EXPECT_EQ(records[dsqRecord][6], "") << "nor a corrected time";
+    EXPECT_EQ(records[dsqRecord][9], "DSQ");
+
+    doc.document_element().child("boats").first_child().append_attribute("code") = "ZFP";
+    EXPECT_EQ(testing::ErrorOf([&] { ReadPublishedResults(doc.document_element()); }),
+              "EConvertError: unknown scoring code \"ZFP\" in boat 1 (DNC, DNS, OCS, UFD, BFD, "
+              "DNF, RET, NSC, DSQ, DNE, DGM, RDG)");
+}
+
 }  // namespace
 }  // namespace qvr

@@ -19,11 +19,20 @@ inline const TDateTime kStart = *TryEncodeDate(2024, 6, 15) + *TryEncodeTime(13,
 struct Entry {
     fleetgen::SyntheticBoat boat;
     std::optional<double> elapsedSeconds;  // none: no finish time
+    std::optional<std::string> code;       // the race officer's scoring code
+    std::optional<double> points;          // redress points, with "RDG"
 };
 
 // Boat `index` of fleet 2 (eight wind speeds) finishing after `elapsedSeconds`.
 inline Entry Boat(int index, std::optional<double> elapsedSeconds) {
-    return {fleetgen::MakeBoat(2, index), elapsedSeconds};
+    return {fleetgen::MakeBoat(2, index), elapsedSeconds, {}, {}};
+}
+
+// The boat with a scoring code (and the points given, for redress).
+inline Entry Coded(Entry e, const std::string& code, std::optional<double> points = {}) {
+    e.code = code;
+    e.points = points;
+    return e;
 }
 
 // Takes a single-number coefficient off a boat's certificate.
@@ -54,6 +63,8 @@ inline RaceRecords Records(const std::vector<Entry>& entries, const RaceSetup& s
     for (const Entry& e : entries) {
         ResultRecord b;
         if (e.elapsedSeconds) b.Finish = kStart + *e.elapsedSeconds / 86400;
+        b.Code = e.code;
+        b.Points = e.points;
         b.RMS = fleetgen::ToJsonRecord(e.boat);
         r.Results.push_back(std::move(b));
     }

@@ -22,6 +22,31 @@ std::string RecordText(const std::string& path, InputKind kind) {
     return text;
 }
 
+std::string BoatRecordOf(const std::string& path, int n) {
+    // Decoded, trailing line breaks dropped; a collection's lines are measured one by one.
+    const std::string text = RecordText(path, InputKind::Collection);
+    const bool collection =
+        (text.rfind('{', 0) == 0 && text.find("\"rms\"") != std::string::npos) ||
+        (text.rfind('{', 0) != 0 && text.find('\n') != std::string::npos);
+    if (!collection) {
+        if (n != 1) throw UsageError("--boat: " + path + " holds one certificate");
+        return text;
+    }
+    // The text is read and decoded once; the loader reads it as it stands.
+    DataTable boats(TDMRMS::BoatColumns());
+    boats.SetReadOnly(false);
+    try {
+        TDMRMS::LoadData(text, TextEncoding::UTF8, boats);
+    } catch (const Exception& e) {
+        throw Exception(path + ": " + e.Message());
+    }
+    if (n < 1 || static_cast<size_t>(n) > boats.RowCount()) {
+        throw UsageError("--boat: " + path + " holds " + std::to_string(boats.RowCount()) +
+                         " certificates");
+    }
+    return boats.Text(static_cast<size_t>(n - 1), boats.ColumnIndex("RMS"));
+}
+
 int ExportCommand(const std::vector<std::string>& argv, std::ostream& out) {
     const Args args(argv, {"--low-wind"}, {"--id"});
     const auto& pos = args.Positional();

@@ -42,32 +42,6 @@ void EnsureGuiApplication() {
     static QGuiApplication app(argc, argv);
 }
 
-// The record text of the Nth boat (from 1) of a collection, or of a file holding one record.
-std::string BoatRecord(const std::string& path, int n) {
-    // Decoded, trailing line breaks dropped; a collection's lines are measured one by one.
-    const std::string text = RecordText(path, InputKind::Collection);
-    const bool collection =
-        (text.rfind('{', 0) == 0 && text.find("\"rms\"") != std::string::npos) ||
-        (text.rfind('{', 0) != 0 && text.find('\n') != std::string::npos);
-    if (!collection) {
-        if (n != 1) throw UsageError("--boat: " + path + " holds one certificate");
-        return text;
-    }
-    // The text is read and decoded once; the loader reads it as it stands.
-    DataTable boats(TDMRMS::BoatColumns());
-    boats.SetReadOnly(false);
-    try {
-        TDMRMS::LoadData(text, TextEncoding::UTF8, boats);
-    } catch (const Exception& e) {
-        throw Exception(path + ": " + e.Message());
-    }
-    if (n < 1 || static_cast<size_t>(n) > boats.RowCount()) {
-        throw UsageError("--boat: " + path + " holds " + std::to_string(boats.RowCount()) +
-                         " certificates");
-    }
-    return boats.Text(static_cast<size_t>(n - 1), boats.ColumnIndex("RMS"));
-}
-
 }  // namespace
 
 int PlotCommand(const std::vector<std::string>& argv, std::ostream& out) {
@@ -101,7 +75,7 @@ int PlotCommand(const std::vector<std::string>& argv, std::ostream& out) {
     const double boat = NumberArg("--boat", args.Value("--boat", "1"));
     if (!(boat >= 1 && boat <= 1e9)) throw UsageError("--boat: a number from 1");
     const int boatNumber = static_cast<int>(boat);
-    const std::string record = BoatRecord(args.Positional()[0], boatNumber);
+    const std::string record = BoatRecordOf(args.Positional()[0], boatNumber);
     const std::string output = args.Value("-o");
 
     EnsureGuiApplication();

@@ -155,6 +155,8 @@ RaceDifference CompareRaces(pugi::xml_node raceA, pugi::xml_node raceB) {
             if (ta != 0 && tb != 0) d.Seconds = ExportedSeconds((tb - ta) * SecondsPerDay);
             d.BoatA = a.index;
             d.BoatB = b->index;
+            d.SailNo = a.sailNo;
+            d.YachtName = a.yachtName;
             r.Fields.push_back(std::move(d));
         }
         const auto ca = a.node.attribute("rms"), cb = b->node.attribute("rms");
@@ -162,6 +164,8 @@ RaceDifference CompareRaces(pugi::xml_node raceA, pugi::xml_node raceB) {
             FieldDifference d = Difference(DiffPart::Boat, a.label, "rms", ca, cb);
             d.BoatA = a.index;
             d.BoatB = b->index;
+            d.SailNo = a.sailNo;
+            d.YachtName = a.yachtName;
             r.Fields.push_back(std::move(d));
         }
     }

@@ -26,6 +26,7 @@ struct FieldDifference {
     std::optional<size_t> LegA, LegB;    // leg positions (legs) in each file
     std::optional<size_t> BoatA, BoatB;  // boat positions (boats) in each file
     std::optional<double> Seconds;       // finish times: B − A, when both are given
+    std::string SailNo, YachtName;       // boats: the certificate's, as A has them
 };
 
 struct BoatOnlyInOne {

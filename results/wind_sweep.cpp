@@ -95,6 +95,10 @@ WindSweep SweepWind(pugi::xml_node raceNode, const SweepRange& range) {
     race.Score();
     sweep.RaceWindKnots = race.RaceWind();
     sweep.RaceWindBoat = RaceWindBoat(race);
+    if (sweep.RaceWindBoat) {
+        const TQVRBoat& b = race.Boats(static_cast<int>(*sweep.RaceWindBoat));
+        sweep.RaceWindBoatLabel = RaceBoatLabel(b.SailNo, b.YachtName, *sweep.RaceWindBoat);
+    }
 
     const double d = race.Distance();
     double lowest = 0, highest = SweepRange::MaxWindKnots;

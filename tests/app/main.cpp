@@ -13,6 +13,7 @@ int RunMainWindowTests(int argc, char** argv);
 int RunBrowserExportTests(int argc, char** argv);
 int RunDownloadCertificatesTests(int argc, char** argv);
 int RunServiceSettingsTests(int argc, char** argv);
+int RunAnalysisWindowsTests(int argc, char** argv);
 }  // namespace qvr
 
 int main(int argc, char** argv) {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         {"BrowserExportTest", qvr::RunBrowserExportTests},
         {"DownloadCertificatesTest", qvr::RunDownloadCertificatesTests},
         {"ServiceSettingsTest", qvr::RunServiceSettingsTests},
+        {"AnalysisWindowsTest", qvr::RunAnalysisWindowsTests},
     };
     for (const auto& c : classes) {
         if (argc > 1 && std::strcmp(argv[1], c.name) == 0) {

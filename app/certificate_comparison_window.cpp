@@ -1,0 +1,383 @@
+#include "app/certificate_comparison_window.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "app/user_prompts.h"
+#include "certificates/extended_boat.h"
+#include "engine/numfmt.h"
+#include "engine/text.h"
+#include "results/certificate_diff.h"
+#include "results/wind_sweep.h"
+#include "sources/collection_loader.h"
+
+namespace qvr {
+namespace {
+
+const QColor kColourA(30, 80, 200);
+const QColor kColourB(210, 60, 30);
+constexpr double kPi = 3.14159265358979323846;
+
+QString LabelOf(const TQVRBoat& b) {
+    return QString::fromStdString(RaceBoatLabel(b.SailNo, b.YachtName, 0));
+}
+
+// The legend in the top right corner of `plot`: a short line of each colour and its boat.
+void Legend(QPainter& painter, const QRect& plot, const QString& a, const QString& b) {
+    const QFontMetrics m = painter.fontMetrics();
+    const int width = std::max(m.horizontalAdvance(a), m.horizontalAdvance(b)) + 60;
+    const QRect box(plot.right() - width - 8, plot.top() + 8, width, 2 * m.height() + 10);
+    painter.setPen(Qt::gray);
+    painter.setBrush(Qt::white);
+    painter.drawRect(box);
+    painter.setBrush(Qt::NoBrush);
+    int y = box.top() + 5 + m.height() / 2;
+    for (const auto& [text, colour] :
+         {std::pair{QStringLiteral("A: ") + a, kColourA}, std::pair{QStringLiteral("B: ") + b, kColourB}}) {
+        painter.setPen(QPen(colour, 2.5));
+        painter.drawLine(box.left() + 6, y, box.left() + 28, y);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(box.left() + 34, y + m.ascent() / 2 - 1), text);
+        y += m.height();
+    }
+}
+
+}  // namespace
+
+class TCompareCertificates::Picture : public QWidget {
+public:
+    Picture(TCompareCertificates& window, bool polar, QWidget* parent)
+        : QWidget(parent), window_(window), polar_(polar) {
+        setMinimumSize(360, 280);
+        setObjectName(polar ? QStringLiteral("polarOverlay") : QStringLiteral("curveOverlay"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (polar_) {
+            window_.PaintPolars(painter, rect());
+        } else {
+            window_.PaintCurves(painter, rect());
+        }
+    }
+
+private:
+    TCompareCertificates& window_;
+    bool polar_;
+};
+
+TCompareCertificates::TCompareCertificates(const std::string& recordA, const QString& collectionB,
+                                           QWidget* parent)
+    : QWidget(parent),
+      Heading(new QLabel(this)),
+      OtherBoat(new QComboBox(this)),
+      CurveCode(new QComboBox(this)),
+      PolarWind(new QComboBox(this)),
+      Pictures(new QTabWidget(this)),
+      Chart(new Picture(*this, false, Pictures)),
+      Polars(new Picture(*this, true, Pictures)),
+      Table(new QTableWidget(this)),
+      recordA_(recordA),
+      FA(TQVRBoat::Create<TQVRBoat2>(recordA)),
+      FCollection(std::make_unique<TDMRMS>()) {
+    FCollection->LoadRMS(QFile::encodeName(collectionB).toStdString());
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(tr("Compare %1 with %2").arg(LabelOf(*FA), QFileInfo(collectionB).fileName()));
+    OtherBoat->setObjectName(QStringLiteral("otherBoat"));
+    CurveCode->setObjectName(QStringLiteral("curveCode"));
+    PolarWind->setObjectName(QStringLiteral("polarWind"));
+    Table->setObjectName(QStringLiteral("differenceTable"));
+    const DataTable& boats = FCollection->Boats();
+    const int sail = boats.ColumnIndex("SailNo"), name = boats.ColumnIndex("YachtName");
+    int same = 0;
+    for (size_t r = 0; r < boats.RowCount(); ++r) {
+        const std::string sailNo = boats.Text(r, sail);
+        OtherBoat->addItem(QString::fromStdString(RaceBoatLabel(sailNo, boats.Text(r, name), r)));
+        if (same == 0 && !Trim(sailNo).empty() && SameText(Trim(sailNo), Trim(FA->SailNo))) {
+            same = static_cast<int>(r);
+        }
+    }
+    for (int ws : FA->WindSpeeds()) PolarWind->addItem(QString::number(ws));
+    PolarWind->setCurrentIndex(std::min(2, PolarWind->count() - 1));
+
+    Pictures->addTab(Chart, tr("Curves"));
+    Pictures->addTab(Polars, tr("Polars"));
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->verticalHeader()->hide();
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(tr("Compare with"), this));
+    bar->addWidget(OtherBoat, 1);
+    bar->addWidget(new QLabel(tr("Curve"), this));
+    bar->addWidget(CurveCode);
+    bar->addWidget(new QLabel(tr("Polar at (kn)"), this));
+    bar->addWidget(PolarWind);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(Pictures);
+    splitter->addWidget(Table);
+    splitter->setStretchFactor(0, 1);
+    splitter->setSizes({720, 460});
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Heading);
+    layout->addLayout(bar);
+    layout->addWidget(splitter, 1);
+
+    connect(CurveCode, &QComboBox::currentIndexChanged, this, &TCompareCertificates::ShowCurve);
+    connect(PolarWind, &QComboBox::currentIndexChanged, Polars, qOverload<>(&QWidget::update));
+    ChooseBoat(same);
+    connect(OtherBoat, &QComboBox::currentIndexChanged, this, &TCompareCertificates::ChooseBoat);
+}
+
+TCompareCertificates::~TCompareCertificates() = default;
+
+QSize TCompareCertificates::sizeHint() const { return {1200, 640}; }
+
+void TCompareCertificates::ChooseBoat(int row) {
+    const DataTable& boats = FCollection->Boats();
+    if (row < 0 || static_cast<size_t>(row) >= boats.RowCount()) return;
+    const std::string recordB = boats.Text(static_cast<size_t>(row), boats.ColumnIndex("RMS"));
+    auto b = TQVRBoat::Create<TQVRBoat2>(recordB);
+    FDifference = std::make_unique<CertificateDifference>(CompareCertificates(recordA_, recordB));
+    FB = std::move(b);
+    if (OtherBoat->currentIndex() != row) {
+        const QSignalBlocker quiet(OtherBoat);
+        OtherBoat->setCurrentIndex(row);
+    }
+    size_t differing = 0;
+    for (const CurveDifference& c : FDifference->Curves) differing += c.Differs();
+    Heading->setText(tr("A: %1     B: %2     %n curve(s) and %3 coefficient(s) differ", "",
+                        static_cast<int>(differing))
+                         .arg(QString::fromStdString(FDifference->LabelA),
+                              QString::fromStdString(FDifference->LabelB))
+                         .arg(FDifference->Coefficients.size()));
+    const QString code = CurveCode->currentText();
+    const QSignalBlocker quiet(CurveCode);
+    CurveCode->clear();
+    int chosen = 0;
+    for (const CurveDifference& c : FDifference->Curves) {
+        if (c.Unit != "s/NM") continue;
+        // A curve that differs is marked in the list.
+        CurveCode->addItem(QString::fromStdString(c.Code) + (c.Differs() ? QStringLiteral(" *") : QString()),
+                           QString::fromStdString(c.Code));
+        if (QString::fromStdString(c.Code) == code.section(' ', 0, 0)) chosen = CurveCode->count() - 1;
+    }
+    CurveCode->setCurrentIndex(chosen);
+    ShowCurve();
+    Polars->update();
+}
+
+void TCompareCertificates::ShowCurve() {
+    Chart->update();
+    const std::string code = CurveCode->currentData().toString().toStdString();
+    const QLocale locale;
+    Table->clear();
+    Table->setColumnCount(5);
+    Table->setHorizontalHeaderLabels(
+        {tr("Wind (kn)"), tr("A (s/NM)"), tr("B (s/NM)"), tr("B − A"), tr("%")});
+    Table->setRowCount(0);
+    const auto cell = [&](int row, int column, const QString& text, bool differs) {
+        auto* item = new QTableWidgetItem(text);
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (differs) item->setBackground(QColor(255, 243, 176));
+        Table->setItem(row, column, item);
+    };
+    const auto number = [&](const std::optional<double>& v, int decimals) {
+        return v ? locale.toString(*v, 'f', decimals) : QStringLiteral("-");
+    };
+    for (const CurveDifference& c : FDifference->Curves) {
+        if (c.Code != code) continue;
+        for (const ValueRow& r : c.Rows) {
+            const int row = Table->rowCount();
+            Table->insertRow(row);
+            cell(row, 0, QString::number(r.WindKnots), r.Differs());
+            cell(row, 1, number(r.A, 3), r.Differs());
+            cell(row, 2, number(r.B, 3), r.Differs());
+            cell(row, 3, number(r.Difference(), 3), r.Differs());
+            cell(row, 4, number(r.Percent(), 2), r.Differs());
+        }
+    }
+    for (const CoefficientDifference& c : FDifference->Coefficients) {
+        const int row = Table->rowCount();
+        Table->insertRow(row);
+        auto* name = new QTableWidgetItem(QString::fromStdString(c.FileCode));
+        Table->setItem(row, 0, name);
+        cell(row, 1, locale.toString(c.A, 'g', 6), true);
+        cell(row, 2, locale.toString(c.B, 'g', 6), true);
+        cell(row, 3, locale.toString(c.B - c.A, 'g', 6), true);
+        cell(row, 4, c.A != 0 ? locale.toString((c.B - c.A) / c.A * 100, 'f', 2) : QString(), true);
+    }
+    Table->resizeColumnsToContents();
+}
+
+void TCompareCertificates::PaintCurves(QPainter& painter, const QRect& rect) const {
+    const std::string code = CurveCode->currentData().toString().toStdString();
+    const TQVRCurve* a = FA ? FA->FindCurve(code) : nullptr;
+    const TQVRCurve* b = FB ? FB->FindCurve(code) : nullptr;
+    const QFontMetrics m = painter.fontMetrics();
+    const QRect plot = rect.adjusted(m.horizontalAdvance("0000") + 14, m.height() + 12, -16,
+                                     -(2 * m.height() + 12));
+    if (plot.width() < 20 || plot.height() < 20) return;
+    // Allowance against wind speed over both boats' tabulated ranges.
+    double w0 = 1e9, w1 = -1e9, h0 = 1e9, h1 = -1e9;
+    for (const TQVRCurve* c : {a, b}) {
+        if (!c) continue;
+        for (int i = 0; i < c->Count(); ++i) {
+            const double h = c->Values(i);
+            if (!(h > 0) || !std::isfinite(h)) continue;
+            w0 = std::min(w0, double(c->WindSpeeds()[static_cast<size_t>(i)]));
+            w1 = std::max(w1, double(c->WindSpeeds()[static_cast<size_t>(i)]));
+            h0 = std::min(h0, h);
+            h1 = std::max(h1, h);
+        }
+    }
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(rect.left(), rect.top() + 4, rect.width(), m.height()), Qt::AlignHCenter,
+                     tr("Allowance of %1 (s/NM) by wind speed").arg(QString::fromStdString(code)));
+    painter.drawRect(plot);
+    if (w0 >= w1 || h0 >= h1) return;
+    const double pad = (h1 - h0) * 0.05;
+    h0 -= pad;
+    h1 += pad;
+    const auto px = [&](double w) { return plot.left() + (w - w0) / (w1 - w0) * plot.width(); };
+    const auto py = [&](double h) { return plot.bottom() - (h - h0) / (h1 - h0) * plot.height(); };
+    const QLocale locale;
+    for (int w = static_cast<int>(std::ceil(w0)); w <= w1; w += 2) {
+        painter.setPen(QColor(225, 225, 225));
+        painter.drawLine(QPointF(px(w), plot.top()), QPointF(px(w), plot.bottom()));
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(px(w) - 20, plot.bottom() + 4, 40, m.height()), Qt::AlignHCenter,
+                         QString::number(w));
+    }
+    painter.drawText(QRect(plot.left(), plot.bottom() + m.height() + 6, plot.width(), m.height()),
+                     Qt::AlignHCenter, tr("Wind speed (kn)"));
+    const double step = std::max(1.0, std::pow(10.0, std::floor(std::log10((h1 - h0) / 2))));
+    for (double h = std::ceil(h0 / step) * step; h <= h1; h += step) {
+        painter.setPen(QColor(225, 225, 225));
+        painter.drawLine(QPointF(plot.left(), py(h)), QPointF(plot.right(), py(h)));
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(rect.left(), py(h) - m.height() / 2.0, plot.left() - rect.left() - 4,
+                                m.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, locale.toString(h, 'f', 0));
+    }
+    for (const auto& [curve, colour] : {std::pair{a, kColourA}, std::pair{b, kColourB}}) {
+        if (!curve || curve->Count() == 0) continue;
+        painter.setPen(QPen(colour, 2));
+        try {
+            // The spline between the tabulated speeds, as scoring reads the curve.
+            const double first = curve->WindSpeeds().front(), last = curve->WindSpeeds().back();
+            QPainterPath path;
+            for (double w = first; w <= last + 1e-9; w += 0.1) {
+                const QPointF p(px(w), py(3600 / curve->InterpolateVelocity(w)));
+                if (path.elementCount() == 0) {
+                    path.moveTo(p);
+                } else {
+                    path.lineTo(p);
+                }
+            }
+            painter.drawPath(path);
+        } catch (const std::exception&) {
+            // A curve whose spline cannot be built still shows its points.
+        }
+        painter.setBrush(colour);
+        for (int i = 0; i < curve->Count(); ++i) {
+            painter.drawEllipse(QPointF(px(curve->WindSpeeds()[static_cast<size_t>(i)]),
+                                        py(curve->Values(i))),
+                                3, 3);
+        }
+        painter.setBrush(Qt::NoBrush);
+    }
+    Legend(painter, plot, QString::fromStdString(FDifference->LabelA),
+           QString::fromStdString(FDifference->LabelB));
+}
+
+void TCompareCertificates::PaintPolars(QPainter& painter, const QRect& rect) const {
+    const int tws = PolarWind->currentText().toInt();
+    std::vector<std::pair<TQVRPolar, QColor>> polars;
+    double top = 0;
+    for (const auto& [boat, colour] : {std::pair{FA.get(), kColourA}, std::pair{FB.get(), kColourB}}) {
+        if (!boat) continue;
+        try {
+            TQVRPolar p = boat->Polar(tws);
+            for (double s : p.Speeds) {
+                if (std::isfinite(s)) top = std::max(top, s);
+            }
+            polars.emplace_back(std::move(p), colour);
+        } catch (const std::exception&) {
+            // A boat without this wind speed has no polar here.
+        }
+    }
+    const QFontMetrics m = painter.fontMetrics();
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(rect.left(), rect.top() + 4, rect.width(), m.height()), Qt::AlignHCenter,
+                     tr("Polars at %1 kn true wind").arg(tws));
+    if (top <= 0) return;
+    // A half disc: the wind from the top, true wind angles clockwise, boat speed outwards.
+    const double radius =
+        std::min((rect.height() - 3 * m.height()) / 2.0, rect.width() - 2.0 * m.height() - 40);
+    if (radius < 20) return;
+    const QPointF centre(rect.left() + 30, rect.center().y() + m.height() / 2.0);
+    const double ring = std::max(1.0, std::ceil(top / 5));
+    const auto at = [&](double twa, double speed) {
+        const double r = speed / (ring * 5) * radius;
+        return QPointF(centre.x() + r * std::sin(twa * kPi / 180), centre.y() - r * std::cos(twa * kPi / 180));
+    };
+    painter.setPen(QColor(215, 215, 215));
+    for (int k = 1; k <= 5; ++k) {
+        const double r = radius * k / 5;
+        painter.drawArc(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), -90 * 16, 180 * 16);
+        painter.drawText(at(0, ring * k) + QPointF(4, m.ascent()), QString::number(ring * k));
+    }
+    for (int twa = 0; twa <= 180; twa += 30) painter.drawLine(centre, at(twa, ring * 5));
+    for (const auto& [p, colour] : polars) {
+        painter.setPen(QPen(colour, 2));
+        QPainterPath path;
+        for (size_t i = 0; i < p.Angles.size(); ++i) {
+            if (!std::isfinite(p.Speeds[i])) continue;
+            const QPointF point = at(p.Angles[i], p.Speeds[i]);
+            if (path.elementCount() == 0) {
+                path.moveTo(point);
+            } else {
+                path.lineTo(point);
+            }
+        }
+        painter.drawPath(path);
+    }
+    Legend(painter, rect.adjusted(0, m.height(), 0, 0), QString::fromStdString(FDifference->LabelA),
+           QString::fromStdString(FDifference->LabelB));
+}
+
+TCompareCertificates* OpenCertificateComparison(QWidget& from, const std::string& recordA,
+                                                const QString& collectionB, UserPrompts& prompts) {
+    try {
+        auto* window = new TCompareCertificates(recordA, collectionB);
+        QMdiArea* area = nullptr;
+        for (QWidget* w = from.parentWidget(); w && !area; w = w->parentWidget()) {
+            area = qobject_cast<QMdiArea*>(w);
+        }
+        if (area) area->addSubWindow(window);
+        window->show();
+        return window;
+    } catch (const std::exception& e) {
+        prompts.ShowFailure(&from, e);
+        return nullptr;
+    }
+}
+
+}  // namespace qvr

@@ -1,0 +1,71 @@
+// TCompareCertificates: the content of an MDI child window that sets one certificate (the
+// browser's current boat) beside another from a chosen collection: both allowance curves of one
+// file code in one chart (the second in another colour, with a legend), the table of their
+// differences per wind speed (results/certificate_diff.h) with the coefficients that differ, and
+// both boats' polars at one wind speed laid over each other. The window deletes itself when
+// closed.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPainter;
+class QTableWidget;
+class QTabWidget;
+
+namespace qvr {
+
+struct CertificateDifference;
+class TDMRMS;
+class TQVRBoat2;
+class UserPrompts;
+
+class TCompareCertificates : public QWidget {
+    Q_OBJECT
+
+public:
+    // Reads record A and the collection B is chosen from; the boat of B with A's sail number is
+    // chosen first (else the first). Reading errors are raised and no window exists.
+    TCompareCertificates(const std::string& recordA, const QString& collectionB,
+                         QWidget* parent = nullptr);
+    ~TCompareCertificates() override;
+
+    const CertificateDifference& Difference() const { return *FDifference; }
+    // Compares with boat `row` of the collection (the combo box does the same).
+    void ChooseBoat(int row);
+
+    QSize sizeHint() const override;
+
+    QLabel* const Heading;
+    QComboBox* const OtherBoat;
+    QComboBox* const CurveCode;
+    QComboBox* const PolarWind;
+    QTabWidget* const Pictures;  // "Curves", "Polars"
+    QWidget* const Chart;
+    QWidget* const Polars;
+    QTableWidget* const Table;
+
+private:
+    class Picture;
+
+    void ShowCurve();
+    void PaintCurves(QPainter& painter, const QRect& rect) const;
+    void PaintPolars(QPainter& painter, const QRect& rect) const;
+
+    std::string recordA_;
+    std::unique_ptr<TQVRBoat2> FA, FB;
+    std::unique_ptr<TDMRMS> FCollection;
+    std::unique_ptr<CertificateDifference> FDifference;
+};
+
+// Opens the comparison of record A with a boat of a collection as a child of the MDI area that
+// holds `from` (else as a window of its own) and shows it; a failure is shown and gives nullptr.
+TCompareCertificates* OpenCertificateComparison(QWidget& from, const std::string& recordA,
+                                                const QString& collectionB, UserPrompts& prompts);
+
+}  // namespace qvr

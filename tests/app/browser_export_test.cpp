@@ -230,7 +230,8 @@ private slots:
             QTRY_VERIFY(browser->GridMenu->isVisible());
             QCOMPARE(browser->GridMenu->actions(),
                      (QList<QAction*>{browser->aExportCurveTable, browser->aExportExpedition,
-                                      browser->aCopyCurveTable}));
+                                      browser->aCopyCurveTable,
+                                      browser->findChild<QAction*>("compareWithAction")}));
             browser->GridMenu->hide();
         }
         prompts->fileNames << dir->filePath("second.txt");

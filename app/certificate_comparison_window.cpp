@@ -21,6 +21,7 @@
 #include "app/user_prompts.h"
 #include "certificates/extended_boat.h"
 #include "engine/numfmt.h"
+#include "plotting/polar_diagram.h"
 #include "engine/text.h"
 #include "results/certificate_diff.h"
 #include "results/wind_sweep.h"
@@ -31,14 +32,16 @@ namespace {
 
 const QColor kColourA(30, 80, 200);
 const QColor kColourB(210, 60, 30);
-constexpr double kPi = 3.14159265358979323846;
+// B's speed curves over A's polar diagram, whose own curves are red.
+const QColor kPolarB(0, 150, 70);
 
 QString LabelOf(const TQVRBoat& b) {
     return QString::fromStdString(RaceBoatLabel(b.SailNo, b.YachtName, 0));
 }
 
 // The legend in the top right corner of `plot`: a short line of each colour and its boat.
-void Legend(QPainter& painter, const QRect& plot, const QString& a, const QString& b) {
+void Legend(QPainter& painter, const QRect& plot, const QString& a, const QString& b,
+            const QColor& colourA = kColourA, const QColor& colourB = kColourB) {
     const QFontMetrics m = painter.fontMetrics();
     const int width = std::max(m.horizontalAdvance(a), m.horizontalAdvance(b)) + 60;
     const QRect box(plot.right() - width - 8, plot.top() + 8, width, 2 * m.height() + 10);
@@ -48,7 +51,7 @@ void Legend(QPainter& painter, const QRect& plot, const QString& a, const QStrin
     painter.setBrush(Qt::NoBrush);
     int y = box.top() + 5 + m.height() / 2;
     for (const auto& [text, colour] :
-         {std::pair{QStringLiteral("A: ") + a, kColourA}, std::pair{QStringLiteral("B: ") + b, kColourB}}) {
+         {std::pair{QStringLiteral("A: ") + a, colourA}, std::pair{QStringLiteral("B: ") + b, colourB}}) {
         painter.setPen(QPen(colour, 2.5));
         painter.drawLine(box.left() + 6, y, box.left() + 28, y);
         painter.setPen(Qt::black);
@@ -90,7 +93,6 @@ TCompareCertificates::TCompareCertificates(const std::string& recordA, const QSt
       Heading(new QLabel(this)),
       OtherBoat(new QComboBox(this)),
       CurveCode(new QComboBox(this)),
-      PolarWind(new QComboBox(this)),
       Pictures(new QTabWidget(this)),
       Chart(new Picture(*this, false, Pictures)),
       Polars(new Picture(*this, true, Pictures)),
@@ -103,7 +105,6 @@ TCompareCertificates::TCompareCertificates(const std::string& recordA, const QSt
     setWindowTitle(tr("Compare %1 with %2").arg(LabelOf(*FA), QFileInfo(collectionB).fileName()));
     OtherBoat->setObjectName(QStringLiteral("otherBoat"));
     CurveCode->setObjectName(QStringLiteral("curveCode"));
-    PolarWind->setObjectName(QStringLiteral("polarWind"));
     Table->setObjectName(QStringLiteral("differenceTable"));
     const DataTable& boats = FCollection->Boats();
     const int sail = boats.ColumnIndex("SailNo"), name = boats.ColumnIndex("YachtName");
@@ -115,8 +116,6 @@ TCompareCertificates::TCompareCertificates(const std::string& recordA, const QSt
             same = static_cast<int>(r);
         }
     }
-    for (int ws : FA->WindSpeeds()) PolarWind->addItem(QString::number(ws));
-    PolarWind->setCurrentIndex(std::min(2, PolarWind->count() - 1));
 
     Pictures->addTab(Chart, tr("Curves"));
     Pictures->addTab(Polars, tr("Polars"));
@@ -127,8 +126,6 @@ TCompareCertificates::TCompareCertificates(const std::string& recordA, const QSt
     bar->addWidget(OtherBoat, 1);
     bar->addWidget(new QLabel(tr("Curve"), this));
     bar->addWidget(CurveCode);
-    bar->addWidget(new QLabel(tr("Polar at (kn)"), this));
-    bar->addWidget(PolarWind);
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(Pictures);
     splitter->addWidget(Table);
@@ -140,7 +137,6 @@ TCompareCertificates::TCompareCertificates(const std::string& recordA, const QSt
     layout->addWidget(splitter, 1);
 
     connect(CurveCode, &QComboBox::currentIndexChanged, this, &TCompareCertificates::ShowCurve);
-    connect(PolarWind, &QComboBox::currentIndexChanged, Polars, qOverload<>(&QWidget::update));
     ChooseBoat(same);
     connect(OtherBoat, &QComboBox::currentIndexChanged, this, &TCompareCertificates::ChooseBoat);
 }
@@ -267,7 +263,8 @@ void TCompareCertificates::PaintCurves(QPainter& painter, const QRect& rect) con
     }
     painter.drawText(QRect(plot.left(), plot.bottom() + m.height() + 6, plot.width(), m.height()),
                      Qt::AlignHCenter, tr("Wind speed (kn)"));
-    const double step = std::max(1.0, std::pow(10.0, std::floor(std::log10((h1 - h0) / 2))));
+    double step = std::max(1.0, std::pow(10.0, std::floor(std::log10((h1 - h0) / 2))));
+    if ((h1 - h0) / step < 5) step = std::max(1.0, step / 2);
     for (double h = std::ceil(h0 / step) * step; h <= h1; h += step) {
         painter.setPen(QColor(225, 225, 225));
         painter.drawLine(QPointF(plot.left(), py(h)), QPointF(plot.right(), py(h)));
@@ -308,59 +305,48 @@ void TCompareCertificates::PaintCurves(QPainter& painter, const QRect& rect) con
 }
 
 void TCompareCertificates::PaintPolars(QPainter& painter, const QRect& rect) const {
-    const int tws = PolarWind->currentText().toInt();
-    std::vector<std::pair<TQVRPolar, QColor>> polars;
-    double top = 0;
-    for (const auto& [boat, colour] : {std::pair{FA.get(), kColourA}, std::pair{FB.get(), kColourB}}) {
-        if (!boat) continue;
-        try {
-            TQVRPolar p = boat->Polar(tws);
-            for (double s : p.Speeds) {
-                if (std::isfinite(s)) top = std::max(top, s);
-            }
-            polars.emplace_back(std::move(p), colour);
-        } catch (const std::exception&) {
-            // A boat without this wind speed has no polar here.
-        }
+    // A's polar diagram as the browser draws it, B's speed curves over it in B's colour, on
+    // A's scale.
+    TQVRPolarDiagram diagram;
+    // The diagram's fonts and pens stay inside its own drawing.
+    painter.save();
+    try {
+        diagram.LoadFromString(recordA_);
+        diagram.Canvas = &painter;
+        diagram.SetDrawRect({rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1});
+        diagram.Draw();
+    } catch (const std::exception&) {
+        painter.restore();
+        return;
     }
-    const QFontMetrics m = painter.fontMetrics();
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(rect.left(), rect.top() + 4, rect.width(), m.height()), Qt::AlignHCenter,
-                     tr("Polars at %1 kn true wind").arg(tws));
-    if (top <= 0) return;
-    // A half disc: the wind from the top, true wind angles clockwise, boat speed outwards.
-    const double radius =
-        std::min((rect.height() - 3 * m.height()) / 2.0, rect.width() - 2.0 * m.height() - 40);
-    if (radius < 20) return;
-    const QPointF centre(rect.left() + 30, rect.center().y() + m.height() / 2.0);
-    const double ring = std::max(1.0, std::ceil(top / 5));
-    const auto at = [&](double twa, double speed) {
-        const double r = speed / (ring * 5) * radius;
-        return QPointF(centre.x() + r * std::sin(twa * kPi / 180), centre.y() - r * std::cos(twa * kPi / 180));
-    };
-    painter.setPen(QColor(215, 215, 215));
-    for (int k = 1; k <= 5; ++k) {
-        const double r = radius * k / 5;
-        painter.drawArc(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), -90 * 16, 180 * 16);
-        painter.drawText(at(0, ring * k) + QPointF(4, m.ascent()), QString::number(ring * k));
-    }
-    for (int twa = 0; twa <= 180; twa += 30) painter.drawLine(centre, at(twa, ring * 5));
-    for (const auto& [p, colour] : polars) {
-        painter.setPen(QPen(colour, 2));
+    painter.restore();
+    if (!FB || !(diagram.Scale() > 0)) return;
+    painter.save();
+    // The curves are lines: the diagram's white brush would fill them shut.
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kPolarB, 1.5));
+    TQVRPolars polars(*FB);
+    for (int ws : FB->WindSpeeds()) {
         QPainterPath path;
-        for (size_t i = 0; i < p.Angles.size(); ++i) {
-            if (!std::isfinite(p.Speeds[i])) continue;
-            const QPointF point = at(p.Angles[i], p.Speeds[i]);
-            if (path.elementCount() == 0) {
-                path.moveTo(point);
-            } else {
-                path.lineTo(point);
+        try {
+            for (int twa = 0; twa <= 180; ++twa) {
+                const double h = FB->CalculateHandicap(twa, ws, polars);
+                if (!(h > 0) || !std::isfinite(h)) continue;
+                const QPointF at = diagram.PolarToPixel(twa, 3600 / h);
+                if (path.elementCount() == 0) {
+                    path.moveTo(at);
+                } else {
+                    path.lineTo(at);
+                }
             }
+        } catch (const std::exception&) {
+            // What could be drawn of this wind speed is drawn.
         }
         painter.drawPath(path);
     }
-    Legend(painter, rect.adjusted(0, m.height(), 0, 0), QString::fromStdString(FDifference->LabelA),
-           QString::fromStdString(FDifference->LabelB));
+    painter.restore();
+    Legend(painter, rect, QString::fromStdString(FDifference->LabelA),
+           QString::fromStdString(FDifference->LabelB), canvas::Red, kPolarB);
 }
 
 TCompareCertificates* OpenCertificateComparison(QWidget& from, const std::string& recordA,

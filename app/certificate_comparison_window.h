@@ -2,8 +2,8 @@
 // browser's current boat) beside another from a chosen collection: both allowance curves of one
 // file code in one chart (the second in another colour, with a legend), the table of their
 // differences per wind speed (results/certificate_diff.h) with the coefficients that differ, and
-// both boats' polars at one wind speed laid over each other. The window deletes itself when
-// closed.
+// the first boat's polar diagram as the browser draws it with the second boat's speed curves laid
+// over it. The window deletes itself when closed.
 #pragma once
 
 #include <QString>
@@ -44,7 +44,6 @@ public:
     QLabel* const Heading;
     QComboBox* const OtherBoat;
     QComboBox* const CurveCode;
-    QComboBox* const PolarWind;
     QTabWidget* const Pictures;  // "Curves", "Polars"
     QWidget* const Chart;
     QWidget* const Polars;

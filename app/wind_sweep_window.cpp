@@ -92,6 +92,7 @@ void PaintSweepChart(QPainter& painter, const QRect& rect, const WindSweep& swee
                      SweepChartMode mode, std::optional<size_t> highlighted) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
     painter.fillRect(rect, Qt::white);
     const QFontMetrics metrics = painter.fontMetrics();
     const bool labelAll = sweep.Boats.size() <= kLabelledBoats;

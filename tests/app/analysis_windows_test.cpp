@@ -247,6 +247,10 @@ private slots:
         changed.yachtName = "Blue Fox";
         for (auto& [code, values] : changed.tables) {
             if (code == "WL") values[3] += 5;
+            // A slower beat shows in the polar overlay.
+            if (code == "Beat") {
+                for (double& v : values) v *= 1.06;
+            }
         }
         const QString mine = testing::WriteFileIn(
             *dir, "mine.json", QByteArray::fromStdString(testing::Collection({testing::Boat(0, "Albatross"), a})));
@@ -282,6 +286,7 @@ private slots:
         compare->Pictures->setCurrentIndex(1);
         QApplication::processEvents();
         Keep("certificate-polars.png", testing::Shown(compare));
+        Keep("certificate-polar-a.png", testing::PolarPicture(a, compare->Polars->size()));
         compare->OtherBoat->setCurrentIndex(0);
         QVERIFY(compare->Difference().LabelB.find("Curlew") != std::string::npos);
     }

@@ -61,8 +61,10 @@ std::optional<size_t> CurrentBoat(const TGetRace& editor) {
 
 std::optional<int> LegField(const std::string& name) {
     static const std::pair<const char*, int> fields[] = {
-        {"distance", LegsField::Distance},   {"course", LegsField::Course},
-        {"windDirection", LegsField::WindDirection}, {"windSpeed", LegsField::WindSpeed},
+        {"distance", LegsField::Distance},
+        {"course", LegsField::Course},
+        {"windDirection", LegsField::WindDirection},
+        {"windSpeed", LegsField::WindSpeed},
         {"predefinedCourse", LegsField::PDCourse}};
     for (const auto& [n, field] : fields) {
         if (name == n) return field;
@@ -81,17 +83,17 @@ bool TakeInto(TGetRace& editor, const FieldDifference& f, UserPrompts& prompts) 
         if (f.Part == DiffPart::Leg) {
             RaceTableModel& legs = *editor.WLegs;
             const QVariant value = f.B.empty() ? QVariant() : QVariant(StrToFloat(f.B));
-            return legs.setData(legs.index(static_cast<int>(*f.LegA), legs.Column(*LegField(f.Field))),
-                                value);
+            return legs.setData(
+                legs.index(static_cast<int>(*f.LegA), legs.Column(*LegField(f.Field))), value);
         }
         RaceTableModel& results = *editor.WRslt;
         const auto row = results.Table()->Find(
             {{RsltField::SailNo, f.SailNo}, {RsltField::YachtName, f.YachtName}});
         if (!row) throw Exception("the race has no boat " + f.Where);
         const std::optional<TDateTime> finish = ParseIso8601(f.B);
-        return results.setData(results.index(static_cast<int>(*row),
-                                             results.Column(RsltField::FinishTime)),
-                               finish ? QVariant(ToQDateTime(*finish)) : QVariant());
+        return results.setData(
+            results.index(static_cast<int>(*row), results.Column(RsltField::FinishTime)),
+            finish ? QVariant(ToQDateTime(*finish)) : QVariant());
     } catch (const std::exception& e) {
         prompts.ShowFailure(&editor, e);
         return false;
@@ -118,7 +120,8 @@ QMdiSubWindow* OpenRaceDifferences(QMdiArea& area, const QString& raceFile,
 void AddAnalysisActions(TGetRace& editor, UserPrompts& prompts) {
     if (editor.findChild<QAction*>(QStringLiteral("windSweepAction"))) return;
     auto* sweep = new QAction(QObject::tr("Wind sweep"), &editor);
-    sweep->setToolTip(QObject::tr("Who wins at which wind: the race corrected over a range of winds"));
+    sweep->setToolTip(
+        QObject::tr("Who wins at which wind: the race corrected over a range of winds"));
     sweep->setObjectName(QStringLiteral("windSweepAction"));
     auto* explain = new QAction(QObject::tr("Explain…"), &editor);
     explain->setToolTip(QObject::tr("Everything the current boat's score is made of"));

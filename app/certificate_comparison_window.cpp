@@ -21,8 +21,8 @@
 #include "app/user_prompts.h"
 #include "certificates/extended_boat.h"
 #include "engine/numfmt.h"
-#include "plotting/polar_diagram.h"
 #include "engine/text.h"
+#include "plotting/polar_diagram.h"
 #include "results/certificate_diff.h"
 #include "results/wind_sweep.h"
 #include "sources/collection_loader.h"
@@ -50,8 +50,8 @@ void Legend(QPainter& painter, const QRect& plot, const QString& a, const QStrin
     painter.drawRect(box);
     painter.setBrush(Qt::NoBrush);
     int y = box.top() + 5 + m.height() / 2;
-    for (const auto& [text, colour] :
-         {std::pair{QStringLiteral("A: ") + a, colourA}, std::pair{QStringLiteral("B: ") + b, colourB}}) {
+    for (const auto& [text, colour] : {std::pair{QStringLiteral("A: ") + a, colourA},
+                                       std::pair{QStringLiteral("B: ") + b, colourB}}) {
         painter.setPen(QPen(colour, 2.5));
         painter.drawLine(box.left() + 6, y, box.left() + 28, y);
         painter.setPen(Qt::black);
@@ -170,9 +170,11 @@ void TCompareCertificates::ChooseBoat(int row) {
     for (const CurveDifference& c : FDifference->Curves) {
         if (c.Unit != "s/NM") continue;
         // A curve that differs is marked in the list.
-        CurveCode->addItem(QString::fromStdString(c.Code) + (c.Differs() ? QStringLiteral(" *") : QString()),
-                           QString::fromStdString(c.Code));
-        if (QString::fromStdString(c.Code) == code.section(' ', 0, 0)) chosen = CurveCode->count() - 1;
+        CurveCode->addItem(
+            QString::fromStdString(c.Code) + (c.Differs() ? QStringLiteral(" *") : QString()),
+            QString::fromStdString(c.Code));
+        if (QString::fromStdString(c.Code) == code.section(' ', 0, 0))
+            chosen = CurveCode->count() - 1;
     }
     CurveCode->setCurrentIndex(chosen);
     ShowCurve();
@@ -269,8 +271,8 @@ void TCompareCertificates::PaintCurves(QPainter& painter, const QRect& rect) con
         painter.setPen(QColor(225, 225, 225));
         painter.drawLine(QPointF(plot.left(), py(h)), QPointF(plot.right(), py(h)));
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(rect.left(), py(h) - m.height() / 2.0, plot.left() - rect.left() - 4,
-                                m.height()),
+        painter.drawText(QRectF(rect.left(), py(h) - m.height() / 2.0,
+                                plot.left() - rect.left() - 4, m.height()),
                          Qt::AlignRight | Qt::AlignVCenter, locale.toString(h, 'f', 0));
     }
     for (const auto& [curve, colour] : {std::pair{a, kColourA}, std::pair{b, kColourB}}) {
@@ -294,9 +296,9 @@ void TCompareCertificates::PaintCurves(QPainter& painter, const QRect& rect) con
         }
         painter.setBrush(colour);
         for (int i = 0; i < curve->Count(); ++i) {
-            painter.drawEllipse(QPointF(px(curve->WindSpeeds()[static_cast<size_t>(i)]),
-                                        py(curve->Values(i))),
-                                3, 3);
+            painter.drawEllipse(
+                QPointF(px(curve->WindSpeeds()[static_cast<size_t>(i)]), py(curve->Values(i))), 3,
+                3);
         }
         painter.setBrush(Qt::NoBrush);
     }

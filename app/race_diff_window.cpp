@@ -84,11 +84,14 @@ void TRaceDifferences::Fill() {
     for (const FieldDifference& f : d.Fields) {
         const bool certificate = f.Field == "rms";
         const QString none = tr("(none)");
-        const QString a = certificate ? tr("certificate differs")
-                                      : f.A.empty() ? none : QString::fromStdString(f.A);
-        const QString b = certificate ? QString() : f.B.empty() ? none : QString::fromStdString(f.B);
-        const int row = add({QString::fromStdString(f.Where), QString::fromStdString(f.Field), a,
-                             b, f.Seconds ? locale.toString(*f.Seconds, 'f', 3) : QString()},
+        const QString a = certificate   ? tr("certificate differs")
+                          : f.A.empty() ? none
+                                        : QString::fromStdString(f.A);
+        const QString b = certificate   ? QString()
+                          : f.B.empty() ? none
+                                        : QString::fromStdString(f.B);
+        const int row = add({QString::fromStdString(f.Where), QString::fromStdString(f.Field), a, b,
+                             f.Seconds ? locale.toString(*f.Seconds, 'f', 3) : QString()},
                             kDiffers);
         if (!take_ || !canTake_ || !canTake_(f)) continue;
         auto* button = new QPushButton(tr("Take"), Rows);
@@ -107,11 +110,13 @@ void TRaceDifferences::Fill() {
             kOnlyInOne);
     }
     for (size_t leg : d.LegsOnlyInB) {
-        add({tr("leg %1").arg(leg + 1), QString(), QString(), tr("only in the other file"), QString()},
+        add({tr("leg %1").arg(leg + 1), QString(), QString(), tr("only in the other file"),
+             QString()},
             kOnlyInOne);
     }
     for (const BoatOnlyInOne& b : d.OnlyInA) {
-        add({QString::fromStdString(b.Label), tr("boat"), tr("only in this file"), QString(), QString()},
+        add({QString::fromStdString(b.Label), tr("boat"), tr("only in this file"), QString(),
+             QString()},
             kOnlyInOne);
     }
     for (const BoatOnlyInOne& b : d.OnlyInB) {

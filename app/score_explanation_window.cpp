@@ -24,9 +24,7 @@ namespace {
 QString Text(const std::string& text) { return QString::fromStdString(text).toHtmlEscaped(); }
 // Numbers on the page as the data has them ("." decimals): the hearing compares them with the
 // file and the tool's output.
-QString Num(double value, int decimals) {
-    return Text(FloatToStr(RoundHalfAway(value, decimals)));
-}
+QString Num(double value, int decimals) { return Text(FloatToStr(RoundHalfAway(value, decimals))); }
 
 // Allowances in a table: three decimals, so that the columns line up.
 QString Fixed(double value) { return Text(FormatFixed(value, 3)); }
@@ -54,11 +52,12 @@ QString ScoreExplanationHtml(const ScoreExplanation& x) {
     }
     h += QStringLiteral("<h3>%1</h3><table cellspacing=2 cellpadding=2>").arg(tr("Certificate"));
     h += Row(tr("Boat"), QStringLiteral("%1 (%2)").arg(Text(x.Label), Text(x.YClass)));
-    h += Row(tr("Certificate"), QStringLiteral("%1 %2, type %3%4")
-                                    .arg(Text(x.NatAuth), Text(x.CertNo), Text(x.CType),
-                                         x.IssueDate.empty() ? QString()
-                                                             : tr(", issued ") + Text(x.IssueDate)));
-    h += Row(tr("SHA-256 of its text"), QStringLiteral("<tt>%1</tt>").arg(Text(x.CertificateSha256)));
+    h += Row(tr("Certificate"),
+             QStringLiteral("%1 %2, type %3%4")
+                 .arg(Text(x.NatAuth), Text(x.CertNo), Text(x.CType),
+                      x.IssueDate.empty() ? QString() : tr(", issued ") + Text(x.IssueDate)));
+    h += Row(tr("SHA-256 of its text"),
+             QStringLiteral("<tt>%1</tt>").arg(Text(x.CertificateSha256)));
     h += QStringLiteral("</table>");
 
     h += QStringLiteral("<h3>%1</h3><table border=1 cellspacing=0 cellpadding=3><tr><th>%2</th>")
@@ -79,7 +78,8 @@ QString ScoreExplanationHtml(const ScoreExplanation& x) {
                      .arg(tr("at %1 kn adds %2 s/NM to every wind speed")
                               .arg(Num(*l.WindUsedKnots, 5), Num(l.Contributions[0], 3)));
         } else {
-            for (double c : l.Contributions) h += QStringLiteral("<td align=right>+%1</td>").arg(Fixed(c));
+            for (double c : l.Contributions)
+                h += QStringLiteral("<td align=right>+%1</td>").arg(Fixed(c));
         }
         h += QStringLiteral("</tr>");
     }
@@ -96,18 +96,23 @@ QString ScoreExplanationHtml(const ScoreExplanation& x) {
                               x.Finish == FinishState::Finished
                                   ? QString()
                                   : QStringLiteral(" (%1)").arg(FinishStateText(x.Finish))));
-    h += Row(tr("Velocity"), tr("%1 kn over %2 NM").arg(Num(x.VelocityKnots, 5), Num(x.DistanceNM, 6)));
+    h += Row(tr("Velocity"),
+             tr("%1 kn over %2 NM").arg(Num(x.VelocityKnots, 5), Num(x.DistanceNM, 6)));
     h += Row(tr("Implied wind"),
              tr("%1 kn: %2").arg(Text(FloatToStr(x.ImpliedWindKnots)), Text(x.ImpliedWindReason)));
-    h += Row(tr("Race wind"), tr("%1 kn, set by %2").arg(Num(x.RaceWindKnots, 5), Text(x.RaceWindBoat)));
-    h += Row(tr("Scratch boat"), tr("%1, allowance %2 s/NM at the race wind")
-                                     .arg(Text(x.ScratchBoat), Text(FloatToStr(x.ScratchAllowance))));
-    h += Row(tr("Own allowance"), tr("%1 s/NM at the race wind").arg(Text(FloatToStr(x.Allowance))));
+    h += Row(tr("Race wind"),
+             tr("%1 kn, set by %2").arg(Num(x.RaceWindKnots, 5), Text(x.RaceWindBoat)));
+    h += Row(tr("Scratch boat"),
+             tr("%1, allowance %2 s/NM at the race wind")
+                 .arg(Text(x.ScratchBoat), Text(FloatToStr(x.ScratchAllowance))));
+    h +=
+        Row(tr("Own allowance"), tr("%1 s/NM at the race wind").arg(Text(FloatToStr(x.Allowance))));
     h += QStringLiteral("</table>");
 
     h += QStringLiteral("<h3>%1</h3><p>%2</p><p><b><tt>%3 s</tt></b> &nbsp; (%4)</p>")
              .arg(tr("Corrected time"), Text(x.Branch), Text(x.Formula), Text(x.CorrectedTime));
-    if (!x.Warning.empty()) h += QStringLiteral("<p>%1 %2</p>").arg(tr("Warning:"), Text(x.Warning));
+    if (!x.Warning.empty())
+        h += QStringLiteral("<p>%1 %2</p>").arg(tr("Warning:"), Text(x.Warning));
     if (!x.Error.empty()) h += QStringLiteral("<p>%1 %2</p>").arg(tr("Error:"), Text(x.Error));
     h += QStringLiteral("<p><small>%1</small></p></body></html>")
              .arg(tr("R( ) rounds to the whole second, halves away from zero."));
@@ -151,7 +156,8 @@ QSize TExplainScore::sizeHint() const { return {900, 800}; }
 
 void TExplainScore::Print() {
     const QString html = html_;
-    prompts_.PreviewPrint(this, windowTitle(), [&html](QPagedPaintDevice& pages) { Paint(pages, html); });
+    prompts_.PreviewPrint(this, windowTitle(),
+                          [&html](QPagedPaintDevice& pages) { Paint(pages, html); });
 }
 
 void TExplainScore::SavePdf() {
@@ -160,8 +166,9 @@ void TExplainScore::SavePdf() {
     if (!file) return;
     try {
         const QString html = html_;
-        WriteFileAtomically(QFile::encodeName(*file).toStdString(),
-                            PdfDocument(windowTitle(), [&html](QPdfWriter& pages) { Paint(pages, html); }));
+        WriteFileAtomically(
+            QFile::encodeName(*file).toStdString(),
+            PdfDocument(windowTitle(), [&html](QPdfWriter& pages) { Paint(pages, html); }));
     } catch (const std::exception& e) {
         prompts_.ShowFailure(this, e);
     }

@@ -147,9 +147,9 @@ void PaintSweepChart(QPainter& painter, const QRect& rect, const WindSweep& swee
             : QCoreApplication::translate("TWindSweep", "Corrected time behind the winner");
     QFont bold = boldFont;
     painter.setFont(bold);
-    painter.drawText(QRect(rect.left(), rect.top() + 4, rect.width(), line), Qt::AlignHCenter,
-                     QString::fromStdString(sweep.Race.Name.empty() ? "" : sweep.Race.Name + ": ") +
-                         title);
+    painter.drawText(
+        QRect(rect.left(), rect.top() + 4, rect.width(), line), Qt::AlignHCenter,
+        QString::fromStdString(sweep.Race.Name.empty() ? "" : sweep.Race.Name + ": ") + title);
     bold.setBold(false);
     painter.setFont(bold);
     painter.setPen(QColor(225, 225, 225));
@@ -162,7 +162,8 @@ void PaintSweepChart(QPainter& painter, const QRect& rect, const WindSweep& swee
                          locale.toString(w, 'g', 4));
     }
     painter.drawText(QRect(plot.left(), plot.bottom() + line + 6, plot.width(), line),
-                     Qt::AlignHCenter, QCoreApplication::translate("TWindSweep", "Wind speed (kn)"));
+                     Qt::AlignHCenter,
+                     QCoreApplication::translate("TWindSweep", "Wind speed (kn)"));
     const double valueStep = mode == SweepChartMode::Rank
                                  ? std::max(1.0, NiceStep(bottom - top, 12))
                                  : ClockStep(bottom - top, 8);
@@ -180,8 +181,9 @@ void PaintSweepChart(QPainter& painter, const QRect& rect, const WindSweep& swee
                        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
                        .arg(s % 60, 2, 10, QLatin1Char('0'));
         }
-        painter.drawText(QRectF(rect.left(), py(v) - line / 2.0, plot.left() - rect.left() - 6, line),
-                         Qt::AlignRight | Qt::AlignVCenter, text);
+        painter.drawText(
+            QRectF(rect.left(), py(v) - line / 2.0, plot.left() - rect.left() - 6, line),
+            Qt::AlignRight | Qt::AlignVCenter, text);
     }
     painter.setPen(Qt::black);
     painter.drawRect(plot);
@@ -226,9 +228,10 @@ void PaintSweepChart(QPainter& painter, const QRect& rect, const WindSweep& swee
             QFont font = painter.font();
             font.setBold(chosen);
             painter.setFont(font);
-            painter.drawText(QRectF(plot.right() + 6, labelY[static_cast<size_t>(at - labelled.begin())],
-                                    labelWidth + 10, line),
-                             Qt::AlignLeft | Qt::AlignVCenter, Name(b));
+            painter.drawText(
+                QRectF(plot.right() + 6, labelY[static_cast<size_t>(at - labelled.begin())],
+                       labelWidth + 10, line),
+                Qt::AlignLeft | Qt::AlignVCenter, Name(b));
         }
     }
     painter.restore();
@@ -258,7 +261,9 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(sweep_.Crossovers.size());
     }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 5; }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 5;
+    }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid()) return {};
         const Crossover& c = sweep_.Crossovers[static_cast<size_t>(index.row())];
@@ -360,9 +365,9 @@ TWindSweep::TWindSweep(const QString& raceFile, std::optional<size_t> currentBoa
     auto* crossoverPanel = new QWidget(this);
     auto* crossoverLayout = new QVBoxLayout(crossoverPanel);
     crossoverLayout->setContentsMargins(0, 0, 0, 0);
-    crossoverLayout->addWidget(
-        new QLabel(tr("Crossovers: %n pair(s) change places", "", static_cast<int>(s.Crossovers.size())),
-                   crossoverPanel));
+    crossoverLayout->addWidget(new QLabel(
+        tr("Crossovers: %n pair(s) change places", "", static_cast<int>(s.Crossovers.size())),
+        crossoverPanel));
     crossoverLayout->addWidget(Crossovers);
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(Chart);
@@ -408,18 +413,19 @@ void TWindSweep::SavePng() {
 }
 
 void TWindSweep::SavePdf() {
-    const std::optional<QString> file =
-        prompts_.AskSaveFileName(this, {tr("Save sweep as PDF"), tr("PDF documents (*.pdf)"), "pdf"});
+    const std::optional<QString> file = prompts_.AskSaveFileName(
+        this, {tr("Save sweep as PDF"), tr("PDF documents (*.pdf)"), "pdf"});
     if (!file) return;
     try {
-        WriteFileAtomically(QFile::encodeName(*file).toStdString(),
-                            PdfDocument(windowTitle(), [this](QPdfWriter& writer) {
-                                writer.setPageOrientation(QPageLayout::Landscape);
-                                writer.setResolution(96);
-                                QPainter painter(&writer);
-                                PaintTo(painter, QRect(QPoint(0, 0),
-                                                       writer.pageLayout().paintRectPixels(96).size()));
-                            }));
+        WriteFileAtomically(
+            QFile::encodeName(*file).toStdString(),
+            PdfDocument(windowTitle(), [this](QPdfWriter& writer) {
+                writer.setPageOrientation(QPageLayout::Landscape);
+                writer.setResolution(96);
+                QPainter painter(&writer);
+                PaintTo(painter,
+                        QRect(QPoint(0, 0), writer.pageLayout().paintRectPixels(96).size()));
+            }));
     } catch (const std::exception& e) {
         prompts_.ShowFailure(this, e);
     }

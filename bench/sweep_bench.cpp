@@ -16,7 +16,8 @@ constexpr int kBoats = 1000;
 const qvr::SweepRange kForty{6.0, 23.55, 0.45};
 
 void BM_SweepOverScore(benchmark::State& state) {
-    const std::string text = qvr::fleetgen::RaceDocument(2, kBoats, qvr::fleetgen::RaceKind::Course);
+    const std::string text =
+        qvr::fleetgen::RaceDocument(2, kBoats, qvr::fleetgen::RaceKind::Course);
     pugi::xml_document doc;
     doc.load_buffer(text.data(), text.size());
     double work = 0, floor = 0;

@@ -18,7 +18,9 @@
 namespace qvr::cli {
 namespace {
 
-std::string Number(double value, int decimals) { return FloatToStr(RoundHalfAway(value, decimals)); }
+std::string Number(double value, int decimals) {
+    return FloatToStr(RoundHalfAway(value, decimals));
+}
 
 std::string SweptName(const SweptBoat& b) { return RaceBoatLabel(b.SailNo, b.YachtName, b.Index); }
 
@@ -27,8 +29,9 @@ pugi::xml_document ReadRace(const std::string& path) {
 }
 
 void PrintSweepTable(const WindSweep& s, std::ostream& out) {
-    out << (s.Race.Name.empty() ? "Race" : s.Race.Name) << ": " << MethodText(s.Race.FileCode, s.Race.UseBoatIW)
-        << ", distance " << FloatToStr(s.Race.DistanceNM) << " NM\n"
+    out << (s.Race.Name.empty() ? "Race" : s.Race.Name) << ": "
+        << MethodText(s.Race.FileCode, s.Race.UseBoatIW) << ", distance "
+        << FloatToStr(s.Race.DistanceNM) << " NM\n"
         << "Race wind " << Number(s.RaceWindKnots, 5) << " kn";
     if (s.RaceWindBoat) out << " (implied wind of " << s.RaceWindBoatLabel << ")";
     out << "; ranks by the common-wind rule at each wind:\n\n";
@@ -160,7 +163,8 @@ void PrintExplanationText(const ScoreExplanation& x, std::ostream& out) {
         }
     }
     out << "\nElapsed " << Number(x.ElapsedSeconds, 3) << " s"
-        << (x.Finish == FinishState::Finished ? "" : std::string(" (") + FinishStateText(x.Finish) + ")")
+        << (x.Finish == FinishState::Finished ? ""
+                                              : std::string(" (") + FinishStateText(x.Finish) + ")")
         << " over " << FloatToStr(x.DistanceNM) << " NM: velocity " << Number(x.VelocityKnots, 5)
         << " kn\n"
         << "Implied wind " << FloatToStr(x.ImpliedWindKnots) << " kn: " << x.ImpliedWindReason
@@ -276,12 +280,16 @@ void PrintCertificateText(const CertificateDifference& d, const RaceWithCertific
             ++same;
             continue;
         }
-        out << "\n" << c.Code << " (" << c.Unit << ")"
-            << (c.InA && c.InB ? "" : c.InA ? ": only in A" : ": only in B") << "\n"
+        out << "\n"
+            << c.Code << " (" << c.Unit << ")"
+            << (c.InA && c.InB ? ""
+                : c.InA        ? ": only in A"
+                               : ": only in B")
+            << "\n"
             << "    kn          A          B      B − A        %\n";
         for (const ValueRow& r : c.Rows) {
-            out << Pad(std::to_string(r.WindKnots), 6, true) << Pad(OptionalNumber(r.A, 3), 11, true)
-                << Pad(OptionalNumber(r.B, 3), 11, true)
+            out << Pad(std::to_string(r.WindKnots), 6, true)
+                << Pad(OptionalNumber(r.A, 3), 11, true) << Pad(OptionalNumber(r.B, 3), 11, true)
                 << Pad(OptionalNumber(r.Difference(), 3), 11, true)
                 << Pad(OptionalNumber(r.Percent(), 2), 9, true) << (r.Differs() ? "  *" : "")
                 << "\n";
@@ -379,7 +387,8 @@ void PrintCertificateJson(const CertificateDifference& d, const RaceWithCertific
             w.StartObject();
             w.Key("boat");
             json.String(b.Label);
-            for (const auto& [key, rank] : {std::pair{"rankA", b.RankA}, std::pair{"rankB", b.RankB}}) {
+            for (const auto& [key, rank] :
+                 {std::pair{"rankA", b.RankA}, std::pair{"rankB", b.RankB}}) {
                 w.Key(key);
                 if (rank) {
                     w.Int(*rank);
@@ -429,9 +438,11 @@ void PrintRaceText(const RaceDifference& d, std::ostream& out) {
         // A certificate text is long; that it differs is what counts here.
         const bool certificate = f.Field == "rms";
         out << Pad(f.Where, where + 2) << Pad(f.Field, field + 2)
-            << (certificate ? "certificate differs" : (f.A.empty() ? "(none)" : f.A) + "  |  " +
-                                                          (f.B.empty() ? "(none)" : f.B));
-        if (f.Seconds) out << "  (" << (*f.Seconds > 0 ? "+" : "") << FloatToStr(*f.Seconds) << " s)";
+            << (certificate
+                    ? "certificate differs"
+                    : (f.A.empty() ? "(none)" : f.A) + "  |  " + (f.B.empty() ? "(none)" : f.B));
+        if (f.Seconds)
+            out << "  (" << (*f.Seconds > 0 ? "+" : "") << FloatToStr(*f.Seconds) << " s)";
         out << "\n";
     }
     for (size_t leg : d.LegsOnlyInA) out << "leg " << leg + 1 << " only in A\n";
@@ -553,7 +564,8 @@ int DiffCommand(const std::vector<std::string>& argv, std::ostream& out) {
         }
         if (raceA) {
             if (args.Has("--race")) throw UsageError("--race goes with two certificates");
-            const RaceDifference d = CompareRaces(raceA->document_element(), raceB->document_element());
+            const RaceDifference d =
+                CompareRaces(raceA->document_element(), raceB->document_element());
             if (args.Flag("--json")) {
                 PrintRaceJson(d, out);
             } else {

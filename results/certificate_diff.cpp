@@ -74,8 +74,8 @@ bool CurveDifference::Differs() const {
 }
 
 bool CertificateDifference::Same() const {
-    return Coefficients.empty() && std::none_of(Curves.begin(), Curves.end(),
-                                                [](const auto& c) { return c.Differs(); });
+    return Coefficients.empty() &&
+           std::none_of(Curves.begin(), Curves.end(), [](const auto& c) { return c.Differs(); });
 }
 
 CertificateDifference CompareCertificates(std::string_view recordA, std::string_view recordB) {
@@ -86,8 +86,8 @@ CertificateDifference CompareCertificates(std::string_view recordA, std::string_
     d.LabelB = Label(*b);
     for (const auto& curve : a->Curves()) {
         if (!Present(curve.get())) continue;
-        d.Curves.push_back(Compare(curve->FileCode(), "s/NM", curve.get(),
-                                   b->FindCurve(curve->FileCode())));
+        d.Curves.push_back(
+            Compare(curve->FileCode(), "s/NM", curve.get(), b->FindCurve(curve->FileCode())));
     }
     for (const auto& curve : b->Curves()) {
         if (Present(curve.get()) && !Present(a->FindCurve(curve->FileCode()))) {
@@ -132,7 +132,8 @@ RaceWithCertificate RescoreWithCertificate(pugi::xml_node raceNode, std::string_
             match = i;
         }
     }
-    if (!match) throw Exception("no boat of the race has the first certificate (" + Label(*a) + ")");
+    if (!match)
+        throw Exception("no boat of the race has the first certificate (" + Label(*a) + ")");
     TQVRBoat::Create(recordB);  // a record that cannot be read is told as such, not as the race's
     SetAttr(boats[*match], "rms", std::string(recordB));
 

@@ -26,8 +26,8 @@ struct ValueRow {
 };
 
 struct CurveDifference {
-    std::string Code;   // "WL", "Beat", "R90", "BeatAngle", "GybeAngle"
-    std::string Unit;   // "s/NM" or "degrees"
+    std::string Code;  // "WL", "Beat", "R90", "BeatAngle", "GybeAngle"
+    std::string Unit;  // "s/NM" or "degrees"
     bool InA = false, InB = false;
     std::vector<ValueRow> Rows;  // every wind speed of either certificate, ascending
     bool Differs() const;
@@ -40,7 +40,7 @@ struct CoefficientDifference {
 };
 
 struct CertificateDifference {
-    std::string LabelA, LabelB;  // "GBR 1234 North Heron (certificate 123)"
+    std::string LabelA, LabelB;           // "GBR 1234 North Heron (certificate 123)"
     std::vector<CurveDifference> Curves;  // in A's order, then the codes only B has
     std::vector<CoefficientDifference> Coefficients;
     bool Same() const;

@@ -5,9 +5,9 @@
 
 #include "engine/boat.h"
 #include "engine/errors.h"
+#include "engine/numfmt.h"
 #include "engine/race_document.h"
 #include "engine/text.h"
-#include "engine/numfmt.h"
 #include "results/placing.h"
 #include "results/wind_sweep.h"
 
@@ -91,8 +91,10 @@ bool RaceDifference::Same() const {
 
 RaceDifference CompareRaces(pugi::xml_node raceA, pugi::xml_node raceB) {
     RaceDifference r;
-    static const Field kRaceFields[] = {{"name", SameAttrText},          {"start", SameTime},
-                                        {"distance", SameNumber},    {"type", SameType},
+    static const Field kRaceFields[] = {{"name", SameAttrText},
+                                        {"start", SameTime},
+                                        {"distance", SameNumber},
+                                        {"type", SameType},
                                         {"useboatiw", SameBoolean}};
     for (const Field& f : kRaceFields) {
         const auto a = raceA.attribute(f.name), b = raceB.attribute(f.name);

@@ -192,22 +192,25 @@ ScoreExplanation ExplainScore(pugi::xml_node raceNode, size_t index) {
     const int top = static_cast<int>(boat.WindSpeeds().size()) - 1;
     double computed = 0;
     if (std::fabs(iw - boat.MaxWS()) < Epsilon) {
-        x.Branch = "individual wind, saturated at the highest wind speed: time on distance with "
-                   "the allowances there";
+        x.Branch =
+            "individual wind, saturated at the highest wind speed: time on distance with "
+            "the allowances there";
         x.Formula = timeOnDistance(curve.Values(top), cs.Values(top));
         computed = x.ElapsedSeconds - RoundHalfAway(d * curve.Values(top)) +
                    RoundHalfAway(d * cs.Values(top));
     } else if (std::fabs(iw - boat.MinWS()) < Epsilon) {
-        x.Branch = "individual wind, saturated at the lowest wind speed: time on distance with "
-                   "the allowances there";
+        x.Branch =
+            "individual wind, saturated at the lowest wind speed: time on distance with "
+            "the allowances there";
         x.Formula = timeOnDistance(curve.Values(0), cs.Values(0));
         computed =
             x.ElapsedSeconds - RoundHalfAway(d * curve.Values(0)) + RoundHalfAway(d * cs.Values(0));
     }
     if (computed == 0) {
         const double v = cs.InterpolateVelocity(iw);
-        x.Branch = "individual wind: the scratch boat's time over the distance at this boat's "
-                   "implied wind";
+        x.Branch =
+            "individual wind: the scratch boat's time over the distance at this boat's "
+            "implied wind";
         x.Formula = "R(3600 / " + FloatToStr(v) + " × " + D + ")" + result;
     }
     return x;

@@ -25,8 +25,8 @@ struct LegExplanation {
     double TrueWindAngleDegrees = 0;  // folded into 0..180
     double WindSpeedKnots = 0;        // 0: not given
     double Share = 0;                 // of the race distance
-    std::string CurveSource;          // "true wind angle", "WL (Windward/Leeward)", "CR (All Purpose)"
-    std::vector<double> Allowances;   // the leg's curve, one per wind speed of the boat
+    std::string CurveSource;  // "true wind angle", "WL (Windward/Leeward)", "CR (All Purpose)"
+    std::vector<double> Allowances;  // the leg's curve, one per wind speed of the boat
     // Legs without wind speeds: allowance × share per wind speed. Legs with wind speeds: one
     // value, the leg's allowance at WindUsedKnots × share, added to every wind speed.
     std::vector<double> Contributions;
@@ -35,7 +35,7 @@ struct LegExplanation {
 
 struct ScoreExplanation {
     RaceHeading Race;
-    size_t Index = 0;  // the boat's position in the document
+    size_t Index = 0;   // the boat's position in the document
     std::string Label;  // "GBR 1234 North Heron"
     std::string SailNo, YachtName, YClass, CertNo, BIN, NatAuth, CType, IssueDate;
     std::string CertificateSha256;  // of the "rms" attribute's text as stored
@@ -43,8 +43,8 @@ struct ScoreExplanation {
     std::string Course;  // "constructed course", "predefined course WL (...)"
     std::vector<int> WindSpeeds;
     std::vector<double> ScoringAllowances;  // the scoring curve, s/NM per wind speed
-    bool FlatCurve = false;                  // legs gave wind speeds
-    std::vector<LegExplanation> Legs;        // constructed course only
+    bool FlatCurve = false;                 // legs gave wind speeds
+    std::vector<LegExplanation> Legs;       // constructed course only
 
     FinishState Finish = FinishState::Finished;
     double ElapsedSeconds = 0;

@@ -79,7 +79,8 @@ std::vector<double> SweepWinds(double fromKnots, double toKnots, double stepKnot
     std::vector<double> winds;
     for (int k = 0;; ++k) {
         // The first wind is taken as given: the race wind itself, to all its decimals.
-        const double w = k == 0 ? fromKnots : RoundHalfAway(fromKnots + k * stepKnots, WindDecimals);
+        const double w =
+            k == 0 ? fromKnots : RoundHalfAway(fromKnots + k * stepKnots, WindDecimals);
         if (w > toKnots + 1e-9) break;
         winds.push_back(std::min(w, toKnots));
     }
@@ -123,9 +124,8 @@ WindSweep SweepWind(pugi::xml_node raceNode, const SweepRange& range) {
         throw Exception("the boats' wind ranges have no wind speed in common (" +
                         FloatToStr(lowest) + " kn is above " + FloatToStr(highest) + " kn)");
     }
-    sweep.Winds =
-        SweepWinds(range.FromKnots.value_or(lowest), range.ToKnots.value_or(highest),
-                   range.StepKnots);
+    sweep.Winds = SweepWinds(range.FromKnots.value_or(lowest), range.ToKnots.value_or(highest),
+                             range.StepKnots);
 
     const size_t n = sweep.Boats.size();
     std::vector<bool> ranked(n, true);

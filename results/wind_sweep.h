@@ -50,10 +50,10 @@ struct Crossover {
 struct WindSweep {
     RaceHeading Race;
     std::vector<double> Winds;
-    double RaceWindKnots = 0;  // the module's race wind
+    double RaceWindKnots = 0;            // the module's race wind
     std::optional<size_t> RaceWindBoat;  // the boat (document position) whose implied wind it is
     std::string RaceWindBoatLabel;
-    std::vector<SweptBoat> Boats;        // the boats with a valid finish, in document order
+    std::vector<SweptBoat> Boats;  // the boats with a valid finish, in document order
     std::vector<ExcludedBoat> Excluded;
     std::vector<Crossover> Crossovers;  // by wind, then by the rank of the boat now ahead
 };

@@ -4,10 +4,9 @@
 // folder, the windows' pictures and PDFs are left there to look at.
 #include <QAbstractItemModelTester>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QToolBar>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -17,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <sstream>
 
 #include "app/analysis_actions.h"
@@ -132,8 +132,8 @@ private slots:
         QCOMPARE(s.Winds.front(), 6.0);
         QCOMPARE(s.Winds.back(), 24.0);
         // The editor's current row is the boat drawn thick.
-        const std::string sail = editor->WRslt->Table()->Text(editor->WRslt->Table()->RecNo(),
-                                                              RsltField::SailNo);
+        const std::string sail =
+            editor->WRslt->Table()->Text(editor->WRslt->Table()->RecNo(), RsltField::SailNo);
         QVERIFY(sweep->Highlight->currentIndex() > 0);
         QCOMPARE(s.Boats[static_cast<size_t>(sweep->Highlight->currentIndex() - 1)].SailNo, sail);
         QAbstractItemModelTester tester(sweep->Crossovers->model());
@@ -210,7 +210,8 @@ private slots:
         doc.document_element().child("legs").first_child().attribute("distance").set_value("2.5");
         std::ostringstream text;
         doc.save(text);
-        const QString other = testing::WriteFileIn(*dir, "other.xml", QByteArray::fromStdString(text.str()));
+        const QString other =
+            testing::WriteFileIn(*dir, "other.xml", QByteArray::fromStdString(text.str()));
 
         prompts->fileNames << other;
         Action(*editor, "compareRaceFileAction")->trigger();
@@ -253,7 +254,8 @@ private slots:
             }
         }
         const QString mine = testing::WriteFileIn(
-            *dir, "mine.json", QByteArray::fromStdString(testing::Collection({testing::Boat(0, "Albatross"), a})));
+            *dir, "mine.json",
+            QByteArray::fromStdString(testing::Collection({testing::Boat(0, "Albatross"), a})));
         const QString theirs = testing::WriteFileIn(
             *dir, "theirs.json",
             QByteArray::fromStdString(testing::Collection(

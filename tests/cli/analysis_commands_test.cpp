@@ -70,8 +70,8 @@ TEST_F(AnalysisCommands, ExplainGivesTheScoredFilesNumbers) {
     EXPECT_EQ(x["impliedWind"].GetDouble(), boat["impliedWind"].GetDouble());
     EXPECT_EQ(x["correctedSeconds"].GetDouble(), boat["correctedSeconds"].GetDouble());
     EXPECT_EQ(std::string(x["boat"]["sailNo"].GetString()), boat["sailNo"].GetString());
-    for (const char* field : {"raceWind", "elapsedSeconds", "distance", "allowance",
-                              "scratchAllowance"}) {
+    for (const char* field :
+         {"raceWind", "elapsedSeconds", "distance", "allowance", "scratchAllowance"}) {
         EXPECT_TRUE(x[field].IsNumber()) << field;
     }
     EXPECT_EQ(x["legs"].Size(), 6u);

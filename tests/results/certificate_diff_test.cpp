@@ -65,8 +65,9 @@ TEST(CertificateDifference, ListsEveryAllowanceAndCoefficientThatChanged) {
 // Last year's certificate (seven wind speeds) against this year's (eight): the rows of the wind
 // speed only one has show one side.
 TEST(CertificateDifference, WindSpeedsOfOneCertificateOnly) {
-    const CertificateDifference d = CompareCertificates(
-        fleetgen::ToJsonRecord(fleetgen::MakeBoat(1, 4)), fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 4)));
+    const CertificateDifference d =
+        CompareCertificates(fleetgen::ToJsonRecord(fleetgen::MakeBoat(1, 4)),
+                            fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 4)));
     const CurveDifference& wl = Curve(d, "WL");
     ASSERT_EQ(wl.Rows.size(), 8u);
     EXPECT_EQ(wl.Rows.back().WindKnots, 24);
@@ -86,8 +87,9 @@ TEST(CertificateDifference, RescoresTheRaceWithTheNewCertificate) {
         if (code == "BeatAngle" || code == "GybeAngle") continue;
         for (double& v : values) v *= 0.9;
     }
-    const RaceWithCertificate r = RescoreWithCertificate(
-        doc.document_element(), fleetgen::ToJsonRecord(boats[1].boat), fleetgen::ToJsonRecord(faster));
+    const RaceWithCertificate r =
+        RescoreWithCertificate(doc.document_element(), fleetgen::ToJsonRecord(boats[1].boat),
+                               fleetgen::ToJsonRecord(faster));
     EXPECT_EQ(r.Replaced, 1u);
     ASSERT_FALSE(r.Changed.empty());
     bool silverSpirit = false;
@@ -107,8 +109,9 @@ TEST(CertificateDifference, RescoresTheRaceWithTheNewCertificate) {
                                fleetgen::ToJsonRecord(faster));
         ADD_FAILURE();
     } catch (const Exception& e) {
-        EXPECT_TRUE(std::string(e.Message()).starts_with("no boat of the race has the first "
-                                                         "certificate"))
+        EXPECT_TRUE(std::string(e.Message())
+                        .starts_with("no boat of the race has the first "
+                                     "certificate"))
             << e.Message();
     }
 }

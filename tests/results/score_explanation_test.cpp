@@ -51,7 +51,8 @@ TEST(ScoreExplanation, EqualsTheScoredFile) {
                 EXPECT_EQ(x.Branch, "common wind: own and scratch allowance at the race wind");
             }
             EXPECT_EQ(x.ElapsedSeconds, (own.FinishTime - module.race->StartTime) * 24 * 60 * 60);
-            EXPECT_TRUE(x.Formula.ends_with(" = " + FloatToStr(ExportedSeconds(x.CorrectedSeconds))))
+            EXPECT_TRUE(
+                x.Formula.ends_with(" = " + FloatToStr(ExportedSeconds(x.CorrectedSeconds))))
                 << x.Formula;
             EXPECT_EQ(x.CertificateSha256, Sha256Hex(original[i].attribute("rms").value()));
             EXPECT_EQ(x.ScoringAllowances, own.ScoreCurve()->GetArray());
@@ -62,7 +63,7 @@ TEST(ScoreExplanation, EqualsTheScoredFile) {
                     double sum = 0;
                     for (const LegExplanation& leg : x.Legs) {
                         sum += leg.Contributions.size() == 1 ? leg.Contributions[0]
-                                                              : leg.Contributions[w];
+                                                             : leg.Contributions[w];
                     }
                     EXPECT_NEAR(sum, x.ScoringAllowances[w], 1e-9);
                 }

@@ -1,7 +1,12 @@
 #include "app/analysis_actions.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFile>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -73,13 +78,40 @@ std::optional<int> LegField(const std::string& name) {
 }
 
 bool CanTake(const FieldDifference& f) {
-    return (f.Part == DiffPart::Leg && f.LegA && LegField(f.Field)) ||
+    int type = 0;
+    return (f.Part == DiffPart::Race &&
+            (f.Field != "type" || (TryStrToInt(f.B, type) && type >= 0 && type <= 2))) ||
+           (f.Part == DiffPart::Leg && f.LegA && LegField(f.Field)) ||
            (f.Part == DiffPart::Boat && f.Field == "finish");
+}
+
+// A race field goes through the editor's own field, as if the user typed or chose it there.
+bool TakeRaceField(TGetRace& editor, const FieldDifference& f) {
+    if (f.Field == "name" || f.Field == "distance") {
+        QLineEdit* field = f.Field == "name" ? editor.RaceName : editor.Distance;
+        const QString text = f.Field == "name" || f.B.empty()
+                                 ? QString::fromStdString(f.B)
+                                 : QLocale().toString(StrToFloat(f.B), 'g', 15);
+        field->setText(text);
+        emit field->textEdited(text);
+    } else if (f.Field == "start") {
+        const std::optional<TDateTime> start = ParseIso8601(f.B);
+        if (!start) throw Exception("\"" + f.B + "\" is not a start time");
+        editor.StartTime->setDateTime(ToQDateTime(*start));
+    } else if (f.Field == "type") {
+        editor.ScoringType->setCurrentIndex(f.B.empty() ? 0 : StrToInt(f.B));
+    } else if (f.Field == "useboatiw") {
+        editor.UseBoatIW->setChecked(TextToBoolean(f.B));
+    } else {
+        return false;
+    }
+    return true;
 }
 
 // The other file's value typed into the editor's grid, as the user would: the model's own edit.
 bool TakeInto(TGetRace& editor, const FieldDifference& f, UserPrompts& prompts) {
     try {
+        if (f.Part == DiffPart::Race) return TakeRaceField(editor, f);
         if (f.Part == DiffPart::Leg) {
             RaceTableModel& legs = *editor.WLegs;
             const QVariant value = f.B.empty() ? QVariant() : QVariant(StrToFloat(f.B));

@@ -2,8 +2,9 @@
 // "Wind sweep" opens the sweep of the saved race with the current boat drawn thick, "Explain…"
 // (also in the results grid's context menu) the page that explains the current boat's score, and
 // "Compare with race file…" the differences from another file of the same race, whose "Take"
-// buttons put the other file's finish times and leg values into the editor's grids as a user's
-// edits. Like the results actions they read the saved file, so they follow Score's enabled rule.
+// buttons put the other file's race fields, leg values and finish times into the editor's fields
+// and grids as a user's edits. Like the results actions they read the saved file, so they
+// follow Score's enabled rule.
 #pragma once
 
 #include <QString>

@@ -3,6 +3,7 @@
 // editor), and "Compare with…" in the certificate browser. With QVR_TEST_PICTURES set to a
 // folder, the windows' pictures and PDFs are left there to look at.
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -208,6 +209,8 @@ private slots:
         const TDateTime later = *ParseIso8601(finish.value()) + 5.0 / 86400;
         finish.set_value(FormatIso8601(later).c_str());
         doc.document_element().child("legs").first_child().attribute("distance").set_value("2.5");
+        doc.document_element().attribute("name").set_value("Harbour Cup, second scorer");
+        doc.document_element().attribute("useboatiw").set_value("1");
         std::ostringstream text;
         doc.save(text);
         const QString other =
@@ -218,18 +221,22 @@ private slots:
         QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join("\n")));
         TRaceDifferences* diff = Shown<TRaceDifferences>(*area);
         QVERIFY(diff);
-        QCOMPARE(diff->Rows->rowCount(), 2);
-        QCOMPARE(diff->Rows->item(1, 1)->text(), QString("finish"));
-        QCOMPARE(diff->Rows->item(1, 4)->text(), QLocale().toString(5.0, 'f', 3));
+        // The race's name and wind choice, the leg, the finish.
+        QCOMPARE(diff->Rows->rowCount(), 4);
+        QCOMPARE(diff->Rows->item(3, 1)->text(), QString("finish"));
+        QCOMPARE(diff->Rows->item(3, 4)->text(), QLocale().toString(5.0, 'f', 3));
         area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(diff->parentWidget()));
         QApplication::processEvents();
         Keep("race-differences.png", testing::Shown(diff));
 
-        auto* takeFinish = diff->Rows->findChild<QPushButton*>("take1");
-        auto* takeLeg = diff->Rows->findChild<QPushButton*>("take0");
-        QVERIFY(takeFinish && takeLeg);
-        QTest::mouseClick(takeFinish, Qt::LeftButton);
-        QTest::mouseClick(takeLeg, Qt::LeftButton);
+        auto* takeName = diff->Rows->findChild<QPushButton*>("take0");
+        auto* takeWind = diff->Rows->findChild<QPushButton*>("take1");
+        auto* takeLeg = diff->Rows->findChild<QPushButton*>("take2");
+        auto* takeFinish = diff->Rows->findChild<QPushButton*>("take3");
+        QVERIFY(takeName && takeWind && takeLeg && takeFinish);
+        for (QPushButton* take : {takeName, takeWind, takeLeg, takeFinish}) {
+            QTest::mouseClick(take, Qt::LeftButton);
+        }
         QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join("\n")));
         QCOMPARE(takeFinish->text(), QString("Taken"));
         QVERIFY(!takeFinish->isEnabled());
@@ -240,6 +247,13 @@ private slots:
         QCOMPARE(std::llround(*results.Number(*row, RsltField::FinishTime) * 86400),
                  std::llround(later * 86400));
         QCOMPARE(*editor->WLegs->Table()->Number(0, LegsField::Distance), 2.5);
+        QCOMPARE(editor->RaceName->text(), QString("Harbour Cup, second scorer"));
+        QVERIFY(editor->UseBoatIW->isChecked());
+        // Saved, the race is the other file's.
+        editor->aSave->trigger();
+        const pugi::xml_document saved = ReadRaceFile(QFile::encodeName(race).toStdString());
+        const pugi::xml_document theirs = ReadRaceFile(QFile::encodeName(other).toStdString());
+        QVERIFY(CompareRaces(saved.document_element(), theirs.document_element()).Same());
     }
 
     void browserComparesWithAnotherCollection() {

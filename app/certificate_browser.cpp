@@ -154,10 +154,25 @@ TListRMS::TListRMS(const QString& ARMS, UserPrompts& prompts, QWidget* parent)
         if (row < 0) return;
         const std::string record =
             FDM->Boats().Text(static_cast<size_t>(row), FDM->Boats().ColumnIndex("RMS"));
-        const auto other = prompts_.AskOpenFileName(
-            this, {tr("Compare with"), tr("JSON files (*.json);;RMS files (*.rms)"),
-                   QStringLiteral("json")});
-        if (other) OpenCertificateComparison(*this, record, *other, prompts_);
+        // The collections open in the other browsers, else one asked for.
+        QStringList collections;
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+            auto* area = qobject_cast<QMdiArea*>(w);
+            if (!area) continue;
+            for (QMdiSubWindow* window : area->subWindowList()) {
+                auto* browser = qobject_cast<TListRMS*>(window->widget());
+                if (browser && browser != this) collections << browser->RMS();
+            }
+            break;
+        }
+        if (collections.isEmpty()) {
+            const auto other = prompts_.AskOpenFileName(
+                this, {tr("Compare with"), tr("JSON files (*.json);;RMS files (*.rms)"),
+                       QStringLiteral("json")});
+            if (!other) return;
+            collections << *other;
+        }
+        OpenCertificateComparison(*this, record, collections, prompts_);
     });
     GridMenu->addAction(compareWith);
     auto* compareButton = new QToolButton(Panel2);

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -20,6 +21,7 @@
 
 #include "app/user_prompts.h"
 #include "certificates/extended_boat.h"
+#include "engine/errors.h"
 #include "engine/numfmt.h"
 #include "engine/text.h"
 #include "plotting/polar_diagram.h"
@@ -87,35 +89,30 @@ private:
     bool polar_;
 };
 
-TCompareCertificates::TCompareCertificates(const std::string& recordA, const QString& collectionB,
+TCompareCertificates::TCompareCertificates(const std::string& recordA,
+                                           const QStringList& collections, UserPrompts& prompts,
                                            QWidget* parent)
     : QWidget(parent),
       Heading(new QLabel(this)),
+      Collection(new QComboBox(this)),
+      OtherFile(new QPushButton(tr("Other file…"), this)),
       OtherBoat(new QComboBox(this)),
       CurveCode(new QComboBox(this)),
       Pictures(new QTabWidget(this)),
       Chart(new Picture(*this, false, Pictures)),
       Polars(new Picture(*this, true, Pictures)),
       Table(new QTableWidget(this)),
+      prompts_(prompts),
       recordA_(recordA),
-      FA(TQVRBoat::Create<TQVRBoat2>(recordA)),
-      FCollection(std::make_unique<TDMRMS>()) {
-    FCollection->LoadRMS(QFile::encodeName(collectionB).toStdString());
+      FA(TQVRBoat::Create<TQVRBoat2>(recordA)) {
+    if (collections.isEmpty()) throw Exception("no collection to compare with");
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(tr("Compare %1 with %2").arg(LabelOf(*FA), QFileInfo(collectionB).fileName()));
+    setWindowTitle(tr("Compare %1").arg(LabelOf(*FA)));
+    Collection->setObjectName(QStringLiteral("collection"));
+    OtherFile->setObjectName(QStringLiteral("otherFile"));
     OtherBoat->setObjectName(QStringLiteral("otherBoat"));
     CurveCode->setObjectName(QStringLiteral("curveCode"));
     Table->setObjectName(QStringLiteral("differenceTable"));
-    const DataTable& boats = FCollection->Boats();
-    const int sail = boats.ColumnIndex("SailNo"), name = boats.ColumnIndex("YachtName");
-    int same = 0;
-    for (size_t r = 0; r < boats.RowCount(); ++r) {
-        const std::string sailNo = boats.Text(r, sail);
-        OtherBoat->addItem(QString::fromStdString(RaceBoatLabel(sailNo, boats.Text(r, name), r)));
-        if (same == 0 && !Trim(sailNo).empty() && SameText(Trim(sailNo), Trim(FA->SailNo))) {
-            same = static_cast<int>(r);
-        }
-    }
 
     Pictures->addTab(Chart, tr("Curves"));
     Pictures->addTab(Polars, tr("Polars"));
@@ -123,6 +120,8 @@ TCompareCertificates::TCompareCertificates(const std::string& recordA, const QSt
     Table->verticalHeader()->hide();
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(tr("Compare with"), this));
+    bar->addWidget(Collection);
+    bar->addWidget(OtherFile);
     bar->addWidget(OtherBoat, 1);
     bar->addWidget(new QLabel(tr("Curve"), this));
     bar->addWidget(CurveCode);
@@ -136,9 +135,67 @@ TCompareCertificates::TCompareCertificates(const std::string& recordA, const QSt
     layout->addLayout(bar);
     layout->addWidget(splitter, 1);
 
+    LoadCollection(collections.front());
+    for (const QString& file : collections) Collection->addItem(QFileInfo(file).fileName(), file);
     connect(CurveCode, &QComboBox::currentIndexChanged, this, &TCompareCertificates::ShowCurve);
-    ChooseBoat(same);
     connect(OtherBoat, &QComboBox::currentIndexChanged, this, &TCompareCertificates::ChooseBoat);
+    connect(Collection, &QComboBox::currentIndexChanged, this,
+            &TCompareCertificates::ChooseCollection);
+    connect(OtherFile, &QPushButton::clicked, this, &TCompareCertificates::ChooseOtherFile);
+}
+
+void TCompareCertificates::LoadCollection(const QString& fileName) {
+    auto loaded = std::make_unique<TDMRMS>();
+    loaded->LoadRMS(QFile::encodeName(fileName).toStdString());
+    if (loaded->Boats().RowCount() == 0) {
+        throw Exception(QFile::encodeName(fileName).toStdString() + " holds no certificates");
+    }
+    FCollection = std::move(loaded);
+    const DataTable& boats = FCollection->Boats();
+    const int sail = boats.ColumnIndex("SailNo"), name = boats.ColumnIndex("YachtName");
+    int same = 0;
+    {
+        const QSignalBlocker quiet(OtherBoat);
+        OtherBoat->clear();
+        for (size_t r = 0; r < boats.RowCount(); ++r) {
+            const std::string sailNo = boats.Text(r, sail);
+            OtherBoat->addItem(
+                QString::fromStdString(RaceBoatLabel(sailNo, boats.Text(r, name), r)));
+            if (same == 0 && !Trim(sailNo).empty() && SameText(Trim(sailNo), Trim(FA->SailNo))) {
+                same = static_cast<int>(r);
+            }
+        }
+    }
+    ChooseBoat(same);
+}
+
+void TCompareCertificates::ChooseCollection(int index) {
+    if (index < 0) return;
+    try {
+        LoadCollection(Collection->itemData(index).toString());
+        shown_ = index;
+    } catch (const std::exception& e) {
+        const QSignalBlocker quiet(Collection);
+        Collection->setCurrentIndex(shown_);
+        prompts_.ShowFailure(this, e);
+    }
+}
+
+void TCompareCertificates::ChooseOtherFile() {
+    const auto file = prompts_.AskOpenFileName(
+        this,
+        {tr("Compare with"), tr("JSON files (*.json);;RMS files (*.rms)"), QStringLiteral("json")});
+    if (!file) return;
+    try {
+        LoadCollection(*file);
+    } catch (const std::exception& e) {
+        prompts_.ShowFailure(this, e);
+        return;
+    }
+    const QSignalBlocker quiet(Collection);
+    Collection->addItem(QFileInfo(*file).fileName(), *file);
+    shown_ = Collection->count() - 1;
+    Collection->setCurrentIndex(shown_);
 }
 
 TCompareCertificates::~TCompareCertificates() = default;
@@ -352,9 +409,10 @@ void TCompareCertificates::PaintPolars(QPainter& painter, const QRect& rect) con
 }
 
 TCompareCertificates* OpenCertificateComparison(QWidget& from, const std::string& recordA,
-                                                const QString& collectionB, UserPrompts& prompts) {
+                                                const QStringList& collections,
+                                                UserPrompts& prompts) {
     try {
-        auto* window = new TCompareCertificates(recordA, collectionB);
+        auto* window = new TCompareCertificates(recordA, collections, prompts);
         QMdiArea* area = nullptr;
         for (QWidget* w = from.parentWidget(); w && !area; w = w->parentWidget()) {
             area = qobject_cast<QMdiArea*>(w);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 class QComboBox;
 class QLabel;
 class QPainter;
+class QPushButton;
 class QTableWidget;
 class QTabWidget;
 
@@ -29,19 +31,27 @@ class TCompareCertificates : public QWidget {
     Q_OBJECT
 
 public:
-    // Reads record A and the collection B is chosen from; the boat of B with A's sail number is
-    // chosen first (else the first). Reading errors are raised and no window exists.
-    TCompareCertificates(const std::string& recordA, const QString& collectionB,
-                         QWidget* parent = nullptr);
+    // Reads record A and the first of the collections B is chosen from (the others are offered
+    // in Collection); the boat of B with A's sail number is chosen first (else the first).
+    // Reading errors are raised and no window exists.
+    TCompareCertificates(const std::string& recordA, const QStringList& collections,
+                         UserPrompts& prompts, QWidget* parent = nullptr);
     ~TCompareCertificates() override;
 
     const CertificateDifference& Difference() const { return *FDifference; }
     // Compares with boat `row` of the collection (the combo box does the same).
     void ChooseBoat(int row);
+    // Chooses B from the collection at a position of Collection; when it does not load, the
+    // error is shown and the window keeps the collection it had.
+    void ChooseCollection(int index);
+    // "Other file…": a collection file asked for, added to Collection and chosen.
+    void ChooseOtherFile();
 
     QSize sizeHint() const override;
 
     QLabel* const Heading;
+    QComboBox* const Collection;  // the open collections and the files chosen, full paths as data
+    QPushButton* const OtherFile;
     QComboBox* const OtherBoat;
     QComboBox* const CurveCode;
     QTabWidget* const Pictures;  // "Curves", "Polars"
@@ -52,19 +62,26 @@ public:
 private:
     class Picture;
 
+    // Loads a collection and chooses its boat with A's sail number (else its first).
+    void LoadCollection(const QString& fileName);
+
     void ShowCurve();
     void PaintCurves(QPainter& painter, const QRect& rect) const;
     void PaintPolars(QPainter& painter, const QRect& rect) const;
 
+    UserPrompts& prompts_;
     std::string recordA_;
     std::unique_ptr<TQVRBoat2> FA, FB;
     std::unique_ptr<TDMRMS> FCollection;
     std::unique_ptr<CertificateDifference> FDifference;
+    int shown_ = 0;  // the position in Collection of the collection shown
 };
 
-// Opens the comparison of record A with a boat of a collection as a child of the MDI area that
-// holds `from` (else as a window of its own) and shows it; a failure is shown and gives nullptr.
+// Opens the comparison of record A with a boat of the first of the collections as a child of the
+// MDI area that holds `from` (else as a window of its own) and shows it; a failure is shown and
+// gives nullptr.
 TCompareCertificates* OpenCertificateComparison(QWidget& from, const std::string& recordA,
-                                                const QString& collectionB, UserPrompts& prompts);
+                                                const QStringList& collections,
+                                                UserPrompts& prompts);
 
 }  // namespace qvr

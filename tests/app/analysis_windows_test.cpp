@@ -305,6 +305,30 @@ private slots:
         Keep("certificate-polar-a.png", testing::PolarPicture(a, compare->Polars->size()));
         compare->OtherBoat->setCurrentIndex(0);
         QVERIFY(compare->Difference().LabelB.find("Curlew") != std::string::npos);
+
+        // A file that is no collection is told, and the window keeps its collection.
+        prompts->fileNames << testing::WriteFileIn(*dir, "broken.json", "{\"rms\": [");
+        QTest::mouseClick(compare->OtherFile, Qt::LeftButton);
+        QCOMPARE(prompts->errors.size(), 1);
+        QCOMPARE(compare->Collection->count(), 1);
+        QVERIFY(compare->Difference().LabelB.find("Curlew") != std::string::npos);
+        prompts->errors.clear();
+
+        // With the other collection open in a browser, it is offered without a question.
+        QVERIFY(OpenCertificateBrowser(*area, theirs, *prompts));
+        const int asked = static_cast<int>(prompts->fileRequests.size());
+        area->setActiveSubWindow(window);
+        Action(*browser, "compareWithAction")->trigger();
+        QCOMPARE(static_cast<int>(prompts->fileRequests.size()), asked);
+        QVERIFY(prompts->errors.isEmpty());
+        TCompareCertificates* second = nullptr;
+        for (QMdiSubWindow* w : area->subWindowList()) {
+            auto* c = qobject_cast<TCompareCertificates*>(w->widget());
+            if (c && c != compare) second = c;
+        }
+        QVERIFY(second);
+        QCOMPARE(second->Collection->currentData().toString(), theirs);
+        QCOMPARE(second->OtherBoat->currentIndex(), 1);
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "app/certificate_comparison_window.h"
 #include "app/drawing_frame.h"
 #include "app/expedition_options_dialog.h"
 #include "app/logic/check_next.h"
@@ -148,6 +149,40 @@ TListRMS::TListRMS(const QString& ARMS, UserPrompts& prompts, QWidget* parent)
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         bar->addWidget(button);
     }
+    // "Compare with…": this boat's certificate beside one from another collection.
+    auto* compareWith = new QAction(tr("Compare with…"), this);
+    compareWith->setObjectName(QStringLiteral("compareWithAction"));
+    compareWith->setToolTip(tr("Compare this certificate with one from another collection"));
+    connect(compareWith, &QAction::triggered, this, [this] {
+        const int row = CurrentRow();
+        if (row < 0) return;
+        const std::string record =
+            FDM->Boats().Text(static_cast<size_t>(row), FDM->Boats().ColumnIndex("RMS"));
+        // The collections open in the other browsers, else one asked for.
+        QStringList collections;
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+            auto* area = qobject_cast<QMdiArea*>(w);
+            if (!area) continue;
+            for (QMdiSubWindow* window : area->subWindowList()) {
+                auto* browser = qobject_cast<TListRMS*>(window->widget());
+                if (browser && browser != this) collections << browser->RMS();
+            }
+            break;
+        }
+        if (collections.isEmpty()) {
+            const auto other = prompts_.AskOpenFileName(
+                this, {tr("Compare with"), tr("JSON files (*.json);;RMS files (*.rms)"),
+                       QStringLiteral("json")});
+            if (!other) return;
+            collections << *other;
+        }
+        OpenCertificateComparison(*this, record, collections, prompts_);
+    });
+    GridMenu->addAction(compareWith);
+    auto* compareButton = new QToolButton(Panel2);
+    compareButton->setDefaultAction(compareWith);
+    compareButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(compareButton);
     bar->addStretch();
 
     Coefficients->setHorizontalHeaderLabels({tr("File code"), tr("Kind"), tr("Value")});

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "app/about_window.h"
+#include "app/analysis_actions.h"
 #include "app/certificate_browser.h"
 #include "app/logic/program_version.h"
 #include "app/race_editor.h"
@@ -200,6 +201,7 @@ void Tfmain::OpenRace(const QString& fileName) {
 // and so does its "Save As".
 void Tfmain::ShowRace(TGetRace* editor) {
     if (!editor) return;
+    AddAnalysisActions(*editor, prompts_);
     AddRecent(editor->FileName());
     connect(editor, &TGetRace::SavedAs, this, &Tfmain::AddRecent, Qt::UniqueConnection);
 }

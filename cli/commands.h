@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <stdexcept>
+
+#include "engine/errors.h"
 #include "engine/input_file.h"
 
 namespace qvr {
@@ -41,6 +44,20 @@ int RunPlotCommand(const std::string& name, const std::vector<std::string>& args
 int RunOnlineCommand(const std::string& name, const std::vector<std::string>& args,
                      std::istream& in, std::ostream& out);
 
+int SweepCommand(const std::vector<std::string>& args, std::ostream& out);
+int ExplainCommand(const std::vector<std::string>& args, std::ostream& out);
+// Exit status 0 when the files are the same, 1 when they differ, 2 when one cannot be read.
+int DiffCommand(const std::vector<std::string>& args, std::ostream& out);
+
+// A failure that ends a command with another status than 1 (diff's trouble is 2, as diff's is);
+// the text is the failure's "<kind>: <message>".
+class FailureWithStatus : public std::runtime_error {
+public:
+    FailureWithStatus(const std::exception& e, int status)
+        : std::runtime_error(DescribeError(e)), Status(status) {}
+    int Status;
+};
+
 int CurveCommand(const std::vector<std::string>& args, std::ostream& out);
 int ScoreCommand(const std::vector<std::string>& args, std::ostream& out);
 int CompareCommand(const std::vector<std::string>& args, std::ostream& out);
@@ -66,8 +83,8 @@ std::string ReadTextFile(const std::string& path);
 // byte-order mark, else as UTF-8 when they are valid UTF-8, else Windows-1252), without the line
 // breaks that end the file. A file of one record is at most MaxRecordBytes.
 std::string RecordText(const std::string& path, InputKind kind = InputKind::Record);
-
-// The record text of the Nth boat (from 1) of a collection, or of a file holding one record.
+// The record text of the Nth boat (from 1) of a collection, or of a file holding one record
+// (then N must be 1); a usage error names a number outside the collection.
 std::string BoatRecord(const std::string& path, int n);
 class Args;
 // --boat N (default 1), a usage error for anything but a number from 1.

@@ -37,6 +37,9 @@ int RunCommand(const std::string& name, const std::vector<std::string>& rest, st
     if (name == "coefs") return CoefsCommand(rest, out);
     if (name == "list") return ListCommand(rest, out);
     if (name == "check") return CheckCommand(rest, out);
+    if (name == "sweep") return SweepCommand(rest, out);
+    if (name == "explain") return ExplainCommand(rest, out);
+    if (name == "diff") return DiffCommand(rest, out);
     return others(name, rest, in, out);
 }
 
@@ -74,6 +77,9 @@ int RunAndReport(const std::vector<std::string>& argv, std::istream& in, std::os
         err << "qvr " << name << ": " << e.what() << "\n";
         PrintCommandUsage(*command, err);
         return 2;
+    } catch (const FailureWithStatus& e) {
+        err << e.what() << "\n";
+        return e.Status;
     } catch (const std::exception& e) {
         // Messages made for a message box break their lines with a bare carriage return; on a
         // terminal the second line would be printed over the first.

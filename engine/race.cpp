@@ -142,6 +142,8 @@ void TQVRRace::ScoreBoats(size_t& current) {
         }
     }
     const TQVRCurve& cs = *FBoats[scratch]->ScoreCurve();
+    FRaceWind = w;
+    FScratch = static_cast<int>(scratch);
 
     // Corrected times, in the scratch boat's time.
     for (auto& boat : FBoats) {

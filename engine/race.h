@@ -43,6 +43,9 @@ public:
     void Score();
     // Writes "QVRModuleVersion", "boatiwused" and every boat's results into the document.
     void WriteResults();
+    // The race's wind (kn) and the position of the scratch boat found by the last Score; 0 before.
+    double RaceWind() const { return FRaceWind; }
+    int Scratch() const { return FScratch; }
 
     TQVRLegData Legs;
     TDateTime StartTime = 0;
@@ -55,6 +58,8 @@ private:
     void ScoreBoats(size_t& current);
 
     double FDistance = 0;
+    double FRaceWind = 0;
+    int FScratch = 0;
     pugi::xml_node FNode;
     std::vector<std::unique_ptr<TQVRBoat>> FBoats;
 };

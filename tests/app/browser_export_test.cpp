@@ -266,7 +266,8 @@ private slots:
             QTRY_VERIFY(browser->GridMenu->isVisible());
             QCOMPARE(browser->GridMenu->actions(),
                      (QList<QAction*>{browser->aExportCurveTable, browser->aExportExpedition,
-                                      browser->aExportPolar, browser->aCopyCurveTable}));
+                                      browser->aExportPolar, browser->aCopyCurveTable,
+                                      browser->findChild<QAction*>("compareWithAction")}));
             browser->GridMenu->hide();
         }
         prompts->fileNames << dir->filePath("second.txt");

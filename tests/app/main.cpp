@@ -14,6 +14,7 @@ int RunBrowserExportTests(int argc, char** argv);
 int RunDownloadCertificatesTests(int argc, char** argv);
 int RunServiceSettingsTests(int argc, char** argv);
 int RunSeriesWindowTests(int argc, char** argv);
+int RunAnalysisWindowsTests(int argc, char** argv);
 }  // namespace qvr
 
 int main(int argc, char** argv) {
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         {"DownloadCertificatesTest", qvr::RunDownloadCertificatesTests},
         {"ServiceSettingsTest", qvr::RunServiceSettingsTests},
         {"SeriesWindowTest", qvr::RunSeriesWindowTests},
+        {"AnalysisWindowsTest", qvr::RunAnalysisWindowsTests},
     };
     for (const auto& c : classes) {
         if (argc > 1 && std::strcmp(argv[1], c.name) == 0) {

@@ -1,0 +1,222 @@
+#include "app/analysis_actions.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include "app/logic/race_tables.h"
+#include "app/logic/results_file.h"
+#include "app/models/race_table_model.h"
+#include "app/race_diff_window.h"
+#include "app/race_editor.h"
+#include "app/score_explanation_window.h"
+#include "app/user_prompts.h"
+#include "app/widgets/data_grid.h"
+#include "app/wind_sweep_window.h"
+#include "engine/datetime.h"
+#include "engine/errors.h"
+#include "engine/numfmt.h"
+#include "engine/race_document.h"
+#include "results/race_diff.h"
+
+namespace qvr {
+namespace {
+
+QMdiArea* AreaOf(QWidget& widget) {
+    for (QWidget* w = widget.parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QMdiArea*>(w)) return area;
+    }
+    return nullptr;
+}
+
+template <class Make>
+QMdiSubWindow* Show(QMdiArea& area, UserPrompts& prompts, Make make) {
+    try {
+        QWidget* content = make();
+        QMdiSubWindow* window = area.addSubWindow(content);
+        content->show();
+        return window;
+    } catch (const std::exception& e) {
+        prompts.ShowFailure(&area, e);
+        return nullptr;
+    }
+}
+
+// The document position of the editor's current boat in its saved file: the boat element with
+// the same certificate text.
+std::optional<size_t> CurrentBoat(const TGetRace& editor) {
+    const ChangeLogTable& results = *editor.WRslt->Table();
+    const size_t row = results.RecNo();
+    if (row >= results.RowCount()) return std::nullopt;
+    const std::string& rms = results.Text(row, RsltField::RMS);
+    const pugi::xml_document doc = ReadRaceFile(QFile::encodeName(editor.FileName()).toStdString());
+    const auto boats = ChildrenNamed(doc.document_element().child("boats"), "boat");
+    for (size_t i = 0; i < boats.size(); ++i) {
+        if (rms == boats[i].attribute("rms").value()) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> LegField(const std::string& name) {
+    static const std::pair<const char*, int> fields[] = {
+        {"distance", LegsField::Distance},
+        {"course", LegsField::Course},
+        {"windDirection", LegsField::WindDirection},
+        {"windSpeed", LegsField::WindSpeed},
+        {"predefinedCourse", LegsField::PDCourse}};
+    for (const auto& [n, field] : fields) {
+        if (name == n) return field;
+    }
+    return std::nullopt;
+}
+
+bool CanTake(const FieldDifference& f) {
+    int type = 0;
+    return (f.Part == DiffPart::Race &&
+            (f.Field != "type" || (TryStrToInt(f.B, type) && type >= 0 && type <= 2))) ||
+           (f.Part == DiffPart::Leg && f.LegA && LegField(f.Field)) ||
+           (f.Part == DiffPart::Boat && f.Field == "finish");
+}
+
+// A race field goes through the editor's own field, as if the user typed or chose it there.
+bool TakeRaceField(TGetRace& editor, const FieldDifference& f) {
+    if (f.Field == "name" || f.Field == "distance") {
+        QLineEdit* field = f.Field == "name" ? editor.RaceName : editor.Distance;
+        const QString text = f.Field == "name" || f.B.empty()
+                                 ? QString::fromStdString(f.B)
+                                 : QLocale().toString(StrToFloat(f.B), 'g', 15);
+        field->setText(text);
+        emit field->textEdited(text);
+    } else if (f.Field == "start") {
+        const std::optional<TDateTime> start = ParseIso8601(f.B);
+        if (!start) throw Exception("\"" + f.B + "\" is not a start time");
+        editor.StartTime->setDateTime(ToQDateTime(*start));
+    } else if (f.Field == "type") {
+        editor.ScoringType->setCurrentIndex(f.B.empty() ? 0 : StrToInt(f.B));
+    } else if (f.Field == "useboatiw") {
+        editor.UseBoatIW->setChecked(TextToBoolean(f.B));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The other file's value typed into the editor's grid, as the user would: the model's own edit.
+bool TakeInto(TGetRace& editor, const FieldDifference& f, UserPrompts& prompts) {
+    try {
+        if (f.Part == DiffPart::Race) return TakeRaceField(editor, f);
+        if (f.Part == DiffPart::Leg) {
+            RaceTableModel& legs = *editor.WLegs;
+            const QVariant value = f.B.empty() ? QVariant() : QVariant(StrToFloat(f.B));
+            return legs.setData(
+                legs.index(static_cast<int>(*f.LegA), legs.Column(*LegField(f.Field))), value);
+        }
+        RaceTableModel& results = *editor.WRslt;
+        const auto row = results.Table()->Find(
+            {{RsltField::SailNo, f.SailNo}, {RsltField::YachtName, f.YachtName}});
+        if (!row) throw Exception("the race has no boat " + f.Where);
+        const std::optional<TDateTime> finish = ParseIso8601(f.B);
+        return results.setData(
+            results.index(static_cast<int>(*row), results.Column(RsltField::FinishTime)),
+            finish ? QVariant(ToQDateTime(*finish)) : QVariant());
+    } catch (const std::exception& e) {
+        prompts.ShowFailure(&editor, e);
+        return false;
+    }
+}
+
+}  // namespace
+
+QMdiSubWindow* OpenWindSweep(QMdiArea& area, const QString& raceFile,
+                             std::optional<size_t> currentBoat, UserPrompts& prompts) {
+    return Show(area, prompts, [&] { return new TWindSweep(raceFile, currentBoat, prompts); });
+}
+
+QMdiSubWindow* OpenScoreExplanation(QMdiArea& area, const QString& raceFile, size_t boat,
+                                    UserPrompts& prompts) {
+    return Show(area, prompts, [&] { return new TExplainScore(raceFile, boat, prompts); });
+}
+
+QMdiSubWindow* OpenRaceDifferences(QMdiArea& area, const QString& raceFile,
+                                   const QString& otherFile, UserPrompts& prompts) {
+    return Show(area, prompts, [&] { return new TRaceDifferences(raceFile, otherFile); });
+}
+
+void AddAnalysisActions(TGetRace& editor, UserPrompts& prompts) {
+    if (editor.findChild<QAction*>(QStringLiteral("windSweepAction"))) return;
+    auto* sweep = new QAction(QObject::tr("Wind sweep"), &editor);
+    sweep->setToolTip(
+        QObject::tr("Who wins at which wind: the race corrected over a range of winds"));
+    sweep->setObjectName(QStringLiteral("windSweepAction"));
+    auto* explain = new QAction(QObject::tr("Explain…"), &editor);
+    explain->setToolTip(QObject::tr("Everything the current boat's score is made of"));
+    explain->setObjectName(QStringLiteral("explainAction"));
+    auto* compare = new QAction(QObject::tr("Compare with race file…"), &editor);
+    compare->setToolTip(QObject::tr("The differences from another file of this race"));
+    compare->setObjectName(QStringLiteral("compareRaceFileAction"));
+    for (QAction* action : {sweep, explain, compare}) editor.AddToolbarAction(action);
+    for (QWidget* grid : {static_cast<QWidget*>(editor.RsltGrid),
+                          static_cast<QWidget*>(editor.RsltGrid->FrozenView())}) {
+        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        grid->addAction(explain);
+    }
+
+    // The saved file is read, so the actions follow the results actions' rule.
+    const auto update = [&editor, sweep, explain, compare] {
+        for (QAction* action : {sweep, explain, compare}) {
+            action->setEnabled(editor.aCompare->isEnabled());
+        }
+    };
+    QObject::connect(&editor, &TGetRace::ActionsUpdated, sweep, update);
+    update();
+
+    QObject::connect(sweep, &QAction::triggered, &editor, [&editor, &prompts] {
+        QMdiArea* area = AreaOf(editor);
+        if (!area) return;
+        std::optional<size_t> boat;
+        try {
+            boat = CurrentBoat(editor);
+        } catch (const std::exception&) {
+            // The sweep itself reports a file that cannot be read.
+        }
+        OpenWindSweep(*area, editor.FileName(), boat, prompts);
+    });
+    QObject::connect(explain, &QAction::triggered, &editor, [&editor, &prompts] {
+        QMdiArea* area = AreaOf(editor);
+        if (!area) return;
+        try {
+            const std::optional<size_t> boat = CurrentBoat(editor);
+            if (!boat) throw Exception("Choose a boat of the saved race first");
+            OpenScoreExplanation(*area, editor.FileName(), *boat, prompts);
+        } catch (const std::exception& e) {
+            prompts.ShowFailure(&editor, e);
+        }
+    });
+    QObject::connect(compare, &QAction::triggered, &editor, [&editor, &prompts] {
+        QMdiArea* area = AreaOf(editor);
+        if (!area) return;
+        const std::optional<QString> other = prompts.AskOpenFileName(
+            &editor, {QObject::tr("Compare with race file"), QObject::tr("xml files (*.xml)"),
+                      QStringLiteral("xml")});
+        if (!other) return;
+        QMdiSubWindow* window = OpenRaceDifferences(*area, editor.FileName(), *other, prompts);
+        if (!window) return;
+        // Each take is one edit of the editor's grid, as if typed.
+        QPointer<TGetRace> target(&editor);
+        static_cast<TRaceDifferences*>(window->widget())
+            ->SetTake(
+                [target, &prompts](const FieldDifference& f) {
+                    return target && TakeInto(*target, f, prompts);
+                },
+                CanTake);
+    });
+}
+
+}  // namespace qvr

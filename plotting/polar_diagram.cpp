@@ -121,10 +121,10 @@ void TQVRPolarDiagram::DrawArc(double H, double R1, double R2) {
     if (Mirrored) span = -span;
     // The arc is the part of the circle's own outline (the same pixels as every other circle of
     // the picture) that lies in the sector from R2 to R1. The sector is measured from the centre
-    // pixel's middle and widened at the arc along each edge by the pixel's own breadth across
-    // that edge, and a quarter pixel more, so that the last pixel an edge runs through belongs to
-    // the arc at any angle; across an upright or level edge that stays within the half pixel
-    // either side of the centre pixel's middle.
+    // pixel's middle and widened at the arc along each edge by half a pixel's breadth across that
+    // edge and a quarter pixel more, so that every pixel an edge runs through belongs to the arc
+    // at any angle. Across an upright or level edge that is three quarters of a pixel, short of
+    // the next pixel's middle: the half disc's own arcs keep their pixels.
     const double radius = square.Width() / 2.0, reach = radius + 4;
     auto widening = [&](double edge) {
         const double across =

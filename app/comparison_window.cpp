@@ -1,5 +1,6 @@
 #include "app/comparison_window.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -103,6 +104,7 @@ TCompareMethods::TCompareMethods(const QString& raceFile, QWidget* parent)
       BoatsOrder(new ComparisonSortModel(this)),
       Boats(new TFrozenTableView(kFrozenColumns, this)),
       Legend(new QLabel(LegendText(), this)),
+      AllMethods(new QCheckBox(this)),
       Splitter(new QSplitter(Qt::Vertical, this)),
       fileName_(raceFile) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -111,6 +113,8 @@ TCompareMethods::TCompareMethods(const QString& raceFile, QWidget* parent)
     Heading->setTextFormat(Qt::RichText);
     Heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Legend->setTextFormat(Qt::RichText);
+    AllMethods->setObjectName("allMethods");
+    connect(AllMethods, &QCheckBox::toggled, this, [this] { Show(nullptr); });
 
     MethodsOrder->setSourceModel(MethodsModel);
     SetUpGrid(*Methods);
@@ -134,6 +138,7 @@ TCompareMethods::TCompareMethods(const QString& raceFile, QWidget* parent)
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(Heading);
     layout->addWidget(Splitter, 1);
+    layout->addWidget(AllMethods);
     layout->addWidget(Legend);
 
     Show(nullptr);
@@ -152,14 +157,18 @@ QSize TCompareMethods::sizeHint() const { return {1280, 760}; }
 void TCompareMethods::Reload() { Show(Compare(fileName_)); }
 
 void TCompareMethods::Show(std::unique_ptr<MethodComparison> comparison) {
-    if (comparison) {
-        // The models let go of the old comparison before it is freed.
-        MethodsModel->SetComparison(nullptr);
-        BoatsModel->SetComparison(nullptr);
-        FComparison = std::move(comparison);
-    }
-    MethodsModel->SetComparison(FComparison.get());
-    BoatsModel->SetComparison(FComparison.get());
+    // The models let go of the old comparison before it is freed.
+    MethodsModel->SetComparison(nullptr);
+    BoatsModel->SetComparison(nullptr);
+    if (comparison) FComparison = std::move(comparison);
+    const size_t missing = CoefficientMissingCount(*FComparison);
+    AllMethods->setText(
+        tr("%1; list them").arg(QString::fromStdString(CoefficientMissingText(missing))));
+    AllMethods->setVisible(missing > 0);
+    FShown = std::make_unique<MethodComparison>(
+        AllMethods->isChecked() ? *FComparison : WithoutCoefficientMissing(*FComparison));
+    MethodsModel->SetComparison(FShown.get());
+    BoatsModel->SetComparison(FShown.get());
     Heading->setText(HeadingText(*FComparison));
 
     Methods->resizeColumnsToContents();

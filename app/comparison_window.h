@@ -3,13 +3,16 @@
 // its winner, how many boats change place against the race as set, or why it cannot score the
 // race. Below, one row per boat: its rank and corrected time under each method (a rank that
 // differs from the race as set is coloured) and the spread of its ranks. Both tables sort by any
-// column title. The window owns the comparison its models point at; it deletes itself when closed.
+// column title. The single-number methods that cannot score for a missing coefficient are counted
+// in one line until the user ticks it to list them. The window owns the comparison and the part of
+// it its models point at; it deletes itself when closed.
 #pragma once
 
 #include <QString>
 #include <QWidget>
 #include <memory>
 
+class QCheckBox;
 class QLabel;
 class QSplitter;
 class QTableView;
@@ -36,6 +39,8 @@ public:
 
     QString FileName() const { return fileName_; }
     const MethodComparison& Comparison() const { return *FComparison; }
+    // The part of it the tables show.
+    const MethodComparison& Shown() const { return *FShown; }
 
     // Compares the race file again as it now stands; when it cannot be read, the error is raised
     // and the window keeps what it showed.
@@ -56,6 +61,9 @@ public:
     ComparisonSortModel* const BoatsOrder;
     TFrozenTableView* const Boats;
     QLabel* const Legend;
+    // "18 single-number methods cannot score: a coefficient is missing; list them"; hidden when
+    // there are none.
+    QCheckBox* const AllMethods;
     QSplitter* const Splitter;
 
 protected:
@@ -66,6 +74,7 @@ private:
     void ShowMethodColumns();
     void ArrangeTables();
 
+    std::unique_ptr<MethodComparison> FShown;
     QString fileName_;
     int boatsSortColumn_ = -1;
     Qt::SortOrder boatsSortOrder_ = Qt::AscendingOrder;

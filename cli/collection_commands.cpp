@@ -8,6 +8,7 @@
 #include "cli/text_table.h"
 #include "engine/datetime.h"
 #include "engine/errors.h"
+#include "engine/numfmt.h"
 #include "sources/collection_check.h"
 #include "sources/collection_loader.h"
 
@@ -93,9 +94,44 @@ size_t CheckCurves(const DataTable& boats, const std::string& code, std::ostream
     return Print(check, out);
 }
 
+namespace {
+
+// The check by position, as the browser's "Check next" makes it: the curve at that place of each
+// boat's own curve list.
+int CheckByPosition(const std::string& file, const std::string& positionText, std::ostream& out) {
+    int position = 0;
+    if (!TryStrToInt(positionText, position) || position < 1) {
+        throw UsageError("--position needs a whole number from 1, not \"" + positionText + "\"");
+    }
+    TDMRMS rms;
+    rms.LoadRMS(file);
+    const DataTable& boats = rms.Boats();
+    const int rmsColumn = boats.ColumnIndex("RMS");
+    CurveCodes codes([] { return std::make_unique<TQVRBoat>(); });
+    RecordFields fields;
+    size_t failures = 0;
+    for (size_t r = 0; r < boats.RowCount(); ++r) {
+        std::string who;
+        const std::string problem =
+            CheckCurveAtPosition(boats.Text(r, rmsColumn), position - 1, codes, fields, who);
+        if (problem.empty()) continue;
+        ++failures;
+        out << "row " << r + 1 << (who.empty() ? "" : " " + who) << ": " << problem << "\n";
+    }
+    out << failures << " of " << boats.RowCount()
+        << " boats fail the check of the curve at position " << position << "\n";
+    return failures ? 1 : 0;
+}
+
+}  // namespace
+
 int CheckCommand(const std::vector<std::string>& argv, std::ostream& out) {
-    const Args args(argv, {"--curve"}, {});
+    const Args args(argv, {"--curve", "--position"}, {});
     if (args.Positional().size() != 1) throw UsageError("check needs exactly one FILE");
+    if (args.Has("--position")) {
+        if (args.Has("--curve")) throw UsageError("check takes --curve or --position, not both");
+        return CheckByPosition(args.Positional()[0], args.Value("--position"), out);
+    }
     // Each boat is checked as it loads, by the first boat's first curve when no code is given,
     // as the browser does.
     TCollectionCheck check(args.Value("--curve"));

@@ -33,7 +33,11 @@ void PrintHeading(const RaceHeading& race, std::ostream& out) {
     for (const std::string& w : race.Warnings) out << "warning: " << w << "\n";
 }
 
-void PrintTable(const MethodComparison& c, std::ostream& out) {
+// Without `all`, the single-number methods that cannot score for a missing coefficient are
+// counted in one line instead of listed.
+void PrintTable(const MethodComparison& compared, bool all, std::ostream& out) {
+    const size_t missing = all ? 0 : CoefficientMissingCount(compared);
+    const MethodComparison& c = all ? compared : WithoutCoefficientMissing(compared);
     PrintHeading(c.Race, out);
     size_t nameWidth = 6;
     for (const ScoringMethod& m : c.Methods) nameWidth = std::max(nameWidth, TextWidth(m.Name));
@@ -49,6 +53,7 @@ void PrintTable(const MethodComparison& c, std::ostream& out) {
         out << Pad(changes ? std::to_string(*method.PlaceChanges) : "", 7, true) << "  "
             << Winners(c, method) << "\n";
     }
+    if (missing > 0) out << Pad("", 5) << CoefficientMissingText(missing) << "; --all lists them\n";
 
     const size_t rankWidth = MethodLabel(c.Methods.size() - 1).size() + 2;
     out << "\n" << Pad("Sail No", 13) << Pad("Yacht", 25) << Pad("Corrected", 12, true) << "  ";
@@ -189,7 +194,7 @@ void PrintJson(const MethodComparison& c, std::ostream& out) {
 }  // namespace
 
 int CompareCommand(const std::vector<std::string>& argv, std::ostream& out) {
-    const Args args(argv, {}, {"--json", "--csv"});
+    const Args args(argv, {}, {"--all", "--json", "--csv"});
     if (args.Positional().size() != 1) throw UsageError("compare needs exactly one RACE.xml");
     if (args.Flag("--json") && args.Flag("--csv")) {
         throw UsageError("--json and --csv exclude each other");
@@ -202,7 +207,7 @@ int CompareCommand(const std::vector<std::string>& argv, std::ostream& out) {
     } else if (args.Flag("--json")) {
         PrintJson(comparison, out);
     } else {
-        PrintTable(comparison, out);
+        PrintTable(comparison, args.Flag("--all"), out);
     }
     return 0;
 }

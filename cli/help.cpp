@@ -38,10 +38,13 @@ const std::vector<CommandHelp>& Commands() {
            "print the results as JSON in document order (else a table by corrected "
            "time)"}}},
         {"compare",
-         {"compare RACE.xml [--json | --csv]"},
+         {"compare RACE.xml [--all] [--json | --csv]"},
          "Score a race under every method that applies and show the ranks side by side; the race "
          "file is not written.",
          {{"RACE.xml", "the race document to compare"},
+          {"--all",
+           "list the single-number methods that cannot score for a missing coefficient one by "
+           "one (else one line counts them)"},
           {"--json", "print JSON instead of a table"},
           {"--csv", "print CSV (one record per boat and method) instead of a table"}}},
         {"results",
@@ -120,10 +123,16 @@ const std::vector<CommandHelp>& Commands() {
           {"--sort COLUMN", "order the rows by this column, such as YachtName"},
           {"--json", "print JSON instead of a table"}}},
         {"check",
-         {"check FILE [--curve CODE]"},
-         "Run the curve check on every boat of a collection; status 1 when any boat fails.",
+         {"check FILE [--curve CODE | --position N]"},
+         "Run the curve check on every boat of a collection; status 1 when any boat fails. The "
+         "certificate browser's Check next chooses the curve as --position does.",
          {{"FILE", "a certificate collection"},
-          {"--curve CODE", "the curve to check (default: the first curve of the first boat)"}}},
+          {"--curve CODE",
+           "the curve with this file code of each boat (default: the first curve of the first "
+           "boat)"},
+          {"--position N",
+           "the Nth curve (from 1) of each boat's own curve list, as Check next takes the curve "
+           "selected in the browser; a legacy line lists its curves in another order"}}},
         {"plot",
          {"plot FILE [--boat N] (--curve CODE | --polar) [--size WxH] [--velocity V]",
           "         [--twa A]... [--mirrored] -o OUT.png"},

@@ -66,11 +66,17 @@ double FloatOrZero(std::string_view text) {
 
 }  // namespace
 
-std::string JsonText(const rapidjson::Value& object, const char* name) {
+std::string JsonText(const rapidjson::Value& object, const char* name,
+                     const JsonNumberTexts* numbers) {
     const auto member = object.FindMember(name);
     if (member == object.MemberEnd() || member->value.IsNull()) return {};
     if (member->value.IsString()) {
         return std::string(member->value.GetString(), member->value.GetStringLength());
+    }
+    if (numbers && member->value.IsNumber()) {
+        if (const std::string_view written = numbers->Of(member->value); !written.empty()) {
+            return std::string(written);
+        }
     }
     return ToJsonText(member->value);
 }
@@ -150,24 +156,37 @@ void TQVRBoat::LoadFromString(std::string_view S) {
 }
 
 void TQVRBoat::SetFromJSONText(std::string_view S) {
-    std::string text(S);  // parsed in place; the document refers to it
+    std::string text(S);  // parsed in place; the document and the number texts refer to it
     rapidjson::Document doc;
-    ParseJson(text, doc);
+    JsonNumberTexts numbers;
+    ParseJson(text, doc, &numbers);
     if (!doc.IsObject() || doc.MemberCount() == 0) {
         throw Exception("The certificate record is not a JSON object with members");
     }
     const auto& first = *doc.MemberBegin();
     if (SameText(std::string_view(first.name.GetString(), first.name.GetStringLength()), "rms")) {
         if (!first.value.IsArray()) throw Exception("\"rms\" is not an array");
-        if (!first.value.Empty()) SetFromJSON(first.value[0]);
+        if (!first.value.Empty()) SetFromParsedJSON(first.value[0], numbers);
         return;
     }
-    SetFromJSON(doc);
+    SetFromParsedJSON(doc, numbers);
+}
+
+void TQVRBoat::SetFromParsedJSON(const rapidjson::Value& J, const JsonNumberTexts& Numbers) {
+    struct Reading {
+        const JsonNumberTexts*& texts;
+        ~Reading() { texts = nullptr; }
+    } reading{FNumberTexts = &Numbers};
+    SetFromJSON(J);
+}
+
+std::string TQVRBoat::Text(const rapidjson::Value& J, const char* name) const {
+    return JsonText(J, name, FNumberTexts);
 }
 
 void TQVRBoat::SetFromJSON(const rapidjson::Value& J) {
     if (!J.IsObject()) throw Exception("The certificate record is not a JSON object");
-    CType = JsonText(J, "C_Type");
+    CType = Text(J, "C_Type");
     const auto allowances = J.FindMember("Allowances");
     if (allowances == J.MemberEnd() || !allowances->value.IsObject()) {
         throw Exception("\"Allowances\" not found");
@@ -207,21 +226,21 @@ void TQVRBoat::SetFromJSON(const rapidjson::Value& J) {
     Run().SetFromJSON(A);
     for (int angle : WindAngles()) Reach(angle)->SetFromJSON(A);
 
-    NatAuth = JsonText(J, "NatAuth");
-    CertNo = JsonText(J, "CertNo");
-    BIN = JsonText(J, "BIN");
-    SailNo = JsonText(J, "SailNo");
-    YachtName = JsonText(J, "YachtName");
-    YClass = JsonText(J, "Class");
-    Builder = JsonText(J, "Builder");
-    Designer = JsonText(J, "Designer");
-    Club = JsonText(J, "Address3");
-    Owner = JsonText(J, "Owner");
-    Address1 = JsonText(J, "Address1");
-    Address2 = JsonText(J, "Address2");
-    Division = JsonText(J, "Division");
-    RefNo = JsonText(J, "RefNo");
-    IssueDate = ParseIso8601(JsonText(J, "IssueDate")).value_or(0.0);
+    NatAuth = Text(J, "NatAuth");
+    CertNo = Text(J, "CertNo");
+    BIN = Text(J, "BIN");
+    SailNo = Text(J, "SailNo");
+    YachtName = Text(J, "YachtName");
+    YClass = Text(J, "Class");
+    Builder = Text(J, "Builder");
+    Designer = Text(J, "Designer");
+    Club = Text(J, "Address3");
+    Owner = Text(J, "Owner");
+    Address1 = Text(J, "Address1");
+    Address2 = Text(J, "Address2");
+    Division = Text(J, "Division");
+    RefNo = Text(J, "RefNo");
+    IssueDate = ParseIso8601(Text(J, "IssueDate")).value_or(0.0);
     LOA = JsonNumber(J, "LOA");
     CDL = JsonNumber(J, "CDL");
 }

@@ -21,6 +21,8 @@
 
 namespace qvr {
 
+class JsonNumberTexts;
+
 struct TQVRLeg;
 using TQVRLegData = std::vector<TQVRLeg>;
 
@@ -73,6 +75,9 @@ public:
     // failure is raised again as the general error "<kind>: <message> reading <text>".
     void LoadFromString(std::string_view S);
     virtual void SetFromJSON(const rapidjson::Value& J);
+    // SetFromJSON of a record parsed by ParseJson with its member numbers' texts: a text member
+    // holding a number reads as the number as written, as it does from the record's text.
+    void SetFromParsedJSON(const rapidjson::Value& J, const JsonNumberTexts& Numbers);
     virtual void SetFromRMSText(std::string_view ARMS);
 
     virtual const TWAArray& GetWindAngles() const;
@@ -159,6 +164,9 @@ protected:
 private:
     friend class TQVRPolars;
 
+    // A text member of the record being read (JsonText with the record's number texts).
+    std::string Text(const rapidjson::Value& J, const char* name) const;
+
     void SetFromJSONText(std::string_view S);
     // The index Polar(TWS) builds from: the last of that wind speed.
     size_t PolarIndex(int TWS) const;
@@ -173,6 +181,8 @@ private:
     pugi::xml_node FNode;
     TQVRCurve* FScoreCurve = nullptr;
     std::unique_ptr<TQVRCurve> FOwnedScoreCurve;
+    // The number texts of the record being read, while it is read from parsed text.
+    const JsonNumberTexts* FNumberTexts = nullptr;
 };
 
 // Boat speed at a true wind angle from a polar's two arrays: Lagrange interpolation through up to
@@ -181,8 +191,10 @@ double InterpolatePolar(const std::vector<double>& Angles, const std::vector<dou
                         double TWA);
 
 // Readers of record members shared by the boat classes: a text member (missing or null: empty; a
-// number or other value: its JSON text) and a number member (missing or null: 0).
-std::string JsonText(const rapidjson::Value& object, const char* name);
+// number: its text as written where `numbers` knows it, else its JSON text; any other value: its
+// JSON text) and a number member (missing or null: 0).
+std::string JsonText(const rapidjson::Value& object, const char* name,
+                     const JsonNumberTexts* numbers = nullptr);
 double JsonNumber(const rapidjson::Value& object, const char* name);
 
 }  // namespace qvr

@@ -20,31 +20,33 @@ public:
         : doc_(doc), stream_(stream), source_(source) {}
     bool Null() { return doc_.Null(); }
     bool Bool(bool b) { return doc_.Bool(b); }
-    bool Int(int i) { return doc_.Int(i); }
-    bool Uint(unsigned u) { return doc_.Uint(u); }
-    bool Int64(int64_t i) { return doc_.Int64(i); }
-    bool Uint64(uint64_t u) { return doc_.Uint64(u); }
+    bool Int(int i) { return Noted() && doc_.Int(i); }
+    bool Uint(unsigned u) { return Noted() && doc_.Uint(u); }
+    bool Int64(int64_t i) { return Noted() && doc_.Int64(i); }
+    bool Uint64(uint64_t u) { return Noted() && doc_.Uint64(u); }
     bool Double(double d) {
         const size_t at = stream_.Tell();
-        return doc_.Double(Short(at) ? d : ExactDouble(d, NumberTextAt(source_, at)));
+        return Noted() && doc_.Double(Short(at) ? d : ExactDouble(d, NumberTextAt(source_, at)));
     }
     bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) {
         return doc_.RawNumber(s, n, copy);
     }
     bool String(const char* s, rapidjson::SizeType n, bool copy) { return doc_.String(s, n, copy); }
-    bool StartObject() { return Deeper() && doc_.StartObject(); }
+    bool StartObject() { return Deeper(true) && doc_.StartObject(); }
     bool Key(const char* s, rapidjson::SizeType n, bool copy) { return doc_.Key(s, n, copy); }
     bool EndObject(rapidjson::SizeType n) {
-        --depth_;
+        Shallower();
         return doc_.EndObject(n);
     }
-    bool StartArray() { return Deeper() && doc_.StartArray(); }
+    bool StartArray() { return Deeper(false) && doc_.StartArray(); }
     bool EndArray(rapidjson::SizeType n) {
-        --depth_;
+        Shallower();
         return doc_.EndArray(n);
     }
 
     bool TooDeep() const { return tooDeep_; }
+    // With a list given, the texts of the member numbers are noted there in document order.
+    void NoteMemberNumbers(std::vector<std::string_view>* texts) { memberNumbers_ = texts; }
 
 private:
     // At most fifteen characters of digits, point and sign from where the number starts, and no
@@ -61,9 +63,21 @@ private:
     }
 
     // Stops the parse before it goes one level too deep.
-    bool Deeper() {
+    bool Deeper(bool object) {
         tooDeep_ = ++depth_ > MaxJsonNesting;
+        if (memberNumbers_ && !tooDeep_) inObject_.push_back(object);
         return !tooDeep_;
+    }
+    void Shallower() {
+        --depth_;
+        if (memberNumbers_) inObject_.pop_back();
+    }
+
+    bool Noted() {
+        if (memberNumbers_ && !inObject_.empty() && inObject_.back()) {
+            memberNumbers_->push_back(NumberTextAt(source_, stream_.Tell()));
+        }
+        return true;
     }
 
     rapidjson::Document& doc_;
@@ -71,7 +85,30 @@ private:
     std::string_view source_;
     int depth_ = 0;
     bool tooDeep_ = false;
+    std::vector<std::string_view>* memberNumbers_ = nullptr;
+    std::vector<bool> inObject_;  // per open container: an object, else an array
 };
+
+// Pairs the member numbers of a parsed document, walked in document order, with their texts.
+void PairMemberNumbers(const rapidjson::Value& value, const std::vector<std::string_view>& texts,
+                       size_t& next,
+                       std::vector<std::pair<const rapidjson::Value*, std::string_view>>& out) {
+    if (value.IsObject()) {
+        for (const auto& member : value.GetObject()) {
+            if (member.value.IsNumber()) {
+                if (next < texts.size()) out.emplace_back(&member.value, texts[next++]);
+            } else {
+                PairMemberNumbers(member.value, texts, next, out);
+            }
+        }
+    } else if (value.IsArray()) {
+        for (const auto& element : value.GetArray()) {
+            if (element.IsObject() || element.IsArray()) {
+                PairMemberNumbers(element, texts, next, out);
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -131,13 +168,22 @@ std::string JsonTooDeep(size_t offset) {
            std::to_string(MaxJsonNesting) + " levels";
 }
 
-void ParseJson(std::string& text, rapidjson::Document& doc) {
+std::string_view JsonNumberTexts::Of(const rapidjson::Value& value) const {
+    for (const auto& [number, text] : texts_) {
+        if (number == &value) return text;
+    }
+    return {};
+}
+
+void ParseJson(std::string& text, rapidjson::Document& doc, JsonNumberTexts* numbers) {
     rapidjson::InsituStringStream stream(text.data());
     rapidjson::Reader reader;
     const std::string_view source = text;
     bool tooDeep = false;
+    std::vector<std::string_view> memberNumbers;
     auto generate = [&](rapidjson::Document& target) {
         ExactNumbers handler(target, stream, source);
+        if (numbers) handler.NoteMemberNumbers(&memberNumbers);
         const bool parsed =
             !reader.Parse<kJsonParseFlags | rapidjson::kParseInsituFlag>(stream, handler).IsError();
         tooDeep = handler.TooDeep();
@@ -150,6 +196,11 @@ void ParseJson(std::string& text, rapidjson::Document& doc) {
         throw Exception(std::string("Invalid JSON at offset ") +
                         std::to_string(reader.GetErrorOffset()) + ": " +
                         rapidjson::GetParseError_En(reader.GetParseErrorCode()));
+    }
+    if (numbers) {
+        numbers->texts_.clear();
+        size_t next = 0;
+        PairMemberNumbers(doc, memberNumbers, next, numbers->texts_);
     }
 }
 

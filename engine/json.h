@@ -9,6 +9,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qvr {
 
@@ -28,9 +30,22 @@ double ExactDouble(double fast, std::string_view text);
 // of its stream, so the position is the number's start; one just past a number is taken too.
 std::string_view NumberTextAt(std::string_view source, size_t position);
 
+// The text of each number that is the value of an object's member, as the parsed text wrote it
+// ("1e1", "10.50", "-0"): a text member holding a number reads as the number's own text. The
+// texts live in the parsed text and refer to the document's values; both must outlive this.
+class JsonNumberTexts {
+public:
+    // The number's text; empty for a value that is no member number of the parsed document.
+    std::string_view Of(const rapidjson::Value& value) const;
+
+private:
+    friend void ParseJson(std::string&, rapidjson::Document&, JsonNumberTexts*);
+    std::vector<std::pair<const rapidjson::Value*, std::string_view>> texts_;
+};
+
 // Parses one JSON text into `doc`, in place: the document's strings live in `text`, which must
 // outlive it. Raises the general error with the offset and the reason when the text is not JSON
-// or nests deeper than MaxJsonNesting.
-void ParseJson(std::string& text, rapidjson::Document& doc);
+// or nests deeper than MaxJsonNesting. With `numbers`, also notes the member numbers' texts.
+void ParseJson(std::string& text, rapidjson::Document& doc, JsonNumberTexts* numbers = nullptr);
 
 }  // namespace qvr

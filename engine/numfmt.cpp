@@ -99,6 +99,44 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+namespace {
+
+// Whether a decimal number that is out of the range of doubles is too small rather than too
+// large: its first significant digit stands below the units.
+bool TooSmall(std::string_view number) {
+    long long leading = 0;  // the power of ten of the first significant digit
+    bool found = false, fraction = false;
+    size_t i = !number.empty() && number.front() == '-' ? 1 : 0;
+    long long integerDigits = 0, zerosAfterPoint = 0;
+    for (; i < number.size(); ++i) {
+        const char c = number[i];
+        if (c == '.') {
+            fraction = true;
+        } else if (c >= '0' && c <= '9') {
+            if (!found && c != '0') found = true;
+            if (!fraction && (found || c != '0')) ++integerDigits;
+            if (fraction && !found) ++zerosAfterPoint;
+        } else {
+            break;
+        }
+    }
+    if (!found) return false;
+    leading = integerDigits > 0 ? integerDigits - 1 : -(zerosAfterPoint + 1);
+    long long exponent = 0;
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        ++i;
+        const bool negative = i < number.size() && number[i] == '-';
+        if (i < number.size() && (number[i] == '-' || number[i] == '+')) ++i;
+        for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
+            if (exponent < 1'000'000'000) exponent = exponent * 10 + (number[i] - '0');
+        }
+        if (negative) exponent = -exponent;
+    }
+    return leading + exponent < 0;
+}
+
+}  // namespace
+
 bool TryStrToFloat(std::string_view text, double& value) {
     text = Trim(text);
     if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
@@ -112,7 +150,14 @@ bool TryStrToFloat(std::string_view text, double& value) {
     double parsed = 0;
     const auto res =
         std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
-    if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return false;
+    if (res.ptr != text.data() + text.size()) return false;
+    // A number too small for a double is 0, as the JSON reader takes it; one too large stays an
+    // error.
+    if (res.ec == std::errc::result_out_of_range && TooSmall(text)) {
+        value = text.front() == '-' ? -0.0 : 0.0;
+        return true;
+    }
+    if (res.ec != std::errc()) return false;
     value = parsed;
     return true;
 }

@@ -121,14 +121,21 @@ void TQVRPolarDiagram::DrawArc(double H, double R1, double R2) {
     if (Mirrored) span = -span;
     // The arc is the part of the circle's own outline (the same pixels as every other circle of
     // the picture) that lies in the sector from R2 to R1. The sector is measured from the centre
-    // pixel's middle and widened by half a pixel at the arc, so the end points on the radials
-    // belong to it on either side.
-    const double reach = square.Width() / 2.0 + 4;
-    const double margin = std::atan2(0.5, reach) / kDegree * (span < 0 ? -1 : 1);
+    // pixel's middle and widened at the arc along each edge by half a pixel's breadth across that
+    // edge and a quarter pixel more, so that every pixel an edge runs through belongs to the arc
+    // at any angle. Across an upright or level edge that is three quarters of a pixel, short of
+    // the next pixel's middle: the half disc's own arcs keep their pixels.
+    const double radius = square.Width() / 2.0, reach = radius + 4;
+    auto widening = [&](double edge) {
+        const double across =
+            (std::fabs(std::cos(edge * kDegree)) + std::fabs(std::sin(edge * kDegree))) / 2;
+        return std::atan2(across + 0.25, radius) / kDegree * (span < 0 ? -1 : 1);
+    };
+    const double before = widening(start), after = widening(start + span);
     const QPointF apex(centre.x() + 0.5, centre.y() + 0.5);
     QPainterPath sector(apex);
-    sector.arcTo(QRectF(apex.x() - reach, apex.y() - reach, 2 * reach, 2 * reach), start - margin,
-                 span + 2 * margin);
+    sector.arcTo(QRectF(apex.x() - reach, apex.y() - reach, 2 * reach, 2 * reach), start - before,
+                 span + before + after);
     sector.closeSubpath();
     p.setClipPath(sector, Qt::IntersectClip);
     canvas::Ellipse(p, square);

@@ -38,8 +38,11 @@ public:
     double HMin = 0, HMax = 0;
     double RMin = 0, RMax = 180;
 
-private:
+    // An arc two pixels outside the circle of radius H (kn) over the true wind angles R1 to R2
+    // on the open side; Draw gives the half disc's inner and outer arcs with it.
     void DrawArc(double H, double R1, double R2);
+
+private:
     void Axis(double R);
     void DrawLines(const QPoint* points, int count);
     void MoveTo(double R, double H);

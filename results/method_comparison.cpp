@@ -112,14 +112,15 @@ MethodRun ScorePredefined(pugi::xml_node race, TQVRRace& read, const std::string
     });
 }
 
-// The scoring types of the boats' countries and of the rating authority that score by a
-// single number, one per coefficient, in catalogue order.
+// The scoring types of the boats' countries, of the rating authority and of no country in
+// particular (valid for every country) that score by a single number, one per coefficient, in
+// catalogue order.
 std::vector<TScoringType> SingleNumberTypes(const Fleet& fleet) {
     std::vector<TScoringType> types;
     for (const TScoringType& t : ScoringTypes()) {
         if (t.Kind == skQVR || t.Origin != coCertificate || t.FileCode.empty()) continue;
         const bool country =
-            SameText(t.CountryId, kRatingAuthority) ||
+            t.CountryId.empty() || SameText(t.CountryId, kRatingAuthority) ||
             std::any_of(fleet.begin(), fleet.end(), [&](const auto& b) {
                 return !t.CountryId.empty() && SameText(Trim(b->NatAuth), t.CountryId);
             });
@@ -151,6 +152,7 @@ MethodRun ScoreSingleNumber(const TScoringType& type, const Fleet& fleet, TDateT
     }
     if (!lacking.empty()) {
         run.method.Reason = Lacking(type.FileCode + " coefficient", lacking);
+        run.method.CoefficientMissing = true;
         return run;
     }
     if (type.Kind == skTOD && distance == 0) {
@@ -247,6 +249,33 @@ MethodComparison CompareScoringMethods(pugi::xml_node race) {
     }
     Rank(c);
     return c;
+}
+
+MethodComparison WithoutCoefficientMissing(const MethodComparison& c) {
+    MethodComparison shown;
+    shown.Race = c.Race;
+    shown.Boats = c.Boats;
+    for (ComparedBoat& b : shown.Boats) b.Outcomes.clear();
+    for (size_t m = 0; m < c.Methods.size(); ++m) {
+        if (c.Methods[m].CoefficientMissing) continue;
+        shown.Methods.push_back(c.Methods[m]);
+        for (size_t i = 0; i < c.Boats.size(); ++i) {
+            shown.Boats[i].Outcomes.push_back(c.Boats[i].Outcomes[m]);
+        }
+    }
+    // Ranks, winners, changes and spreads come from scored methods alone, which all stay.
+    return shown;
+}
+
+size_t CoefficientMissingCount(const MethodComparison& c) {
+    return static_cast<size_t>(std::count_if(c.Methods.begin(), c.Methods.end(),
+                                             [](const auto& m) { return m.CoefficientMissing; }));
+}
+
+std::string CoefficientMissingText(size_t count) {
+    return std::to_string(count) +
+           (count == 1 ? " single-number method cannot" : " single-number methods cannot") +
+           " score: a coefficient is missing";
 }
 
 std::vector<size_t> OrderByRank(const MethodComparison& c, size_t method) {

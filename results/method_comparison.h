@@ -29,7 +29,9 @@ struct ScoringMethod {
     std::string Name;
     TScoringKind Kind = skQVR;
     bool Scored = false;
-    std::string Reason;           // why the method cannot score the race; empty when Scored
+    std::string Reason;  // why the method cannot score the race; empty when Scored
+    // A single-number method that cannot score because a boat has no coefficient for it.
+    bool CoefficientMissing = false;
     std::vector<size_t> Winners;  // the boats ranked first (several on a tie)
     // Ranked boats whose rank differs from the race as set; none when either is not scored.
     std::optional<int> PlaceChanges;
@@ -75,6 +77,14 @@ struct MethodComparison {
 // Scores the race element `race` under every method. Reading errors (an unreadable number or
 // certificate) are raised; scoring errors become a method's reason. The document is not changed.
 MethodComparison CompareScoringMethods(pugi::xml_node race);
+
+// The comparison without the single-number methods that cannot score for a missing coefficient
+// (often most of them): the table a reader takes in at a glance. The rest keep their order.
+MethodComparison WithoutCoefficientMissing(const MethodComparison& comparison);
+// How many methods that leaves out.
+size_t CoefficientMissingCount(const MethodComparison& comparison);
+// "18 single-number methods cannot score: a coefficient is missing".
+std::string CoefficientMissingText(size_t count);
 
 // Boat indexes for a table sorted by one method: its ranks, then finished boats it could not
 // rank, then the boats that take no place (a code, no usable finish), each group in document

@@ -82,4 +82,32 @@ void TCollectionCheck::CheckBoat(size_t row, const TQVRBoat2& boat) {
     }
 }
 
+std::string CheckCurveAtPosition(const std::string& record, int position, CurveCodes& codes,
+                                 RecordFields& fields, std::string& who) {
+    const auto at = static_cast<size_t>(position);
+    const Exception none("The boat has no curve at position " + std::to_string(position + 1));
+    const std::vector<std::string>& usual = codes.Of("");
+    if (position >= 0 && at < usual.size() && ReadPlainRecord(record, usual[at], fields)) {
+        const std::vector<std::string>& own = codes.Of(fields.Text(RecordFields::CType));
+        if (at < own.size() && own[at] == usual[at]) {
+            who = fields.Text(RecordFields::SailNo) + " " + fields.Text(RecordFields::YachtName);
+            try {
+                fields.Curve(own[at])->Check();
+                return "";
+            } catch (const std::exception& e) {
+                return DescribeError(e);
+            }
+        }
+    }
+    try {
+        const auto boat = TQVRBoat::Create(record);
+        who = boat->SailNo + " " + boat->YachtName;
+        if (position < 0 || at >= boat->Curves().size()) return DescribeError(none);
+        boat->Curves()[at]->Check();
+        return "";
+    } catch (const std::exception& e) {
+        return DescribeError(e);
+    }
+}
+
 }  // namespace qvr

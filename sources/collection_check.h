@@ -54,4 +54,13 @@ private:
     RecordFields fields_;
 };
 
+// The curve at `position` (from 0) of a boat's own curve list checked, the boat rebuilt from its
+// record text as the certificate browser's "Check next" rebuilds it: a TQVRBoat, whose list holds
+// the curves in the order its reader made them (a legacy line orders them otherwise than a JSON
+// record). A plain record gives that curve alone. `codes` must make TQVRBoat objects. Returns ""
+// when the curve passes, else "<kind>: <message>"; `who` becomes "SailNo YachtName", or stays
+// empty when the record cannot be read.
+std::string CheckCurveAtPosition(const std::string& record, int position, CurveCodes& codes,
+                                 RecordFields& fields, std::string& who);
+
 }  // namespace qvr

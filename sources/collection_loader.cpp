@@ -3,8 +3,6 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,6 +77,30 @@ struct RowFiller {
 
     int bin, natAuth, yachtName, sailNo, certType, issueDate, refNo, yClass, rms;
 };
+
+// JSON text without the blanks between its tokens; strings stay as they are.
+std::string WithoutBlanks(std::string_view json) {
+    std::string out;
+    out.reserve(json.size());
+    bool inString = false;
+    for (size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            out += c;
+            if (c == '\\' && i + 1 < json.size()) {
+                out += json[++i];
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+            out += c;
+        } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            out += c;
+        }
+    }
+    return out;
+}
 
 // Reads a JSON collection in one pass without holding its whole tree. The members of each
 // element of the "rms" array are gathered as they stream past; a plain record fills its row from
@@ -225,18 +247,18 @@ private:
             rows_.push_back(filler_.Fill(table_, record_, std::move(text)));
             return;
         }
+        // The text is read as a record text is: numbers exactly, and numbers in text members
+        // as written. A record written with blanks is kept without them, everything else as
+        // written, so that reading it back gives the same boat whatever the file's layout.
         std::string text = stream_.TakeCaptured();
-        rapidjson::Document doc;
-        doc.Parse<kJsonParseFlags>(text.data(), text.size());
-        if (!compact) {
-            rapidjson::StringBuffer buffer;
-            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-            doc.Accept(writer);
-            text.assign(buffer.GetString(), buffer.GetSize());
-        }
+        if (!compact) text = WithoutBlanks(text);
         try {
+            std::string parsed = text;  // parsed in place; the document refers to it
+            rapidjson::Document doc;
+            JsonNumberTexts numbers;
+            ParseJson(parsed, doc, &numbers);
             TQVRBoat2 boat;
-            boat.SetFromJSON(doc);
+            boat.SetFromParsedJSON(doc, numbers);
             if (check_) check_->CheckText(row, text);
             rows_.push_back(filler_.Fill(table_, boat, std::move(text)));
         } catch (const std::exception& e) {

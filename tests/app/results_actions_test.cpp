@@ -6,6 +6,7 @@
 #include "app/results_actions.h"
 
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -57,9 +58,12 @@ std::string Scored(const QString& raceFile) {
     return Xml(doc);
 }
 
-MethodComparison Reference(const QString& raceFile) {
+// The comparison as the window shows it: without the methods a missing coefficient keeps from
+// scoring, unless all are listed.
+MethodComparison Reference(const QString& raceFile, bool all = false) {
     const pugi::xml_document doc = ReadRaceFile(QFile::encodeName(raceFile).toStdString());
-    return CompareScoringMethods(doc.document_element());
+    const MethodComparison c = CompareScoringMethods(doc.document_element());
+    return all ? c : WithoutCoefficientMissing(c);
 }
 
 PublishedResults ReferenceResults(const QString& raceFile) {
@@ -146,6 +150,14 @@ class ResultsActionsTest : public QObject {
         new QAbstractItemModelTester(
             compare->MethodsModel, QAbstractItemModelTester::FailureReportingMode::QtTest, compare);
         return compare;
+    }
+
+    // Ticks (or clears) the box under the methods, as the user does.
+    static void ClickAllMethods(TCompareMethods& compare) {
+        QVERIFY(QTest::qWaitForWindowExposed(&compare));
+        QVERIFY(compare.AllMethods->isVisible());
+        QTest::mouseClick(compare.AllMethods, Qt::LeftButton, {},
+                          QPoint(8, compare.AllMethods->height() / 2));
     }
 
 private slots:
@@ -236,7 +248,8 @@ private slots:
     void sortsByAMethodOnItsNumbers() {
         TCompareMethods* compare = Compare(fleet);
         QVERIFY(compare);
-        const MethodComparison c = Reference(fleet);
+        ClickAllMethods(*compare);
+        const MethodComparison c = Reference(fleet, true);
         const size_t tod = MethodIndex(c, "ILCWA");
         const int rank = ComparedBoatsModel::RankColumn(tod);
         QHeaderView* titles = compare->Boats->horizontalHeader();
@@ -291,7 +304,8 @@ private slots:
     void aMethodThatCannotScoreShowsItsReason() {
         TCompareMethods* compare = Compare(fleet);
         QVERIFY(compare);
-        const MethodComparison c = Reference(fleet);
+        ClickAllMethods(*compare);
+        const MethodComparison c = Reference(fleet, true);
         const size_t tot = MethodIndex(c, "TMF_Inshore");
         QVERIFY(!c.Methods[tot].Scored);
         const QString reason = QString::fromStdString(c.Methods[tot].Reason);
@@ -313,6 +327,39 @@ private slots:
         QCOMPARE(zephyr.siblingAtColumn(ComparedBoatsModel::Spread).data().toString(), "");
         compare->Methods->setCurrentIndex(compare->MethodsOrder->index(int(tot), 1));
         Keep("compare-fleet.png", area->grab().toImage());
+    }
+
+    // The methods a missing coefficient keeps from scoring are counted in one line under the
+    // methods; ticking it lists them, as `qvr compare --all` does.
+    void listsTheMethodsWithoutACoefficientOnRequest() {
+        TCompareMethods* compare = Compare(fleet);
+        QVERIFY(compare);
+        const MethodComparison all = Reference(fleet, true);
+        const size_t missing = CoefficientMissingCount(all);
+        QVERIFY(missing > 0);
+        QVERIFY(compare->AllMethods->isVisible());
+        QVERIFY(!compare->AllMethods->isChecked());
+        QCOMPARE(compare->AllMethods->text(),
+                 QString::fromStdString(CoefficientMissingText(missing)) + "; list them");
+        const int shown = static_cast<int>(all.Methods.size() - missing);
+        QCOMPARE(compare->MethodsOrder->rowCount(), shown);
+        QCOMPARE(compare->BoatsModel->columnCount(), ComparedBoatsModel::RankColumn(shown));
+        QVERIFY(!ColumnTexts(*compare->MethodsOrder, ScoringMethodsModel::Reason)
+                     .join("\n")
+                     .contains("coefficient"));
+
+        ClickAllMethods(*compare);
+        QVERIFY(compare->AllMethods->isChecked());
+        QCOMPARE(compare->MethodsOrder->rowCount(), static_cast<int>(all.Methods.size()));
+        QCOMPARE(compare->BoatsModel->columnCount(),
+                 ComparedBoatsModel::RankColumn(all.Methods.size()));
+        QVERIFY(ColumnTexts(*compare->MethodsOrder, ScoringMethodsModel::Reason)
+                    .join("\n")
+                    .contains("no TMF_Inshore coefficient for"));
+        Keep("compare-all.png", area->grab().toImage());
+
+        ClickAllMethods(*compare);
+        QCOMPARE(compare->MethodsOrder->rowCount(), shown);
     }
 
     void theSameFileBringsItsWindowForward() {

@@ -3,19 +3,51 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <sstream>
+
 #include "engine/errors.h"
 #include "tests/support/error_of.h"
+#include "tests/support/files.h"
+#include "tests/support/first_difference.h"
 
 namespace qvr {
 namespace {
 
 using testing::ErrorOf;
 
+// The run-time lists, one line per entry, as the catalogue tables make them.
+std::string Listing() {
+    std::ostringstream out;
+    auto type = [&](const TScoringType& t) {
+        out << t.CountryId << '|' << t.Name << '|' << ScoringKindNames[t.Kind] << '|' << t.FileCode
+            << '|' << static_cast<int>(t.Origin) << '|' << static_cast<int>(t.Families.Bits())
+            << '\n';
+    };
+    out << "# legacy scoring types\n";
+    for (const TLegacyScoringType& t : LegacyScoringTypes()) {
+        out << t.CountryId << '|' << t.Name << '|' << ScoringKindNames[t.Kind] << '|' << t.Code
+            << '|' << t.FileCode << '|' << t.RMSCol << '\n';
+    }
+    out << "# preset scoring types\n";
+    for (const TScoringType& t : PresetScoringTypes()) type(t);
+    out << "# scoring types\n";
+    for (const TScoringType& t : ScoringTypes()) type(t);
+    out << "# single-number coefficients\n";
+    for (const TSingleNumberCoef& c : SingleNumberCoefs()) {
+        out << c.FileCode << '|' << ScoringKindNames[c.ScoringKind] << '\n';
+    }
+    return out.str();
+}
+
 TEST(ScoringTypes, ListsBuiltFromTheCatalogue) {
-    EXPECT_EQ(LegacyScoringTypes().size(), 28u);
-    EXPECT_EQ(PresetScoringTypes().size(), 27u);
+    // Where a count changes, the first entry that differs from the known lists says which.
+    const std::string known = Slurp(QVR_TEST_DATA "/certificates/scoring_types.txt");
+    const std::string difference = testing::FirstDifference(known, Listing());
+    EXPECT_EQ(difference, "");
+    EXPECT_EQ(LegacyScoringTypes().size(), 28u) << difference;
+    EXPECT_EQ(PresetScoringTypes().size(), 27u) << difference;
     const auto& types = ScoringTypes();
-    ASSERT_EQ(types.size(), 467u);
+    ASSERT_EQ(types.size(), 467u) << difference;
     struct Expected {
         const char* country;
         const char* name;
@@ -37,7 +69,7 @@ TEST(ScoringTypes, ListsBuiltFromTheCatalogue) {
     EXPECT_EQ(types.back().FileCode, "OC");
 
     const auto& coefs = SingleNumberCoefs();
-    ASSERT_EQ(coefs.size(), 92u);
+    ASSERT_EQ(coefs.size(), 92u) << difference;
     const std::pair<const char*, TScoringKind> head[] = {{"ILCWA", skTOD}, {"TMF_Inshore", skTOT},
                                                          {"APHD", skTOD},  {"APHT", skTOT},
                                                          {"MHRD", skTOD},  {"MHRT", skTOT}};

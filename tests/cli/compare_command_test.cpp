@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "cli/commands.h"
+#include "results/method_comparison.h"
+#include "tests/results/race_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/qvr_command_test.h"
 #include "tools/fleetgen/fleet.h"
@@ -96,6 +98,51 @@ TEST_F(CompareCommand, CsvHasAHeaderAndARecordPerBoatAndMethod) {
         << out_;
     EXPECT_NE(out_.find("\r\nas-set,\"As set: constructed course, common wind\",ESP 1002,Golden "
                         "Comet,Marlin 36,5550,00:01:20:31,4831,13.23608,1,1,\r\n"),
+              std::string::npos)
+        << out_;
+}
+
+// Methods that cannot score for a missing coefficient are counted in one line; --all lists them,
+// and --json and --csv always do.
+TEST_F(CompareCommand, MethodsWithoutACoefficientAreCountedUnlessAllAreAsked) {
+    std::vector<testing::Entry> boats = {testing::Boat(0, 3500), testing::Boat(1, 3882),
+                                         testing::Boat(2, 4300)};
+    for (const char* code : {"GPH", "APHT", "ILCWA", "OSN"}) {
+        boats[1] = testing::Without(boats[1], code);
+    }
+    const std::string race = Write("fleet.xml", testing::RaceXml(boats));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(race.c_str()));
+    const MethodComparison c = CompareScoringMethods(doc.document_element());
+    const size_t missing = CoefficientMissingCount(c);
+    ASSERT_EQ(missing, 4u);
+    const std::string summary = CoefficientMissingText(missing) + "; --all lists them\n";
+    const std::string listed = "cannot score: no GPH coefficient for NED 1001 Silver Spirit\n";
+
+    const struct {
+        std::vector<std::string> argv;
+        bool summarised;
+    } cases[] = {
+        {{"compare", race}, true},
+        {{"compare", race, "--all"}, false},
+        {{"compare", race, "--json", "--all"}, false},
+        {{"compare", race, "--csv"}, false},
+    };
+    for (const auto& k : cases) {
+        ASSERT_EQ(Run(k.argv), 0) << err_;
+        EXPECT_EQ(out_.find("     " + summary) != std::string::npos, k.summarised) << out_;
+        EXPECT_EQ(out_.find("no GPH coefficient for NED 1001 Silver Spirit") == std::string::npos,
+                  k.summarised)
+            << out_;
+    }
+    ASSERT_EQ(Run({"compare", race, "--all"}), 0);
+    EXPECT_NE(out_.find(listed), std::string::npos) << out_;
+    // The methods shown are numbered on: the one after the summary line is not skipped.
+    ASSERT_EQ(Run({"compare", race}), 0);
+    EXPECT_NE(out_.find("\nM" + std::to_string(c.Methods.size() - missing) + " "),
+              std::string::npos)
+        << out_;
+    EXPECT_EQ(out_.find("\nM" + std::to_string(c.Methods.size() - missing + 1) + " "),
               std::string::npos)
         << out_;
 }

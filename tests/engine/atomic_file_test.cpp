@@ -168,6 +168,21 @@ TEST(WriteFileAtomically, WhatStandsUnderTheName) {
              EXPECT_TRUE(IsLink(f / "sub/middle.xml"));
              EXPECT_EQ(Slurp(f / "sub/real.xml"), "new");
          }},
+        {"a chain of relative links: the second is read from the folder it stands in",
+         [](const Folder& f) {
+             mkdir((f / "sub").c_str(), 0700);
+             std::ofstream(f / "sub/real.xml") << "old";
+             symlink("real.xml", (f / "sub/link.xml").c_str());
+             symlink("sub/link.xml", (f / "race.xml").c_str());
+             return f / "race.xml";
+         },
+         "",
+         [](const Folder& f) {
+             EXPECT_EQ(Slurp(f / "sub/real.xml"), "new");
+             EXPECT_TRUE(IsLink(f / "sub/link.xml"));
+             EXPECT_EQ(f.Names(), (std::vector<std::string>{"race.xml", "sub"}))
+                 << "nothing new beside the race";
+         }},
         {"a link to a name not yet taken: the file is made where the link points",
          [](const Folder& f) {
              symlink("real.xml", (f / "race.xml").c_str());
@@ -206,18 +221,22 @@ TEST(WriteFileAtomically, WhatStandsUnderTheName) {
              EXPECT_TRUE(IsLink(f / "race.xml"));
              EXPECT_TRUE(S_ISDIR(StatOf(f / "folder").st_mode));
          }},
-        // The always-full device's numbers; only root may make a device node, and only root
-        // could have replaced it.
-        {"a device node",
-         [root](const Folder& f) {
-             if (root) mknod((f / "full").c_str(), S_IFCHR | 0666, makedev(1, 7));
-             return f / "full";
-         },
-         root ? "a device, not a regular file" : "",
+        // Only root may make a device node (here with the always-full device's numbers), and
+        // only root could replace one; anyone else is given a link to the null device, which
+        // they could not replace either, so a fault shows without harm.
+        {"a device",
          [root](const Folder& f) {
              if (root) {
-                 EXPECT_TRUE(S_ISCHR(StatOf(f / "full").st_mode));
+                 EXPECT_EQ(mknod((f / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+             } else {
+                 symlink("/dev/null", (f / "full").c_str());
              }
+             return f / "full";
+         },
+         "a device, not a regular file",
+         [](const Folder& f) {
+             EXPECT_TRUE(S_ISCHR(StatOf(f / "full").st_mode));
+             EXPECT_EQ(f.Names(), std::vector<std::string>{"full"});
          }},
         {"a file of another owner with its own permissions: both are kept (the owner by root)",
          [root](const Folder& f) {
@@ -236,6 +255,17 @@ TEST(WriteFileAtomically, WhatStandsUnderTheName) {
                  EXPECT_EQ(st.st_uid, 4321u);
                  EXPECT_EQ(st.st_gid, 4322u);
              }
+             EXPECT_EQ(Slurp(f / "race.xml"), "new");
+         }},
+        {"set-id and sticky bits are kept",
+         [](const Folder& f) {
+             std::ofstream(f / "race.xml") << "old";
+             EXPECT_EQ(chmod((f / "race.xml").c_str(), 03664), 0);
+             return f / "race.xml";
+         },
+         "",
+         [](const Folder& f) {
+             EXPECT_EQ(StatOf(f / "race.xml").st_mode & 07777, 03664u);
              EXPECT_EQ(Slurp(f / "race.xml"), "new");
          }},
         {"temporaries of saves that were killed are removed; one of a running save stays",

@@ -92,6 +92,43 @@ TEST(TQVRBoat, JsonMemberRules) {
     EXPECT_EQ(boat->SC_WL().Values(7), 450);
 }
 
+// A text member holding a number reads as the number as the record writes it; a number member
+// given as text reads as that text's number, 0 when it is too small for a double.
+TEST(TQVRBoat, NumbersInTextMembersAndTextsInNumberMembers) {
+    const struct {
+        const char* members;
+        std::string sailNo;
+        double loa;
+    } cases[] = {
+        {R"("SailNo":1234)", "1234", 0},
+        {R"("SailNo":1e1)", "1e1", 0},
+        {R"("SailNo":10.50)", "10.50", 0},
+        {R"("SailNo":-0)", "-0", 0},
+        {R"("SailNo":123456789012345678901234567890)", "123456789012345678901234567890", 0},
+        {R"("SailNo":1.23456789012345678901234567890E+29)", "1.23456789012345678901234567890E+29",
+         0},
+        {R"("SailNo":[1.50],"LOA":"12.5")", "[1.5]", 12.5},
+        {R"("LOA":"1e-400","SailNo":"GER 1")", "GER 1", 0},
+        {R"("LOA":"-1e-400")", "", 0},
+        {R"("LOA":1e-400)", "", 0},
+    };
+    const std::string allowances = R"("Allowances":{"WindSpeeds":[6,8],"WL":[900,720]})";
+    for (const auto& c : cases) {
+        const std::string record = std::string("{") + c.members + "," + allowances + "}";
+        std::unique_ptr<TQVRBoat> boat;
+        ASSERT_NO_THROW(boat = TQVRBoat::Create(record)) << record;
+        EXPECT_EQ(boat->SailNo, c.sailNo) << record;
+        EXPECT_EQ(boat->LOA, c.loa) << record;
+        // The same record inside a collection wrapper.
+        EXPECT_EQ(TQVRBoat::Create("{\"rms\":[" + record + "]}")->SailNo, c.sailNo) << record;
+    }
+    EXPECT_EQ(
+        ErrorOf([] { TQVRBoat::Create(R"({"LOA":"1e400","Allowances":{"WindSpeeds":[]}})"); }),
+        "Exception: EConvertError: '1e400' is not a valid floating point value reading "
+        R"({"LOA":"1e400","Allowances":{"WindSpeeds":[]}})")
+        << "too large stays an error";
+}
+
 TEST(TQVRBoat, CollectionWrapperReadsTheFirstRecord) {
     const std::string first = fleetgen::ToJsonRecord(MakeBoat(2, 0));
     const std::string second = fleetgen::ToJsonRecord(MakeBoat(2, 1));

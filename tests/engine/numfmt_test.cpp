@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <locale>
+#include <optional>
 
 #include "engine/errors.h"
 #include "tests/support/error_of.h"
@@ -67,6 +68,39 @@ TEST(StrToFloat, RejectsWhatIsNotADecimalNumber) {
         EXPECT_EQ(v, -1) << "value untouched for " << text;
         EXPECT_EQ(ErrorOf([&] { StrToFloat(text); }),
                   "EConvertError: '" + std::string(text) + "' is not a valid floating point value");
+    }
+}
+
+// A number too small for a double reads as 0, as a JSON number does; one too large is refused.
+TEST(StrToFloat, BeyondTheRangeOfDoubles) {
+    const struct {
+        std::string text;
+        std::optional<double> value;  // none: refused
+        const char* why;
+    } cases[] = {
+        {"1e-400", 0.0, "far below the smallest double"},
+        {"-1e-400", -0.0, "the same, negative"},
+        {"2e-324", 0.0, "below half the smallest subnormal"},
+        {"0." + std::string(400, '0') + "1", 0.0, "written out in full"},
+        {"0.01e-330", 0.0, "digits and exponent together"},
+        {"4.9e-324", 4.9e-324, "the smallest subnormal"},
+        {"1e-310", 1e-310, "a subnormal"},
+        {"1e400", std::nullopt, "too large"},
+        {"-1e400", std::nullopt, "too large, negative"},
+        {"1" + std::string(400, '0'), std::nullopt, "too large, written out in full"},
+        {"0.001e312", std::nullopt, "digits and exponent together, too large"},
+    };
+    for (const auto& c : cases) {
+        double v = -1;
+        EXPECT_EQ(TryStrToFloat(c.text, v), c.value.has_value()) << c.why;
+        if (c.value) {
+            EXPECT_EQ(v, *c.value) << c.why;
+            EXPECT_EQ(std::signbit(v), std::signbit(*c.value)) << c.why;
+        } else {
+            EXPECT_EQ(ErrorOf([&] { StrToFloat(c.text); }),
+                      "EConvertError: '" + c.text + "' is not a valid floating point value")
+                << c.why;
+        }
     }
 }
 

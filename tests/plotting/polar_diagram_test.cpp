@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "tools/fleetgen/fleet.h"
 
@@ -113,6 +117,87 @@ TEST(PolarDiagram, ArcsStandTwoPixelsOutsideTheirCircles) {
             EXPECT_EQ(polar.image.pixel(c.pixel) == qRgb(0, 0, 0), c.black) << c.why;
         }
     }
+}
+
+// The pixels an arc paints on a white picture of its own.
+QImage ArcPixels(TQVRPolarDiagram& diagram, double H, double R1, double R2) {
+    QImage image(1000, 600, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QPainter* const canvas = diagram.Canvas;
+    diagram.Canvas = &painter;
+    diagram.DrawArc(H, R1, R2);
+    diagram.Canvas = canvas;
+    return image;
+}
+
+// An arc holds every pixel of its circle that its sector reaches, seen from the middle of the
+// centre pixel: the pixels whose middle lies in the sector and, at either end, the last pixel that
+// the sector's edge runs through. None lies more than two pixels beyond the edges, and the half
+// disc's own arcs from 0 to 180 degrees none beyond the axis. Sectors of many angles, on boats of
+// many sizes, either way round.
+TEST(PolarDiagram, ArcsReachTheEndsOfTheirSectors) {
+    const std::pair<double, double> sectors[] = {
+        {0, 180},       {0, 67.5}, {67.5, 157.5}, {22.5, 172.5}, {45, 135},
+        {157.5, 172.5}, {90, 180}, {7.5, 112.5},  {37.5, 82.5},  {112.5, 127.5},
+    };
+    int missing = 0, beyond = 0;
+    std::string where;
+    for (int index = 0; index < 16; ++index) {
+        for (const bool mirrored : {false, true}) {
+            Polar polar(fleetgen::ToJsonRecord(fleetgen::MakeBoat(1 + index % 2, index)), mirrored);
+            polar.diagram.Draw();
+            const QPoint centre = polar.diagram.CartToPixel(0, 0);
+            for (const double H : {polar.diagram.HMin, polar.diagram.HMax}) {
+                // The circle's pixels: an arc whose ends meet goes all the way round.
+                const QImage circle = ArcPixels(polar.diagram, H, 0, 0);
+                std::vector<QPoint> pixels;
+                for (int y = 0; y < circle.height(); ++y) {
+                    for (int x = 0; x < circle.width(); ++x) {
+                        if (circle.pixel(x, y) == qRgb(0, 0, 0)) pixels.emplace_back(x, y);
+                    }
+                }
+                ASSERT_GT(pixels.size(), 100u);
+                for (const auto& [r1, r2] : sectors) {
+                    const QImage arc = ArcPixels(polar.diagram, H, r1, r2);
+                    for (const QPoint& p : pixels) {
+                        const double dx = (p.x() - centre.x()) * (mirrored ? -1 : 1);
+                        const double dy = p.y() - centre.y();
+                        double angle = std::atan2(dx, -dy) * 180 / M_PI;
+                        if (angle < 0) angle += 360;
+                        const double radius = std::hypot(dx, dy);
+                        const double edge = std::fabs(angle - r1) < std::fabs(angle - r2) ? r1 : r2;
+                        const double off = std::fabs(angle - edge);
+                        const double outside = angle >= r1 && angle <= r2 ? 0
+                                               : off < 90 ? radius * std::sin(off * M_PI / 180)
+                                                          : radius;
+                        // Half the pixel's width across the edge: within it, the edge runs
+                        // through the pixel.
+                        const double half = (std::fabs(std::cos(edge * M_PI / 180)) +
+                                             std::fabs(std::sin(edge * M_PI / 180))) /
+                                            2;
+                        const bool black = arc.pixel(p) == qRgb(0, 0, 0);
+                        std::ostringstream at;
+                        at << "boat " << index << (mirrored ? " mirrored" : "") << ", H " << H
+                           << ", sector " << r1 << "-" << r2 << ", pixel " << p.x() << "," << p.y()
+                           << " at " << angle << "\n";
+                        if (outside < half && !black) {
+                            ++missing;
+                            where += "missing: " + at.str();
+                        }
+                        // The half disc's own arcs, which Draw paints, end exactly on the axis.
+                        const double allowed = r1 == 0 && r2 == 180 ? 0 : 2;
+                        if (outside > allowed && black) {
+                            ++beyond;
+                            where += "beyond: " + at.str();
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(missing, 0) << where.substr(0, 3000);
+    EXPECT_EQ(beyond, 0) << where.substr(0, 3000);
 }
 
 TEST(PolarDiagram, SpeedCurvesAndPoints) {

@@ -166,6 +166,43 @@ TEST(MethodComparison, AMethodThatCannotScoreIsListedWithItsReason) {
     }
 }
 
+// The predefined curves over the constructed course's distance score as the module scores the
+// same race set as that predefined course.
+TEST(MethodComparison, PredefinedCurvesScoreOverTheRaceDistance) {
+    const std::pair<const char*, int> courses[] = {{"WL", 1}, {"OC", 2}};
+    for (const auto& [code, type] : courses) {
+        pugi::xml_document constructed;
+        BuildRace(constructed, Disagreeing());
+        const MethodComparison c = CompareScoringMethods(constructed.document_element());
+        const size_t m = MethodIndex(c, code);
+        ASSERT_TRUE(c.Methods[m].Scored) << code << ": " << c.Methods[m].Reason;
+
+        RaceSetup predefined;
+        predefined.type = type;
+        predefined.distance = 6;  // the two legs of 3 NM
+        pugi::xml_document doc;
+        BuildRace(doc, Disagreeing(), predefined);
+        TQVRRace module(doc.document_element());
+        module.Score();
+        for (int i = 0; i < module.Count(); ++i) {
+            const MethodOutcome& o = c.Boats[static_cast<size_t>(i)].Outcomes[m];
+            EXPECT_EQ(o.CorrectedSeconds, module.Boats(i).CorrectedSeconds) << code << " " << i;
+            EXPECT_EQ(o.ImpliedWind, module.Boats(i).ImpliedWind) << code << " " << i;
+        }
+    }
+
+    // The example race, a constructed course of six legs: Golden Dancer (ESP 1002) on the
+    // windward/leeward curve over its distance.
+    pugi::xml_document example;
+    ASSERT_TRUE(example.load_file(QVR_EXAMPLES "/races/course.xml"));
+    const MethodComparison c = CompareScoringMethods(example.document_element());
+    const MethodOutcome& esp = c.Boats[2].Outcomes[MethodIndex(c, "WL")];
+    ASSERT_EQ(c.Boats[2].SailNo, "ESP 1002");
+    EXPECT_EQ(FormatFixed(esp.CorrectedSeconds, 0), "4826");
+    ASSERT_TRUE(esp.ImpliedWind);
+    EXPECT_EQ(FormatFixed(*esp.ImpliedWind, 5), "9.16166");
+}
+
 TEST(MethodComparison, BoatsWithoutAUsableFinishComeAfterTheRanked) {
     pugi::xml_document doc;
     BuildRace(doc, {Boat(0, std::nullopt), Boat(1, 3882), Boat(2, -600), Boat(3, 4100)});
@@ -187,18 +224,42 @@ TEST(MethodComparison, BoatsWithoutAUsableFinishComeAfterTheRanked) {
               (std::vector<std::optional<int>>{std::nullopt, 2, std::nullopt, 1}));
 }
 
-TEST(MethodComparison, SingleNumbersOfTheBoatsCountryAndTheRatingAuthority) {
-    // A German fleet: the rating authority's All Purpose and Windward/Leeward numbers, and the
-    // German triple numbers, which Germany uses time on time only.
+TEST(MethodComparison, SingleNumbersOfTheBoatsCountryTheRatingAuthorityAndAnyCountry) {
+    // A German fleet: the rating authority's All Purpose and Windward/Leeward numbers, the
+    // German triple numbers, which Germany uses time on time only, and the numbers valid for
+    // every country, the triple numbers time on distance among them.
     pugi::xml_document doc;
     BuildRace(doc, {Boat(3, 4100)});
     const MethodComparison c = CompareScoringMethods(doc.document_element());
     std::vector<std::string> ids;
     for (const ScoringMethod& m : c.Methods) ids.push_back(m.Id);
-    EXPECT_EQ(ids, (std::vector<std::string>{
-                       "as-set", "own-wind", "WL", "OC", "APHD", "APHT", "ILCWA", "TMF_Inshore",
-                       "TN_Offshore_Low", "TN_Offshore_Medium", "TN_Offshore_High",
-                       "TN_Inshore_Low", "TN_Inshore_Medium", "TN_Inshore_High"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"as-set",
+                                             "own-wind",
+                                             "WL",
+                                             "OC",
+                                             "APHD",
+                                             "APHT",
+                                             "ILCWA",
+                                             "TMF_Inshore",
+                                             "TN_Offshore_Low",
+                                             "TN_Offshore_Medium",
+                                             "TN_Offshore_High",
+                                             "TN_Inshore_Low",
+                                             "TN_Inshore_Medium",
+                                             "TN_Inshore_High",
+                                             "OSN",
+                                             "TMF_Offshore",
+                                             "TND_Offshore_Low",
+                                             "TND_Offshore_Medium",
+                                             "TND_Offshore_High",
+                                             "TND_Inshore_Low",
+                                             "TND_Inshore_Medium",
+                                             "TND_Inshore_High",
+                                             "Pred_Up_TOD",
+                                             "Pred_Down_TOD",
+                                             "Pred_Up_TOT",
+                                             "Pred_Down_TOT",
+                                             "GPH"}));
     EXPECT_EQ(c.Methods[1].Name, "Constructed course, each boat's own implied wind");
     EXPECT_EQ(c.Methods[2].Name, "Predefined course WL (Windward/Leeward), common wind");
 
@@ -211,6 +272,61 @@ TEST(MethodComparison, SingleNumbersOfTheBoatsCountryAndTheRatingAuthority) {
     EXPECT_EQ(o.Methods[0].Name, "As set: constructed course, each boat's own implied wind");
     EXPECT_EQ(o.Methods[1].Id, "common-wind");
     EXPECT_EQ(o.Methods[1].Name, "Constructed course, common wind");
+}
+
+// Scoring types of no country in particular are valid for every country: GPH among them.
+TEST(MethodComparison, TypesOfAnyCountryAreCompared) {
+    const struct {
+        std::vector<Entry> boats;
+        bool scored;
+        const char* why;
+    } cases[] = {
+        {{Boat(0, 3500), Boat(1, 3882)}, true, "two boats that both carry GPH"},
+        {{Boat(3, 4100)}, true, "a German boat alone"},
+        {{Boat(0, 3500), Without(Boat(1, 3882), "GPH")}, false, "a boat without it"},
+    };
+    for (const auto& k : cases) {
+        pugi::xml_document doc;
+        BuildRace(doc, k.boats);
+        const MethodComparison c = CompareScoringMethods(doc.document_element());
+        const ScoringMethod& gph = c.Methods[MethodIndex(c, "GPH")];
+        EXPECT_EQ(gph.Name, "ToD - GPH (GPH)") << k.why;
+        EXPECT_EQ(gph.Scored, k.scored) << k.why << ": " << gph.Reason;
+        EXPECT_EQ(gph.CoefficientMissing, !k.scored) << k.why;
+    }
+}
+
+// The methods a missing coefficient keeps from scoring are left out of the table a reader takes
+// in at a glance, and counted; everything else stays as it was.
+TEST(MethodComparison, MethodsWithoutACoefficientAreCounted) {
+    pugi::xml_document doc;
+    BuildRace(doc, {Boat(0, 3500), Without(Without(Boat(1, 3882), "GPH"), "APHT"), Boat(2, 4300)});
+    const MethodComparison all = CompareScoringMethods(doc.document_element());
+    const MethodComparison shown = WithoutCoefficientMissing(all);
+    EXPECT_EQ(CoefficientMissingCount(all), 2u);
+    EXPECT_EQ(CoefficientMissingCount(shown), 0u);
+    ASSERT_EQ(shown.Methods.size(), all.Methods.size() - 2);
+    for (size_t m = 0, s = 0; m < all.Methods.size(); ++m) {
+        if (all.Methods[m].Id == "GPH" || all.Methods[m].Id == "APHT") {
+            EXPECT_TRUE(all.Methods[m].CoefficientMissing) << all.Methods[m].Id;
+            continue;
+        }
+        EXPECT_FALSE(all.Methods[m].CoefficientMissing) << all.Methods[m].Id;
+        EXPECT_EQ(shown.Methods[s].Id, all.Methods[m].Id);
+        for (size_t i = 0; i < all.Boats.size(); ++i) {
+            EXPECT_EQ(shown.Boats[i].Outcomes[s].Rank, all.Boats[i].Outcomes[m].Rank);
+            EXPECT_EQ(shown.Boats[i].Outcomes[s].CorrectedSeconds,
+                      all.Boats[i].Outcomes[m].CorrectedSeconds);
+        }
+        ++s;
+    }
+    for (size_t i = 0; i < all.Boats.size(); ++i) {
+        EXPECT_EQ(shown.Boats[i].RankSpread, all.Boats[i].RankSpread);
+    }
+    EXPECT_EQ(CoefficientMissingText(18),
+              "18 single-number methods cannot score: a coefficient is missing");
+    EXPECT_EQ(CoefficientMissingText(1),
+              "1 single-number method cannot score: a coefficient is missing");
 }
 
 TEST(MethodComparison, CsvReadsBackFieldByField) {

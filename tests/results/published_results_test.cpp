@@ -100,6 +100,30 @@ TEST(PublishedResults, CsvReadsBackFieldByField) {
                                                     "", "", "", "", "no finish"}));
 }
 
+// Names that need quoting only for their quotes, or not at all, read back as they were typed.
+TEST(PublishedResults, CsvNamesReadBackAsTyped) {
+    const struct {
+        std::string yachtName;
+        const char* why;
+    } cases[] = {
+        {"\"Sea\" Fox & Co", "quotes and no comma"},
+        {"Sea \"Fox\"", "a quote at the end"},
+        {"Sea Fox, II", "a comma and no quote"},
+        {"Sea Fox", "nothing to quote"},
+    };
+    for (const auto& c : cases) {
+        std::vector<Entry> boats = {Boat(0, 3500), Boat(1, 3882)};
+        boats[0].boat.yachtName = c.yachtName;
+        pugi::xml_document doc;
+        ScoredRace(doc, boats);
+        const auto records =
+            testing::ReadCsv(ResultsCsv(ReadPublishedResults(doc.document_element())));
+        ASSERT_EQ(records.size(), 3u) << c.why;
+        const bool first = records[1][2] == c.yachtName || records[2][2] == c.yachtName;
+        EXPECT_TRUE(first) << c.why << ": " << records[1][2] << " / " << records[2][2];
+    }
+}
+
 TEST(PublishedResults, HtmlPageIsWellFormedWithEveryNameEscaped) {
     RaceSetup setup;
     setup.name = "Cup <script>alert(\"x\")</script> & 'Co'";
@@ -111,6 +135,12 @@ TEST(PublishedResults, HtmlPageIsWellFormedWithEveryNameEscaped) {
     pugi::xml_document page;
     const pugi::xml_parse_result parsed = page.load_string(html.c_str());
     ASSERT_TRUE(parsed) << parsed.description() << " at " << parsed.offset << "\n" << html;
+    // pugixml takes a bare ampersand as text: the page itself must hold the reference.
+    EXPECT_NE(html.find(">Tom &amp; Jerry&#39;s &lt;b&gt;&quot;Best&quot;&lt;/b&gt;, II<"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("Cup &lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &#39;Co&#39;"),
+              std::string::npos);
     EXPECT_EQ(html.rfind("<!DOCTYPE html>\n", 0), 0u);
     EXPECT_STREQ(page.select_node("/html/head/meta").node().attribute("charset").value(), "utf-8");
     EXPECT_EQ(page.select_node("/html/head/title").node().child_value(), setup.name);

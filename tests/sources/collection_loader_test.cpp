@@ -204,6 +204,43 @@ TEST_F(LoaderTest, TextThatIsNotACollectionAddsNoRow) {
     EXPECT_EQ(Load(TempPath("missing.json")).rfind("Cannot open file", 0), 0u);
 }
 
+// The collection, its "rms" array and the record take three of the 100 levels a text may nest.
+TEST_F(LoaderTest, RecordsNestedDeeperThanTheLimitAreRefused) {
+    auto collection = [](int levels) {
+        const int member = levels - 3;  // the arrays of the record's member "Deep"
+        std::string record = ToJsonRecord(MakeBoat(4, 0));
+        record.insert(1, "\"Deep\":" + std::string(member, '[') + std::string(member, ']') + ",");
+        return "{\"rms\":[" + record + "]}";
+    };
+    const struct {
+        int levels;
+        std::string error;  // how the message ends; "" when the record is read
+    } cases[] = {
+        {100, ""},
+        {101, "nested deeper than 100 levels"},
+        {102, "nested deeper than 100 levels"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Write("deep.json", collection(c.levels));
+        const std::string message = Load(path);
+        if (c.error.empty()) {
+            EXPECT_EQ(message, "") << c.levels;
+            EXPECT_EQ(rms_.Boats().RowCount(), 1u) << c.levels;
+        } else {
+            EXPECT_TRUE(message.ends_with(c.error)) << c.levels << ": " << message;
+        }
+        DataTable table(TDMRMS::BoatColumns());
+        table.SetReadOnly(false);
+        std::string fromText;
+        try {
+            TDMRMS::LoadData(collection(c.levels), TextEncoding::UTF8, table);
+        } catch (const Exception& e) {
+            fromText = e.Message();
+        }
+        EXPECT_TRUE(fromText.ends_with(c.error)) << c.levels << ": " << fromText;
+    }
+}
+
 TEST_F(LoaderTest, LongNumbersAreReadCorrectlyRounded) {
     const std::string record =
         R"({"Allowances":{"WindSpeeds":[6,8],"WL":[612.40000000000003411,2.2250738585072011e-308]}})";

@@ -66,6 +66,16 @@ TEST(DecodeText, TextWithoutAMarkAndMarksInJsonFiles) {
         {"\xED\xA0\x80", TextEncoding::Auto, "í\xC2\xA0€", "an encoded surrogate is not UTF-8"},
         {"\xF4\x90\x80\x80", TextEncoding::Auto, "ô\xC2\x90€€", "beyond U+10FFFF is not UTF-8"},
         {"\xC3", TextEncoding::Auto, "Ã", "a character cut short is not UTF-8"},
+        // Long runs of ASCII are checked eight bytes at a time; a character may straddle two
+        // such words, and a stray byte may stand anywhere in one.
+        {"Yacht Club of \xE2\x82\xAC Port Grünspecht Fjær", TextEncoding::Auto,
+         "Yacht Club of € Port Grünspecht Fjær", "a character across the 16th byte"},
+        {"Yacht Club Espa\xF1"
+         "a, Puerto Banus",
+         TextEncoding::Auto, "Yacht Club España, Puerto Banus",
+         "a stray byte as the last of a word"},
+        {"Yacht Club of \xE2\x82 Port Grunspecht, Skipper", TextEncoding::Auto,
+         "Yacht Club of â‚ Port Grunspecht, Skipper", "a character cut short inside a word"},
         {std::string("\xFF\xFE{\0}\0", 6), TextEncoding::UTF8, "{}",
          "UTF-16 little-endian mark in a .json file"},
         {std::string("\xFE\xFF\0{\0\xF1\0}", 8), TextEncoding::UTF8, "{ñ}",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "engine/errors.h"
 #include "engine/numfmt.h"
@@ -376,6 +378,70 @@ TEST_F(OnlineService, LoginAsEnteredLeavesTheStoredCredentialsAlone) {
 }
 
 // A test server with a certificate of its own making: refused unless told to accept any.
+// A loopback relay to another port that holds each connection ~200 ms before it passes anything
+// on: a TLS handshake through it takes at least that long, however fast the machine.
+class SlowHandshakeRelay {
+public:
+    explicit SlowHandshakeRelay(int port) : upstream_(port) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = Loopback(0);
+        socklen_t size = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+        ::listen(listener_, 8);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] {
+            for (int client; (client = ::accept(listener_, nullptr, nullptr)) >= 0;) {
+                connections_.emplace_back([this, client] { Relay(client); });
+            }
+        });
+    }
+    ~SlowHandshakeRelay() {
+        ::shutdown(listener_, SHUT_RDWR);
+        acceptor_.join();
+        for (std::thread& t : connections_) t.join();
+        ::close(listener_);
+    }
+    SlowHandshakeRelay(const SlowHandshakeRelay&) = delete;
+    SlowHandshakeRelay& operator=(const SlowHandshakeRelay&) = delete;
+
+    int Port() const { return port_; }
+
+private:
+    static sockaddr_in Loopback(int port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        return address;
+    }
+
+    void Relay(int client) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in address = Loopback(upstream_);
+        if (::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            char buffer[16384];
+            for (bool open = true; open && ::poll(ends, 2, 10000) > 0;) {
+                for (int k = 0; k < 2 && open; ++k) {
+                    if (!(ends[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                    const ssize_t n = ::read(ends[k].fd, buffer, sizeof buffer);
+                    open = n > 0 && ::write(ends[1 - k].fd, buffer, static_cast<size_t>(n)) == n;
+                }
+            }
+        }
+        ::close(server);
+        ::close(client);
+    }
+
+    int upstream_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread acceptor_;
+    std::vector<std::thread> connections_;
+};
+
 TEST(OnlineServiceTls, ServerCertificatesAreValidatedByDefault) {
     char dir[] = "/tmp/qvr_tls_XXXXXX";
     const std::string folder = mkdtemp(dir);
@@ -395,8 +461,10 @@ TEST(OnlineServiceTls, ServerCertificatesAreValidatedByDefault) {
     std::thread thread([&] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
+    // The handshake takes over 200 ms, which the time allowed to connect must cover.
+    const SlowHandshakeRelay relay(port);
     ServiceSettings settings;
-    settings.BaseAddress = "https://127.0.0.1:" + std::to_string(port) + "/";
+    settings.BaseAddress = "https://127.0.0.1:" + std::to_string(relay.Port()) + "/";
     DataTable table(TDMRMS::BoatColumns());
     table.SetReadOnly(false);
     const std::string error = ErrorOf([&] {
@@ -404,7 +472,10 @@ TEST(OnlineServiceTls, ServerCertificatesAreValidatedByDefault) {
     });
     EXPECT_NE(error.find("failed: "), std::string::npos) << "an unknown certificate: " << error;
     settings.AcceptAnyCertificate = true;
-    TDMRMS::LoadDataOnline({"GER", 2024, famKTR}, table, {}, settings);
+    EXPECT_EQ(ErrorOf([&] {
+                  TDMRMS::LoadDataOnline({"GER", 2024, famKTR}, table, {}, settings);
+              }),
+              "no error");
     EXPECT_EQ(table.RowCount(), 3u);
 
     server.stop();

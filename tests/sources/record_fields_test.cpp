@@ -3,13 +3,12 @@
 // with a TQVRBoat2 gives.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <regex>
 
 #include "certificates/extended_boat.h"
 #include "engine/errors.h"
+#include "engine/json.h"
 #include "sources/collection_loader.h"
 #include "sources/collection_stream.h"
 #include "sources/record_fields.h"
@@ -51,17 +50,33 @@ struct Reference {
     std::string error;
 };
 
+// The record without the blanks between its tokens, everything else as written.
+std::string Compacted(const std::string& json) {
+    std::string out;
+    bool inString = false;
+    for (size_t i = 0; i < json.size(); ++i) {
+        const bool blank = json[i] == ' ' || json[i] == '\n' || json[i] == '\r' || json[i] == '\t';
+        if (inString || !blank) out += json[i];
+        if (inString && json[i] == '\\') {
+            out += json[++i];
+        } else if (json[i] == '"') {
+            inString = !inString;
+        }
+    }
+    return out;
+}
+
 Reference ReadWithBoat(const DataTable& table, const std::string& record, int number) {
+    const std::string text = WrittenCompactly(record) ? record : Compacted(record);
+    EXPECT_TRUE(WrittenCompactly(text));
+    std::string parsed = text;
     rapidjson::Document doc;
-    doc.Parse(record.c_str());
-    rapidjson::StringBuffer compact;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(compact);
-    doc.Accept(writer);
-    const std::string text = WrittenCompactly(record) ? record : compact.GetString();
+    JsonNumberTexts numbers;
+    ParseJson(parsed, doc, &numbers);
     Reference r;
     try {
         TQVRBoat2 boat;
-        boat.SetFromJSON(doc);
+        boat.SetFromParsedJSON(doc, numbers);
         r.row = table.NewRow();
         auto set = [&](const char* column, Cell value) { table.Set(r.row, column, value); };
         set("BIN", boat.BIN);
@@ -100,6 +115,8 @@ TEST(RecordFields, EveryRecordReadsAsAWholeBoatReadsIt) {
          "allowances not an object"},
         {Edited(base, R"("WindSpeeds")", R"("Windspeeds")"), "no wind speeds"},
         {Edited(base, R"("WindSpeeds":\[6)", R"("WindSpeeds":[6.5)"), "a wind speed not whole"},
+        {Edited(base, R"("WindSpeeds":\[6)", R"("WindSpeeds":[6.0)"),
+         "a whole wind speed written with a point"},
         {Edited(base, R"("WindSpeeds":\[6)", R"("WindSpeeds":[3000000000)"),
          "a wind speed too large"},
         {Edited(base, R"("WindSpeeds":\[[0-9,]*\])", R"("WindSpeeds":[])"), "no wind speed at all"},
@@ -119,6 +136,10 @@ TEST(RecordFields, EveryRecordReadsAsAWholeBoatReadsIt) {
         {Edited(base, R"("WL":\[[0-9.]+)", R"("WL":[612.40000000000003411)"), "a long number"},
         {Edited(base, R"("NatAuth")", R"("rms":[],"NatAuth")"), "a member named rms first"},
         {Edited(base, R"(,"Allowances")", ",\n  \"Allowances\""), "written with blanks"},
+        {Edited(Edited(base, R"("SailNo":"[^"]*")", R"("SailNo" : 1.50E+1)"), R"("WL":\[[0-9.]+)",
+                R"("WL":[ 612.399999999999977)"),
+         "written with blanks, a number as text and a long number"},
+        {Edited(base, R"("LOA":[0-9.]+)", R"("LOA":"1e-400")"), "a number member too small"},
     };
     for (const auto& [record, why] : cases) {
         const std::string text = "{\"rms\":[" + Record(1) + ",\n" + record + "," + Record(2) + "]}";

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "engine/atomic_file.h"
 #include "tests/support/files.h"
@@ -93,6 +95,31 @@ TEST(RecentFiles, LoadsBottomUpAndSavesWithCrLf) {
     EXPECT_EQ(none.Count(), 0u);
 }
 
+// The answer of `ask` for a user without privileges: the superuser writes anywhere, so as root
+// the question goes to a child process that has become the unprivileged user "nobody".
+std::string AsOrdinaryUser(const std::function<std::string()>& ask) {
+    if (geteuid() != 0) return ask();
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const uid_t nobody = 65534;
+        const std::string answer = setgid(nobody) == 0 && setuid(nobody) == 0
+                                       ? ask()
+                                       : "could not become an ordinary user";
+        const ssize_t written = write(pipeEnds[1], answer.data(), answer.size());
+        _exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
+    close(pipeEnds[0]);
+    waitpid(child, nullptr, 0);
+    return answer;
+}
+
 TEST(RecentFiles, LivesBesideTheProgramOrInTheStateFolder) {
     const struct {
         bool writable;
@@ -121,11 +148,13 @@ TEST(RecentFiles, LivesBesideTheProgramOrInTheStateFolder) {
     recent.Save(name);
     EXPECT_EQ(Slurp(name), "/a.xml\r\n") << "the state folder is made when missing";
 
-    if (geteuid() != 0) {  // the superuser writes anywhere
-        chmod(folder.c_str(), 0555);
-        EXPECT_EQ(RecentFileName(folder + "/TestQVR"), name);
-        chmod(folder.c_str(), 0755);
-    }
+    // A program folder the user can write, and one they cannot.
+    auto recentName = [&] { return RecentFileName(folder + "/TestQVR"); };
+    chmod(folder.c_str(), 0777);
+    EXPECT_EQ(AsOrdinaryUser(recentName), folder + "/TestQVR_recent.txt");
+    chmod(folder.c_str(), 0555);
+    EXPECT_EQ(AsOrdinaryUser(recentName), name);
+    chmod(folder.c_str(), 0755);
     unsetenv("XDG_STATE_HOME");
 }
 

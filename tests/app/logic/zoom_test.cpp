@@ -18,6 +18,7 @@ TEST(Zoom, SizesAfterEachStep) {
         {{1000, 600}, Step::In, PixelSize{1500, 900}, "each side by 1.5"},
         {{1500, 900}, Step::Out, PixelSize{1000, 600}, "back, with a size of its own"},
         {{1005, 581}, Step::In, PixelSize{1507, 871}, "the dropped half pixel of 3A/2"},
+        {{1003, 600}, Step::In, PixelSize{1504, 900}, "1504.5 rounds to the even pixel"},
         {{7000, 7000}, Step::In, PixelSize{9143, 9143}, "the cap limits the factor"},
         {{8000, 8000}, Step::In, PixelSize{8000, 8000}, "at the cap nothing changes"},
         {{1010, 610}, Step::Out, std::nullopt, "two thirds is below the scroll box: fill it"},

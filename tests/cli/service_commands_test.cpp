@@ -142,14 +142,7 @@ TEST_F(ServiceCommands, ACredentialsFileThatIsNoRegularFileIsNamed) {
     for (const auto& c : cases) {
         std::filesystem::remove(file);
         c.plant();
-        std::atomic<bool> done = false;
-        // Should the command wait on the pipe, a writer that comes and goes lets it go on.
-        std::thread release([&] {
-            for (int i = 0; !done; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                if (i > 100) close(open(file.c_str(), O_WRONLY | O_NONBLOCK));
-            }
-        });
+        const PipeReleaser release(file);
         for (const std::string command : {"login", "credentials"}) {
             const int status = command == "login"
                                    ? Run({"login"})
@@ -158,8 +151,6 @@ TEST_F(ServiceCommands, ACredentialsFileThatIsNoRegularFileIsNamed) {
             EXPECT_EQ(err_, "Exception: Cannot read \"" + file + "\": not a regular file\n")
                 << c.why << ", " << command;
         }
-        done = true;
-        release.join();
     }
 }
 

@@ -622,22 +622,10 @@ TEST_F(OnlineService, ACredentialsFileThatIsNoSmallRegularFileIsRefused) {
     for (const auto& c : cases) {
         std::filesystem::remove(file);
         c.plant();
-        // Should the reader wait on the pipe, a writer that comes and goes lets it go on.
-        std::atomic<bool> done = false;
-        std::thread release([&] {
-            for (int i = 0; !done; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                struct stat st {};
-                if (i > 100 && lstat(file.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
-                    close(open(file.c_str(), O_WRONLY | O_NONBLOCK));
-                }
-            }
-        });
+        const PipeReleaser release(file);
         EXPECT_EQ(ErrorOf([&] { TNyxConnection("", Settings()); }), c.error) << c.why;
         EXPECT_EQ(ErrorOf([&] { RegistryKey::Open("\\Software\\KTR\\Scorer\\Nyx"); }), c.error)
             << c.why << ": storing opens the key the same way";
-        done = true;
-        release.join();
         EXPECT_FALSE(std::filesystem::is_regular_file(file) &&
                      std::filesystem::file_size(file) < 1000)
             << c.why << ": the file stays as it was";

@@ -125,21 +125,25 @@ private:
     int port_ = 0;
 };
 
+// A socket listening on a free port of 127.0.0.1; `port` receives the port.
+inline int ListenOnLoopback(int& port) {
+    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(listening, reinterpret_cast<sockaddr*>(&address), size);
+    ::listen(listening, 8);
+    ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &size);
+    port = ntohs(address.sin_port);
+    return listening;
+}
+
 // A server on loopback that takes connections and never answers: the kernel completes the
 // connection from the listening socket's backlog, nobody reads the request.
 class SilentServer {
 public:
-    SilentServer() {
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), size);
-        ::listen(socket_, 8);
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-    }
+    SilentServer() : socket_(ListenOnLoopback(port_)) {}
     ~SilentServer() { ::close(socket_); }
     SilentServer(const SilentServer&) = delete;
     SilentServer& operator=(const SilentServer&) = delete;
@@ -147,8 +151,8 @@ public:
     std::string BaseAddress() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
 private:
+    int port_ = 0;  // before the socket: listening sets it
     int socket_ = -1;
-    int port_ = 0;
 };
 
 // A server on loopback that hands every connection, with the head of its first request, to a
@@ -158,16 +162,8 @@ class RawServer {
 public:
     using Handler = std::function<void(RawServer& server, int fd, const std::string& head)>;
 
-    explicit RawServer(Handler handler) : handler_(std::move(handler)) {
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), size);
-        ::listen(socket_, 8);
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
+    explicit RawServer(Handler handler)
+        : handler_(std::move(handler)), socket_(ListenOnLoopback(port_)) {
         accepting_ = std::thread([this] {
             while (Readable(socket_)) {
                 const int client = ::accept(socket_, nullptr, nullptr);
@@ -215,8 +211,8 @@ private:
     }
 
     Handler handler_;
+    int port_ = 0;  // before the socket: listening sets it
     int socket_ = -1;
-    int port_ = 0;
     std::atomic<bool> stop_{false};
     std::thread accepting_;
     std::vector<std::thread> connections_;

@@ -16,6 +16,7 @@
 #include "app/logic/recent_files.h"
 #include "engine/settings_file.h"
 #include "tests/support/error_of.h"
+#include "tests/support/files.h"
 
 namespace qvr {
 namespace {
@@ -31,6 +32,7 @@ TEST(SettingsFiles, AnythingButASmallRegularFileIsRefused) {
         const char* why;
         std::function<void()> plant;
         std::string error;  // "no error": read
+        size_t paths = 0;
     } cases[] = {
         {"a pipe", [&] { mkfifo(file.c_str(), 0600); }, notRegular},
         {"a link to /dev/zero", [&] { symlink("/dev/zero", file.c_str()); }, notRegular},
@@ -39,33 +41,18 @@ TEST(SettingsFiles, AnythingButASmallRegularFileIsRefused) {
         {"a file larger than 1 MB",
          [&] { std::ofstream(file) << std::string(MaxSettingsBytes + 1, 'x'); },
          "Exception: Cannot read \"" + file + "\": larger than 1 MB"},
-        {"a list", [&] { std::ofstream(file) << "/races/b.xml\r\n/races/a.xml\r\n"; }, "no error"},
+        {"a list", [&] { std::ofstream(file) << "/races/b.xml\r\n/races/a.xml\r\n"; }, "no error",
+         2},
         {"no file", [] {}, "no error"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(file);
         c.plant();
-        // Should the reader wait on the pipe, a writer that comes and goes lets it go on.
-        std::atomic<bool> done = false;
-        std::thread release([&] {
-            for (int i = 0; !done; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                struct stat st {};
-                if (i > 100 && lstat(file.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
-                    close(open(file.c_str(), O_WRONLY | O_NONBLOCK));
-                }
-            }
-        });
         RecentFiles recent;
         recent.AddRecent("/races/kept.xml");
+        const PipeReleaser release(file);
         EXPECT_EQ(ErrorOf([&] { recent.Load(file); }), c.error) << c.why;
-        done = true;
-        release.join();
-        if (c.error == "no error") {
-            EXPECT_EQ(recent.Count(), std::string(c.why) == "a list" ? 2u : 0u) << c.why;
-        } else {
-            EXPECT_EQ(recent.Count(), 0u) << c.why << ": a refused list is an empty one";
-        }
+        EXPECT_EQ(recent.Count(), c.paths) << c.why << " (a refused list is an empty one)";
     }
     std::filesystem::remove_all(folder);
 }

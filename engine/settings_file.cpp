@@ -22,7 +22,8 @@ namespace {
 std::optional<std::string> ReadSettingsFile(const std::string& path, size_t limitBytes) {
     // Not blocking: opening a pipe for reading would wait for a writer that never comes.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) return std::nullopt;
+    // A name below a plain file is as missing as one that does not exist.
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return std::nullopt;
     if (fd < 0) Refuse(path, std::strerror(errno));
     struct Closer {
         int fd;

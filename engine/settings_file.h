@@ -13,7 +13,7 @@ namespace qvr {
 // Far above any list of recent files or set of service values.
 inline constexpr size_t MaxSettingsBytes = 1024 * 1024;
 
-// The bytes of the file; nothing when it does not exist. Raises the general error
+// The bytes of the file; nothing when it does not exist (nor its folder). Raises the general error
 // "Cannot read "<path>": <why>" when it is not a regular file, is larger than the limit or
 // cannot be read. Opening never waits, whatever the name stands for.
 std::optional<std::string> ReadSettingsFile(const std::string& path,

@@ -57,6 +57,7 @@ bool HasControls(const std::string& text) {
 
 TEST_F(TerminalTables, NamesLoseTheirControlCharactersOnlyOnTheTerminal) {
     const std::string fleet = Write("fleet.json", R"({"rms":[)" + kFirst + "," + kEvil + "]}");
+    const std::string record = Write("evil.json", kEvil);
     const std::string race = Write("race.xml", Race());
     const std::string scored = Path("scored.xml");
     const struct {
@@ -65,6 +66,7 @@ TEST_F(TerminalTables, NamesLoseTheirControlCharactersOnlyOnTheTerminal) {
         bool json;
     } cases[] = {
         {{"list", fleet}, 0, false},
+        {{"curve", record, "--code", "WL"}, 0, false},
         {{"check", fleet, "--curve", "WL"}, 1, false},
         {{"score", race, "-o", scored}, 0, false},
         {{"compare", race}, 0, false},

@@ -8,10 +8,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <memory>
 
 #include "app/service_progress.h"
 #include "app/user_prompts.h"
 #include "engine/errors.h"
+#include "sources/secret_memory.h"
 #include "sources/service_connection.h"
 
 namespace qvr {
@@ -44,6 +46,7 @@ TServiceSettingsDialog::TServiceSettingsDialog(UserPrompts& prompts, QWidget* pa
       Password(new QLineEdit(this)),
       TestLogin(new QPushButton(tr("Test Login"), this)),
       LoginResult(new QLabel(this)),
+      Rule(new QLabel(this)),
       Overridden(new QLabel(this)),
       Buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)),
       prompts_(prompts) {
@@ -74,14 +77,23 @@ TServiceSettingsDialog::TServiceSettingsDialog(UserPrompts& prompts, QWidget* pa
     auto* login = new QHBoxLayout;
     login->addWidget(TestLogin);
     login->addWidget(LoginResult, 1);
-    auto* rule = new QLabel(tr("The address must begin with https:// (http:// only for a test "
-                               "server on this computer); server certificates are always checked."),
-                            this);
-    rule->setWordWrap(true);
-    rule->setEnabled(false);  // greyed: a note, not a field
+    if (ServiceSettings::AcceptAnyCertificateRequested()) {
+        // Not greyed: the user must see that the check is off.
+        Rule->setText(
+            tr("The address must begin with https:// (http:// only for a test server "
+               "on this computer). QVR_ACCEPT_ANY_CERTIFICATE=1 is set: the certificate "
+               "of a test server on this computer is not checked, that of any other "
+               "server is."));
+    } else {
+        Rule->setText(
+            tr("The address must begin with https:// (http:// only for a test server "
+               "on this computer); server certificates are always checked."));
+        Rule->setEnabled(false);  // greyed: a note, not a field
+    }
+    Rule->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(rule);
+    layout->addWidget(Rule);
     layout->addWidget(Overridden);
     layout->addLayout(login);
     layout->addWidget(Buttons);
@@ -89,7 +101,8 @@ TServiceSettingsDialog::TServiceSettingsDialog(UserPrompts& prompts, QWidget* pa
 
 void TServiceSettingsDialog::accept() {
     const std::string user = User->text().toStdString();
-    const std::string password = Password->text().toStdString();
+    std::string password = Password->text().toStdString();
+    const WipeOnExit wiped(password);
     try {
         const ServiceSettings settings = Entered(Address->text());
         TNyxConnection connection("", ServiceSettings());
@@ -119,7 +132,8 @@ void TServiceSettingsDialog::TestLoginClick() {
         return;
     }
     const std::string user = User->text().toStdString();
-    const std::string password = Password->text().toStdString();
+    std::string password = Password->text().toStdString();
+    const WipeOnExit wiped(password);
     bool isKTR = false;
     TServiceProgress progress(
         tr("Test Login"), tr("Logging in to %1").arg(QString::fromStdString(settings.BaseAddress)),
@@ -141,8 +155,16 @@ void TServiceSettingsDialog::TestLoginClick() {
 }
 
 void EditServiceSettings(QWidget* parent, UserPrompts& prompts) {
-    TServiceSettingsDialog dialog(prompts, parent);
-    dialog.exec();
+    // A settings file that is refused (not a regular file, far too large) is named, and the
+    // dialog does not open over it.
+    std::unique_ptr<TServiceSettingsDialog> dialog;
+    try {
+        dialog = std::make_unique<TServiceSettingsDialog>(prompts, parent);
+    } catch (const std::exception& e) {
+        prompts.ShowFailure(parent, e);
+        return;
+    }
+    dialog->exec();
 }
 
 }  // namespace qvr

@@ -1,9 +1,11 @@
 // "Service": where the rating authority's web service is and who the user is there. The address,
 // the user name and the password (masked) are stored where `qvr credentials set` stores them (a
-// file only the user can read, the password never in clear), so the tool and the windows share
-// them. "Test Login" tries what is typed, before it is stored, and shows whether the user belongs
-// to the rating authority. The address must be https, plain http only for a test server on this
-// computer; server certificates are always checked.
+// file only the user can read, the password obfuscated, not encrypted), so the tool and the
+// windows share them. "Test Login" tries what is typed, before it is stored, and shows whether
+// the user belongs to the rating authority. The address must be https, plain http only for a
+// test server on this computer; server certificates are always checked, unless
+// QVR_ACCEPT_ANY_CERTIFICATE=1 lets a test server on this computer go unchecked, which the window
+// then says.
 #pragma once
 
 #include <QDialog>
@@ -34,6 +36,7 @@ public:
     QLineEdit* const Password;
     QPushButton* const TestLogin;
     QLabel* const LoginResult;
+    QLabel* const Rule;  // the address and certificate rule in force
     QLabel* const Overridden;
     QDialogButtonBox* const Buttons;
 

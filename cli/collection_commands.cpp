@@ -1,5 +1,6 @@
 // qvr list and qvr check: a certificate collection as a table, and the curve check over it.
 #include <ostream>
+#include <sstream>
 
 #include "certificates/extended_boat.h"
 #include "cli/args.h"
@@ -9,6 +10,7 @@
 #include "engine/datetime.h"
 #include "engine/errors.h"
 #include "engine/numfmt.h"
+#include "engine/utf8.h"
 #include "sources/collection_check.h"
 #include "sources/collection_loader.h"
 
@@ -59,20 +61,22 @@ int ListCommand(const std::vector<std::string>& argv, std::ostream& out) {
         out << json.Text() << "\n";
         return 0;
     }
+    std::ostringstream table;
     for (int c : columns) {
         const Column& column = boats.Columns()[static_cast<size_t>(c)];
-        out << Pad(column.Label(), static_cast<size_t>(column.DisplayWidth)) << ' ';
+        table << Pad(column.Label(), static_cast<size_t>(column.DisplayWidth)) << ' ';
     }
-    out << "\n";
+    table << "\n";
     for (size_t r = 0; r < boats.RowCount(); ++r) {
         for (int c : columns) {
-            out << Pad(CellText(boats.Value(r, c)),
-                       static_cast<size_t>(boats.Columns()[static_cast<size_t>(c)].DisplayWidth))
-                << ' ';
+            table << Pad(CellText(boats.Value(r, c)),
+                         static_cast<size_t>(boats.Columns()[static_cast<size_t>(c)].DisplayWidth))
+                  << ' ';
         }
-        out << "\n";
+        table << "\n";
     }
-    out << boats.RowCount() << " boats\n";
+    table << boats.RowCount() << " boats\n";
+    out << TerminalText(table.str());
     return 0;
 }
 
@@ -80,7 +84,7 @@ namespace {
 
 size_t Print(const TCollectionCheck& check, std::ostream& out) {
     for (const TCollectionCheck::Failure& f : check.Failures()) {
-        out << f.boat << ": " << f.problem << "\n";
+        out << TerminalText(f.boat + ": " + f.problem) << "\n";
     }
     return check.Failures().size();
 }

@@ -2,6 +2,7 @@
 // the race file.
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 
 #include "cli/args.h"
 #include "cli/commands.h"
@@ -9,6 +10,7 @@
 #include "cli/text_table.h"
 #include "engine/numfmt.h"
 #include "engine/race_document.h"
+#include "engine/utf8.h"
 #include "results/method_comparison.h"
 
 namespace qvr::cli {
@@ -207,7 +209,10 @@ int CompareCommand(const std::vector<std::string>& argv, std::ostream& out) {
     } else if (args.Flag("--json")) {
         PrintJson(comparison, out);
     } else {
-        PrintTable(comparison, args.Flag("--all"), out);
+        // Names come from the certificates: on a terminal their control characters could act.
+        std::ostringstream table;
+        PrintTable(comparison, args.Flag("--all"), table);
+        out << TerminalText(table.str());
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "engine/arith.h"
 #include "engine/errors.h"
 #include "engine/numfmt.h"
+#include "engine/utf8.h"
 
 namespace qvr::cli {
 namespace {
@@ -119,8 +120,10 @@ int CurveCommand(const std::vector<std::string>& argv, std::ostream& out) {
         return 0;
     }
 
-    out << "Curve " << curve->FileCode() << " of " << boat->YachtName << " (" << boat->SailNo
-        << ")\n";
+    // The names come from the certificate: on a terminal their control characters could act.
+    out << TerminalText("Curve " + curve->FileCode() + " of " + boat->YachtName + " (" +
+                        boat->SailNo + ")")
+        << "\n";
     out << "  wind (kn)   allowance (s/NM)   velocity (kn)\n";
     for (int i = 0; i < curve->Count(); ++i) {
         out << FormatFixed(curve->WindSpeeds()[static_cast<size_t>(i)], 0, 11)

@@ -11,7 +11,8 @@ const OptionHelp kServiceOptions[] = {
     {"--service URL",
      "the web service's address (default: QVR_SERVICE_URL, else the address stored in TestQVR "
      "under File > Service)"},
-    {"--accept-any-certificate", "test servers only: skip the server certificate check"},
+    {"--accept-any-certificate",
+     "skip the certificate check of a test server on this computer (others are checked)"},
 };
 
 std::vector<OptionHelp> WithServiceOptions(std::vector<OptionHelp> options) {

@@ -11,6 +11,7 @@
 #include "engine/errors.h"
 #include "engine/input_file.h"
 #include "engine/types.h"
+#include "engine/utf8.h"
 
 namespace qvr::cli {
 
@@ -82,14 +83,15 @@ int RunAndReport(const std::vector<std::string>& argv, std::istream& in, std::os
         return e.Status;
     } catch (const std::exception& e) {
         // Messages made for a message box break their lines with a bare carriage return; on a
-        // terminal the second line would be printed over the first.
+        // terminal the second line would be printed over the first. Names and a server's words
+        // in a message lose their control characters.
         std::string message = DescribeError(e);
         for (size_t i = 0; i < message.size(); ++i) {
             if (message[i] == '\r' && (i + 1 == message.size() || message[i + 1] != '\n')) {
                 message[i] = '\n';
             }
         }
-        err << message << "\n";
+        err << TerminalText(message) << "\n";
         return 1;
     }
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <ostream>
+#include <sstream>
 
 #include "cli/args.h"
 #include "cli/commands.h"
@@ -20,6 +21,7 @@
 #include "engine/numfmt.h"
 #include "engine/race.h"
 #include "engine/race_document.h"
+#include "engine/utf8.h"
 #include "results/placing.h"
 #include "results/scoring_code.h"
 
@@ -206,12 +208,14 @@ int ScoreCommand(const std::vector<std::string>& argv, std::ostream& out) {
         if (ranks[a] && ranks[b]) return *ranks[a] < *ranks[b];
         return ranks[a].has_value() && !ranks[b].has_value();
     });
-    out << (race.Predefined() ? "Predefined course " + race.FileCode : "Constructed course")
-        << ", distance " << FloatToStr(race.Distance()) << " NM, "
-        << (race.BoatIWUsed ? "individual implied winds" : "common wind") << "\n";
-    if (!startWarning.empty()) out << "warning: " << startWarning << "\n";
-    out << Pad("Rank", 5) << Pad("Sail No", 13) << Pad("Yacht", 25) << Pad("Elapsed", 12, true)
-        << Pad("Wind (kn)", 11, true) << Pad("Corrected", 13, true) << "  Note\n";
+    // Names come from the certificates: on a terminal their control characters could act.
+    std::ostringstream table;
+    table << (race.Predefined() ? "Predefined course " + race.FileCode : "Constructed course")
+          << ", distance " << FloatToStr(race.Distance()) << " NM, "
+          << (race.BoatIWUsed ? "individual implied winds" : "common wind") << "\n";
+    if (!startWarning.empty()) table << "warning: " << startWarning << "\n";
+    table << Pad("Rank", 5) << Pad("Sail No", 13) << Pad("Yacht", 25) << Pad("Elapsed", 12, true)
+          << Pad("Wind (kn)", 11, true) << Pad("Corrected", 13, true) << "  Note\n";
     for (size_t i : order) {
         const TQVRBoat& b = race.Boats(static_cast<int>(i));
         const double elapsed = (b.FinishTime - race.StartTime) * 24 * 60 * 60;
@@ -223,13 +227,14 @@ int ScoreCommand(const std::vector<std::string>& argv, std::ostream& out) {
                                                                     : FinishStateText(finish[i]);
             note = mark + (note.empty() ? "" : "; " + note);
         }
-        out << Pad(ranks[i] ? std::to_string(*ranks[i]) : "", 5) << Pad(b.SailNo, 13)
-            << Pad(b.YachtName, 25) << Pad(shown ? ElapsedText(elapsed) : "", 12, true)
-            << Pad(shown ? FormatFixed(b.ImpliedWind, 2) : "", 11, true)
-            << Pad(shown ? FormatCorrectedTime(b.CorrectedSeconds) : "", 13, true)
-            << (note.empty() ? "" : "  " + note) << "\n";
+        table << Pad(ranks[i] ? std::to_string(*ranks[i]) : "", 5) << Pad(b.SailNo, 13)
+              << Pad(b.YachtName, 25) << Pad(shown ? ElapsedText(elapsed) : "", 12, true)
+              << Pad(shown ? FormatFixed(b.ImpliedWind, 2) : "", 11, true)
+              << Pad(shown ? FormatCorrectedTime(b.CorrectedSeconds) : "", 13, true)
+              << (note.empty() ? "" : "  " + note) << "\n";
     }
-    out << "Scored document written to " << output << "\n";
+    table << "Scored document written to " << output << "\n";
+    out << TerminalText(table.str());
     return 0;
 }
 

@@ -2,12 +2,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
+#include <iterator>
 
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "engine/atomic_file.h"
 #include "engine/errors.h"
+#include "engine/utf8.h"
 #include "sources/collection_loader.h"
 #include "sources/service_connection.h"
 
@@ -21,17 +24,58 @@ ServiceSettings SettingsFrom(const Args& args) {
     return settings;
 }
 
+// The terminal's settings while a password is read without echo. A signal that ends the
+// program there (Ctrl-C, a closed terminal, kill) gives the terminal its echo back first: the
+// user's shell would otherwise go on without echo.
+termios gEchoingTerminal{};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void RestoreEchoAndEnd(int signal) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &gEchoingTerminal);
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+// Echo off for as long as it lives, and back on however the read ends.
+class EchoOff {
+public:
+    EchoOff() {
+        active_ = tcgetattr(STDIN_FILENO, &gEchoingTerminal) == 0;
+        if (!active_) return;
+        struct sigaction restore {};
+        restore.sa_handler = RestoreEchoAndEnd;
+        sigemptyset(&restore.sa_mask);
+        for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            sigaction(kEndingSignals[i], &restore, &previous_[i]);
+        }
+        termios quiet = gEchoingTerminal;
+        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    ~EchoOff() {
+        if (!active_) return;
+        tcsetattr(STDIN_FILENO, TCSANOW, &gEchoingTerminal);
+        for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            sigaction(kEndingSignals[i], &previous_[i], nullptr);
+        }
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+private:
+    bool active_ = false;
+    struct sigaction previous_[std::size(kEndingSignals)]{};
+};
+
 // Reads one line; on a terminal without echo, for passwords.
 std::string ReadLine(std::istream& in, bool secret) {
     const bool terminal = &in == &std::cin && isatty(STDIN_FILENO);
-    termios saved{};
-    if (secret && terminal && tcgetattr(STDIN_FILENO, &saved) == 0) {
-        termios quiet = saved;
-        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    if (secret && terminal) {
         std::string line;
-        std::getline(in, line);
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        {
+            const EchoOff quiet;
+            std::getline(in, line);
+        }
         std::cerr << "\n";
         return line;
     }
@@ -77,7 +121,8 @@ int DownloadCommand(const std::vector<std::string>& argv, std::ostream& out) {
     }
     const int sail = table.ColumnIndex("SailNo"), name = table.ColumnIndex("YachtName");
     for (size_t r = 0; r < table.RowCount(); ++r) {
-        out << table.Text(r, sail) << "\t" << table.Text(r, name) << "\n";
+        out << TerminalText(table.Text(r, sail)) << "\t" << TerminalText(table.Text(r, name))
+            << "\n";
     }
     out << table.RowCount() << " certificates\n";
     return 0;

@@ -128,4 +128,23 @@ std::string ToValidUtf8(std::string_view text) {
     return out;
 }
 
+std::string TerminalText(std::string_view text) {
+    const std::string valid = ToValidUtf8(text);
+    std::string out;
+    out.reserve(valid.size());
+    for (size_t i = 0; i < valid.size(); ++i) {
+        const auto c = static_cast<unsigned char>(valid[i]);
+        // A C1 control is U+0080 to U+009F: the lead byte C2 and a second byte 80 to 9F.
+        const bool c1 =
+            c == 0xC2 && i + 1 < valid.size() && static_cast<unsigned char>(valid[i + 1]) <= 0x9F;
+        if ((c < 0x20 && c != '\n') || c == 0x7F || c1) {
+            out += "\xEF\xBF\xBD";
+            i += c1 ? 1 : 0;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace qvr

@@ -22,4 +22,10 @@ bool IsValidUtf8(std::string_view text);
 // each maximal part of a sequence, as the Unicode standard recommends.
 std::string ToValidUtf8(std::string_view text);
 
+// Text to be written on a terminal: names and messages from outside could carry escape
+// sequences (colours, titles, cursor moves, a hidden "clear screen"). Every C0 control but the
+// line feed, DEL and every C1 control (U+0080 to U+009F) becomes U+FFFD, one for one, so that
+// columns padded by characters stay aligned; bytes that are not UTF-8 become U+FFFD too.
+std::string TerminalText(std::string_view text);
+
 }  // namespace qvr

@@ -4,10 +4,13 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <mutex>
 
 #include "engine/errors.h"
 #include "engine/input_file.h"
+#include "engine/utf8.h"
+#include "sources/secret_memory.h"
 
 namespace qvr {
 
@@ -26,8 +29,12 @@ struct Transfer {
     HttpResponse* response;
     const ReceiveDataEvent* onReceiveData;
     size_t maxBody;
+    // The request is safe only on a connection to this computer itself: credentials over plain
+    // http, or a server certificate that is not checked.
+    bool loopbackOnly = false;
     bool aborted = false;
     bool tooLarge = false;
+    bool notLoopback = false;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -65,6 +72,43 @@ bool IsLoopback(const std::string& host) {
     return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
+// The address a connection really went to, as libcurl reports it ("127.0.0.1", "::1").
+bool IsLoopbackAddress(const char* ip) {
+    in_addr v4{};
+    if (inet_pton(AF_INET, ip, &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, ip, &v6) != 1) return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
+
+// Addresses on this computer never go through a proxy: a proxy elsewhere would see what was
+// meant to stay here (credentials in clear, a test server's answers). The user's own list
+// (no_proxy) still holds for the other hosts.
+std::string NoProxyList() {
+    std::string list = "localhost,127.0.0.0/8,::1";
+    for (const char* name : {"no_proxy", "NO_PROXY"}) {
+        if (const char* user = std::getenv(name); user && *user) {
+            list += ',';
+            list += user;
+            break;
+        }
+    }
+    return list;
+}
+
+// Called once the connection stands, before the request goes out: a request that must stay on
+// this computer is stopped when the connection leads elsewhere (a name that resolved to another
+// host).
+int OnConnected(void* user, char* primaryIp, char*, int, int) {
+    auto* transfer = static_cast<Transfer*>(user);
+    if (transfer->loopbackOnly && !IsLoopbackAddress(primaryIp)) {
+        transfer->notLoopback = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+}
+
 // Keeps the reason phrase of the last status line: after an authentication challenge the
 // response that counts is the second.
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -74,7 +118,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         const size_t reason = code == std::string::npos ? code : line.find(' ', code + 1);
         std::string text = reason == std::string::npos ? "" : line.substr(reason + 1);
         while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
-        static_cast<Transfer*>(user)->response->StatusText = text;
+        // The phrase is shown to the user, on a terminal too: a server's escape sequences must
+        // not act there.
+        static_cast<Transfer*>(user)->response->StatusText = TerminalText(text);
     }
     return size * count;
 }
@@ -129,16 +175,23 @@ HttpResponse HttpClient::PostForm(const std::string& url, const std::string& for
 }
 
 HttpResponse HttpClient::Perform(const std::string& url, const std::string* formBody) {
-    const auto [user, password] = credentials_();
+    auto [user, password] = credentials_();
+    const WipeOnExit wiped(password);
     if (!user.empty() && !SafeForCredentials(url)) {
         throw Exception(
             "Credentials are sent only over https (or over http to this computer), "
             "not to " +
             url);
     }
+    const auto [scheme, host] = SchemeAndHost(url);
+    const bool loopback = IsLoopback(host);
+    // Not checking certificates is for a test server on this computer, never for another host.
+    const bool acceptAny = acceptAnyCertificate_ && loopback;
+    const bool clearCredentials = !user.empty() && scheme == "http";
     CURL* h = curl_->handle;
     HttpResponse response;
-    Transfer transfer{&response, &onReceiveData_, limits_.MaxBodyBytes};
+    Transfer transfer{&response, &onReceiveData_, limits_.MaxBodyBytes,
+                      clearCredentials || acceptAny};
     char error[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
@@ -149,8 +202,13 @@ HttpResponse HttpClient::Perform(const std::string& url, const std::string* form
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, acceptAnyCertificate_ ? 0L : 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, acceptAnyCertificate_ ? 0L : 2L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, acceptAny ? 0L : 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, acceptAny ? 0L : 2L);
+    curl_easy_setopt(h, CURLOPT_NOPROXY, NoProxyList().c_str());
+    // A request that must stay here goes straight to its host: no proxy, whatever the settings.
+    curl_easy_setopt(h, CURLOPT_PROXY, transfer.loopbackOnly ? "" : nullptr);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, OnConnected);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limits_.ConnectTimeoutSeconds);
     curl_easy_setopt(h, CURLOPT_TIMEOUT, limits_.TransferTimeoutSeconds);
@@ -173,6 +231,10 @@ HttpResponse HttpClient::Perform(const std::string& url, const std::string* form
     // The credentials stay in the handle no longer than the request.
     curl_easy_setopt(h, CURLOPT_USERNAME, "");
     curl_easy_setopt(h, CURLOPT_PASSWORD, "");
+    if (transfer.notLoopback) {
+        throw Exception("The connection for " + url +
+                        " does not lead to this computer; nothing was sent");
+    }
     if (code == CURLE_ABORTED_BY_CALLBACK && transfer.aborted) {
         throw Exception("The download from " + url + " was aborted");
     }

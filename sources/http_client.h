@@ -1,8 +1,10 @@
 // One HTTP client for the rating authority's web service, on libcurl: cookies a response sets
 // go with the client's later requests, redirects come back to the caller unfollowed, and the
 // user's credentials are offered only when the server asks for authentication. Server
-// certificates are validated unless the client is told to accept any (for test servers). Every
-// request has time and size limits.
+// certificates are validated unless the client is told to accept any, which holds for a test
+// server on this computer (a loopback host) only. Requests to this computer never go through a
+// proxy, and credentials over plain http go out only on a connection that really leads to a
+// loopback address. Every request has time and size limits.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +51,9 @@ public:
     // Raise the general error when the request cannot be made, is aborted or passes a limit;
     // any HTTP status is a response. Only http and https are spoken, and credentials go only
     // over https or over http to this computer (a test server): a request that would send them
-    // elsewhere is refused before it is made.
+    // elsewhere is refused before it is made, and one whose connection leads elsewhere (a name
+    // that resolved to another host) is stopped before it is sent. The reason phrase is kept
+    // without control characters: it is shown to the user, on a terminal too.
     HttpResponse Get(const std::string& url);
     HttpResponse PostForm(const std::string& url, const std::string& formBody);
 

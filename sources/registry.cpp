@@ -5,12 +5,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "engine/atomic_file.h"
 #include "engine/errors.h"
+#include "engine/settings_file.h"
+#include "sources/secret_memory.h"
 
 namespace qvr {
 namespace {
@@ -95,14 +95,18 @@ std::optional<RegistryKey> RegistryKey::Open(const std::string& keyPath, std::st
         folder += "/" + parts[i];
     }
     RegistryKey key(folder);
-    std::ifstream in(folder);
-    if (in) {
-        std::string line;
-        while (std::getline(in, line)) {
-            const size_t eq = line.find('=');
-            if (eq != std::string::npos)
-                key.values_[line.substr(0, eq)] = Unescape(line.substr(eq + 1));
+    if (auto text = ReadSettingsFile(folder)) {
+        for (size_t start = 0; start < text->size();) {
+            size_t end = text->find('\n', start);
+            if (end == std::string::npos) end = text->size();
+            const size_t eq = text->find('=', start);
+            if (eq < end) {
+                key.values_[text->substr(start, eq - start)] =
+                    Unescape(text->substr(eq + 1, end - eq - 1));
+            }
+            start = end + 1;
         }
+        WipeSecret(*text);
     } else {
         try {
             key.Save();  // opening a key that is missing creates it
@@ -137,9 +141,14 @@ void RegistryKey::Save() const {
         }
         if (folder.size() == top.size()) break;
     }
-    std::ostringstream text;
-    for (const auto& [name, value] : values_) text << name << '=' << Escape(value) << '\n';
-    WriteFileAtomically(path_, text.str(), 0600);
+    std::string text;
+    for (const auto& [name, value] : values_) text += name + '=' + Escape(value) + '\n';
+    WriteFileAtomically(path_, text, 0600);
+    WipeSecret(text);
+}
+
+RegistryKey::~RegistryKey() {
+    for (auto& [name, value] : values_) WipeSecret(value);
 }
 
 }  // namespace qvr

@@ -13,7 +13,9 @@ namespace qvr {
 class RegistryKey {
 public:
     // Opens a key, creating it when missing; nothing when it cannot be opened or the path is not
-    // a plain key path (empty, or with "." or ".." parts), and then `reason` says why.
+    // a plain key path (empty, or with "." or ".." parts), and then `reason` says why. A key's
+    // file that is no regular file or is far too large is refused with its path (raised): it is
+    // neither read nor replaced.
     static std::optional<RegistryKey> Open(const std::string& keyPath,
                                            std::string* reason = nullptr);
 
@@ -22,6 +24,11 @@ public:
     void WriteString(const std::string& name, const std::string& value);
 
     const std::string& FilePath() const { return path_; }
+
+    // The values hold the stored password: they are wiped.
+    ~RegistryKey();
+    RegistryKey(const RegistryKey&) = default;
+    RegistryKey(RegistryKey&&) = default;
 
 private:
     explicit RegistryKey(std::string path) : path_(std::move(path)) {}

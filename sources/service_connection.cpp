@@ -10,6 +10,7 @@
 #include "engine/text.h"
 #include "engine/utf8.h"
 #include "sources/registry.h"
+#include "sources/secret_memory.h"
 
 namespace qvr {
 namespace {
@@ -54,11 +55,13 @@ ServiceSettings ServiceSettings::Current(const std::string& ABaseRegKey) {
     ServiceSettings s;
     if (const auto address = StoredAddress(ABaseRegKey)) s.SetBaseAddress(*address);
     if (const char* url = std::getenv("QVR_SERVICE_URL"); url && *url) s.SetBaseAddress(url);
-    if (const char* any = std::getenv("QVR_ACCEPT_ANY_CERTIFICATE");
-        any && std::string(any) == "1") {
-        s.AcceptAnyCertificate = true;
-    }
+    s.AcceptAnyCertificate = AcceptAnyCertificateRequested();
     return s;
+}
+
+bool ServiceSettings::AcceptAnyCertificateRequested() {
+    const char* any = std::getenv("QVR_ACCEPT_ANY_CERTIFICATE");
+    return any && std::string(any) == "1";
 }
 
 std::optional<std::string> ServiceSettings::StoredAddress(const std::string& ABaseRegKey) {
@@ -143,32 +146,38 @@ TNyxConnection::TNyxConnection(const std::string& ABaseRegKey, ServiceSettings s
     : FBaseRegKey(ABaseRegKey.empty() ? DefaultRegistryKey : ABaseRegKey),
       FSettings(std::move(settings)),
       FHTTP(std::make_unique<HttpClient>([this] { return std::pair(Username, Password); })) {
+    ForbidCoreDumps();
     FHTTP->SetAcceptAnyCertificate(FSettings.AcceptAnyCertificate);
     FHTTP->SetLimits(FSettings.Limits);
     ReadFromRegistry();
 }
 
+TNyxConnection::~TNyxConnection() { WipeSecret(Password); }
+
 void TNyxConnection::ReadFromRegistry() {
     const auto key = RegistryKey::Open(FBaseRegKey + NyxKeyName);
     if (!key) return;
     const auto user = key->ReadString("Username");
-    const auto stored = key->ReadString("Password");
-    const auto password = stored ? DecodePassword(*stored) : std::nullopt;
+    auto stored = key->ReadString("Password");
+    auto password = stored ? DecodePassword(*stored) : std::nullopt;
+    if (stored) WipeSecret(*stored);
+    WipeSecret(Password);
     if (!user || !password) {
         Username.clear();
-        Password.clear();
         return;
     }
     Username = *user;
     Password = *password;
+    WipeSecret(*password);
 }
 
 bool TNyxConnection::SaveToRegistry(std::string* reason) {
     auto key = RegistryKey::Open(FBaseRegKey + NyxKeyName, reason);
     if (!key) return false;
-    const std::string stored = EncodePassword(Password);
+    std::string stored = EncodePassword(Password);
     key->WriteString("Username", Username);
     key->WriteString("Password", stored);
+    WipeSecret(stored);
     return true;
 }
 

@@ -21,7 +21,8 @@ inline constexpr const char* AddressValueName = "Address";
 struct ServiceSettings {
     std::string BaseAddress = "https://nyx.ktr.example/";
     // Accepting every server certificate lets anyone on the network read the credentials; only
-    // for test servers.
+    // for a test server on this computer (loopback): other hosts' certificates are checked all
+    // the same.
     bool AcceptAnyCertificate = false;
     HttpLimits Limits;
 
@@ -29,9 +30,12 @@ struct ServiceSettings {
     // when empty), then QVR_SERVICE_URL and QVR_ACCEPT_ANY_CERTIFICATE=1. Raises when an address
     // breaks the rule of SetBaseAddress.
     static ServiceSettings Current(const std::string& ABaseRegKey = "");
-    // Sets the base address, ending it with "/"; an address without a scheme is an https one. The credentials go to the service whenever it
-    // asks, so the address must be https; plain http only to a loopback test server (localhost,
-    // 127.x.x.x, [::1]). Raises EConvertError for any other address and keeps the old one.
+    // QVR_ACCEPT_ANY_CERTIFICATE=1 is set.
+    static bool AcceptAnyCertificateRequested();
+    // Sets the base address, ending it with "/"; an address without a scheme is an https one. The
+    // credentials go to the service whenever it asks, so the address must be https; plain http only
+    // to a loopback test server (localhost, 127.x.x.x, [::1]). Raises EConvertError for any other
+    // address and keeps the old one.
     void SetBaseAddress(std::string address);
     // The address stored beside the credentials of the key, as it was stored; nothing when none
     // is.
@@ -49,9 +53,14 @@ struct TRMSCountry {
 
 class TNyxConnection {
 public:
-    // ABaseRegKey empty: the default key path. Reads the stored credentials.
+    // ABaseRegKey empty: the default key path. Reads the stored credentials. The process holds
+    // a password from here on: it writes no core dump any more.
     explicit TNyxConnection(const std::string& ABaseRegKey = "",
                             ServiceSettings settings = ServiceSettings::Current());
+    // Wipes the password.
+    ~TNyxConnection();
+    TNyxConnection(const TNyxConnection&) = delete;
+    TNyxConnection& operator=(const TNyxConnection&) = delete;
 
     // Stored credentials; anything unreadable leaves both empty.
     void ReadFromRegistry();

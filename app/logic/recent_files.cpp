@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/atomic_file.h"
+#include "engine/settings_file.h"
 #include "engine/utf8.h"
 #include "sources/encoding.h"
 
@@ -77,11 +76,9 @@ std::string RecentFiles::Caption(size_t position) const {
 
 void RecentFiles::Load(const std::string& fileName) {
     FPaths.clear();
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::vector<std::string> lines = SplitLines(DecodeRecentText(bytes.str()));
+    const auto bytes = ReadSettingsFile(fileName);
+    if (!bytes) return;
+    const std::vector<std::string> lines = SplitLines(DecodeRecentText(*bytes));
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) AddRecent(*line);
 }
 

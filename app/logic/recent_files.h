@@ -27,7 +27,8 @@ public:
 
     // Replaces the list with the file's lines, taken bottom-up so that the first line ends on
     // top and repeated paths fold. No file: an empty list. The text is read by its byte-order
-    // mark, else as UTF-8, else as Windows-1252.
+    // mark, else as UTF-8, else as Windows-1252. A name that is no regular file, or a file
+    // larger than a settings file can be, is refused with its path (the list stays empty).
     void Load(const std::string& fileName);
     // Writes the paths, top first, each line ended by CR LF, as UTF-8 without a mark, atomically;
     // creates the file's folder when missing. An empty list writes an empty file.

@@ -3,6 +3,7 @@
 // on it; and every way it can fail, each leaving no file and no window behind.
 #include "app/download_dialog.h"
 
+#include <sys/prctl.h>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -169,6 +170,20 @@ private slots:
         QCOMPARE(area->activeSubWindow(), windows[0]);
     }
 
+    // An office's proxy never sees the request to the service on this computer, and the
+    // program, holding the password now, writes no core dump.
+    void downloadPassesByAProxyAndWritesNoCoreDump() {
+        QCOMPARE(prctl(PR_SET_DUMPABLE, 1, 0, 0, 0), 0);
+        const testing::RecordingProxy proxy;
+        const QString file = saved->filePath("fleet.json");
+        prompts->fileNames << file;
+        Download({"GER", "2024", "KTR"}, Settings(service->BaseAddress()));
+        QCOMPARE(prompts->errors, QStringList());
+        QCOMPARE(Slurp(file.toStdString()), fleetgen::JsonCollection(9, 12));
+        QCOMPARE(proxy.Requests(), std::vector<std::string>{});
+        QCOMPARE(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+    }
+
     void failuresSaveNothing_data() {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("password");  // empty: no credentials stored
@@ -220,7 +235,8 @@ private slots:
         if (error.contains("%1")) error = error.arg(QString::fromStdString(settings.BaseAddress));
         // A timeout's message ends with libcurl's own words.
         QCOMPARE(prompts->errors.size(), error.isEmpty() ? 0 : 1);
-        if (!error.isEmpty()) QVERIFY2(prompts->errors[0].startsWith(error), qPrintable(prompts->errors[0]));
+        if (!error.isEmpty())
+            QVERIFY2(prompts->errors[0].startsWith(error), qPrintable(prompts->errors[0]));
         ExpectNothingLeft();
         QVERIFY2(clock.elapsed() < 15000, "Cancel works before the timeout");
     }

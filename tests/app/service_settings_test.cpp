@@ -4,6 +4,7 @@
 // breaks the rule is refused with nothing stored.
 #include "app/service_settings_dialog.h"
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -178,6 +179,43 @@ private slots:
         QCOMPARE(prompts->errors, error.isEmpty() ? QStringList() : QStringList{error});
         QCOMPARE(Slurp(KeyFile()), keyBefore);  // a test stores nothing
         QVERIFY(dialog->isVisible());
+    }
+
+    // An office's proxy never sees the credentials meant for the service on this computer, and
+    // the program, holding the password, writes no core dump.
+    void testLoginPassesByAProxyAndWritesNoCoreDump() {
+        QCOMPARE(prctl(PR_SET_DUMPABLE, 1, 0, 0, 0), 0);
+        const testing::RecordingProxy proxy;
+        Enter(ServiceAddress(), FakeService::User, FakeService::Password);
+        QTest::mouseClick(dialog->TestLogin, Qt::LeftButton);
+        QCOMPARE(prompts->errors, QStringList());
+        QCOMPARE(dialog->LoginResult->text(), "User race.officer belongs to the rating authority.");
+        QCOMPARE(proxy.Requests(), std::vector<std::string>{});
+        QVERIFY(!proxy.SawCredentials());
+        QCOMPARE(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+    }
+
+    void theCertificateRuleInForceIsShown_data() {
+        QTest::addColumn<bool>("acceptAny");
+        QTest::addColumn<QString>("rule");
+        QTest::newRow("checked")
+            << false
+            << "The address must begin with https:// (http:// only for a test server on this "
+               "computer); server certificates are always checked.";
+        QTest::newRow("QVR_ACCEPT_ANY_CERTIFICATE=1")
+            << true
+            << "The address must begin with https:// (http:// only for a test server on this "
+               "computer). QVR_ACCEPT_ANY_CERTIFICATE=1 is set: the certificate of a test server "
+               "on this computer is not checked, that of any other server is.";
+    }
+    void theCertificateRuleInForceIsShown() {
+        QFETCH(bool, acceptAny);
+        QFETCH(QString, rule);
+        if (acceptAny) setenv("QVR_ACCEPT_ANY_CERTIFICATE", "1", 1);
+        Open();
+        unsetenv("QVR_ACCEPT_ANY_CERTIFICATE");
+        QCOMPARE(dialog->Rule->text(), rule);
+        QCOMPARE(dialog->Rule->isEnabled(), acceptAny);  // a warning is not greyed
     }
 
     void cancelStoresNothing() {

@@ -1,6 +1,7 @@
 // The online service against a real HTTP server on loopback that plays the rating authority's
 // web service. Nothing leaves the machine.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -377,6 +378,46 @@ TEST_F(OnlineService, LoginAsEnteredLeavesTheStoredCredentialsAlone) {
     EXPECT_EQ(MembershipText("ro", false), "User ro does not belong to the rating authority.");
 }
 
+// With a proxy set for the office, a request to this computer still goes straight to it: the
+// proxy would otherwise receive the credentials in clear.
+TEST_F(OnlineService, LoopbackRequestsNeverGoThroughAProxy) {
+    StoreCredentials(kUser, kPassword);
+    const struct {
+        const char* why;
+        std::string address;
+        std::function<std::string(const ServiceSettings&)> request;
+    } cases[] = {
+        {"login", service_.BaseAddress(),
+         [&](const ServiceSettings& s) {
+             TNyxConnection c("", s);
+             return LoginError(c);
+         }},
+        {"download", service_.BaseAddress(),
+         [&](const ServiceSettings& s) {
+             DataTable table(TDMRMS::BoatColumns());
+             table.SetReadOnly(false);
+             const std::string error = ErrorOf([&] {
+                 TDMRMS::LoadDataOnline({"GER", 2024, famKTR}, table, {}, s);
+             });
+             return error == "no error" ? "" : error;
+         }},
+        {"login at localhost",
+         "http://localhost:" + service_.BaseAddress().substr(service_.BaseAddress().rfind(':') + 1),
+         [&](const ServiceSettings& s) {
+             TNyxConnection c("", s);
+             return LoginError(c);
+         }},
+    };
+    for (const auto& c : cases) {
+        const testing::RecordingProxy proxy;
+        ServiceSettings settings;
+        settings.BaseAddress = c.address;
+        EXPECT_EQ(c.request(settings), "") << c.why;
+        EXPECT_EQ(proxy.Requests(), std::vector<std::string>{}) << c.why;
+        EXPECT_FALSE(proxy.SawCredentials()) << c.why;
+    }
+}
+
 // A test server with a certificate of its own making: refused unless told to accept any.
 // A loopback relay to another port that holds each connection ~200 ms before it passes anything
 // on: a TLS handshake through it takes at least that long, however fast the machine.
@@ -478,6 +519,38 @@ TEST(OnlineServiceTls, ServerCertificatesAreValidatedByDefault) {
               "no error");
     EXPECT_EQ(table.RowCount(), 3u);
 
+    // Accepting any certificate is for a server on this computer only: the same server reached
+    // under another host's name (through a proxy that tunnels to it) is checked.
+    const struct {
+        const char* why;
+        std::string host;
+        bool accepted;
+    } cases[] = {
+        {"a test server on this computer, past the proxy", "127.0.0.1", true},
+        {"the same, by name", "localhost", true},
+        {"another host: its certificate is checked", "nyx.ktr.example", false},
+    };
+    for (const auto& c : cases) {
+        const testing::RecordingProxy proxy;
+        settings.BaseAddress = "https://" + c.host + ":" + std::to_string(port) + "/";
+        DataTable through(TDMRMS::BoatColumns());
+        through.SetReadOnly(false);
+        const std::string failure = ErrorOf([&] {
+            TDMRMS::LoadDataOnline({"GER", 2024, famKTR}, through, {}, settings);
+        });
+        if (c.accepted) {
+            EXPECT_EQ(failure, "no error") << c.why;
+            EXPECT_EQ(proxy.Requests(), std::vector<std::string>{}) << c.why;
+        } else {
+            EXPECT_NE(failure.find("failed: "), std::string::npos) << c.why << ": " << failure;
+            EXPECT_EQ(proxy.Requests(),
+                      std::vector<std::string>{"CONNECT " + c.host + ":" + std::to_string(port) +
+                                               " HTTP/1.1"})
+                << c.why << ": the request reached the server through the proxy";
+        }
+        EXPECT_EQ(through.RowCount(), c.accepted ? 3u : 0u) << c.why;
+    }
+
     server.stop();
     thread.join();
     unsetenv("XDG_CONFIG_HOME");
@@ -564,6 +637,69 @@ TEST_F(OnlineService, RequestsThatMustNotHangOrLeak) {
         const std::string error = c.request();
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.why << ": " << error;
         EXPECT_EQ(error.find(kPassword), std::string::npos) << c.why;
+    }
+}
+
+// The reason phrase reaches the user's terminal and message boxes: a server's control
+// characters must not act there.
+TEST_F(OnlineService, AReasonPhraseLosesItsControlCharacters) {
+    StoreCredentials(kUser, kPassword);
+    const struct {
+        std::string reason;
+        std::string shown;
+    } cases[] = {
+        {"Go\x1b]0;owned\x07 away", "Go\uFFFD]0;owned\uFFFD away"},
+        {"\x1b[2JCleared", "\uFFFD[2JCleared"},
+        {"C1 \xc2\x9b"
+         "31m red",
+         "C1 \uFFFD31m red"},
+        {"Del\x7f", "Del\uFFFD"},
+        {"Gr\xc3\xbcn OK", "Gr\xc3\xbcn OK"},
+    };
+    for (const auto& c : cases) {
+        const testing::RawServer server([&](testing::RawServer&, int fd, const std::string&) {
+            testing::RawServer::Send(fd, "HTTP/1.1 503 " + c.reason +
+                                             "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        });
+        ServiceSettings settings;
+        settings.BaseAddress = server.BaseAddress();
+        TNyxConnection connection("", settings);
+        EXPECT_EQ(LoginError(connection),
+                  "It was not possible to connect to the KTR Database.\rError Message was \"503: " +
+                      c.shown + "\"")
+            << c.shown;
+    }
+}
+
+// The credentials file is the program's own: anything but a small regular file in its place is
+// refused with its path, and neither waited on, read without end nor replaced.
+TEST_F(OnlineService, ACredentialsFileThatIsNoSmallRegularFileIsRefused) {
+    const std::string file = config_ + "/qvr-tester/registry/Software/KTR/Scorer/Nyx";
+    StoreCredentials(kUser, kPassword);
+    const struct {
+        const char* why;
+        std::function<void()> plant;
+        std::string error;
+    } cases[] = {
+        {"a pipe", [&] { mkfifo(file.c_str(), 0600); },
+         "Exception: Cannot read \"" + file + "\": not a regular file"},
+        {"a link to a device", [&] { symlink("/dev/null", file.c_str()); },
+         "Exception: Cannot read \"" + file + "\": not a regular file"},
+        {"a file far larger than settings are",
+         [&] { std::ofstream(file) << "Username=x\n"
+                                   << std::string(2 << 20, 'x') << "\n"; },
+         "Exception: Cannot read \"" + file + "\": larger than 1 MB"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(file);
+        c.plant();
+        const PipeReleaser release(file);
+        EXPECT_EQ(ErrorOf([&] { TNyxConnection("", Settings()); }), c.error) << c.why;
+        EXPECT_EQ(ErrorOf([&] { RegistryKey::Open("\\Software\\KTR\\Scorer\\Nyx"); }), c.error)
+            << c.why << ": storing opens the key the same way";
+        EXPECT_FALSE(std::filesystem::is_regular_file(file) &&
+                     std::filesystem::file_size(file) < 1000)
+            << c.why << ": the file stays as it was";
     }
 }
 

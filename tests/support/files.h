@@ -2,15 +2,19 @@
 // of one program in parallel processes), a file's whole content, and the checked-in examples.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
-
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 inline std::string TempPath(const std::string& name) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -61,4 +65,33 @@ public:
 private:
     rlimit old_{};
     void (*oldHandler_)(int);
+};
+
+// While it lives, a reader that waits on the pipe at `path` (a program that opens it without
+// care) is let go after a second: a writer comes and goes, and the reader sees an empty file.
+// A test of such a program then fails instead of hanging.
+class PipeReleaser {
+public:
+    explicit PipeReleaser(std::string path) : path_(std::move(path)) {
+        thread_ = std::thread([this] {
+            for (int i = 0; !done_; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                struct stat st {};
+                if (i > 100 && lstat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+                    close(open(path_.c_str(), O_WRONLY | O_NONBLOCK));
+                }
+            }
+        });
+    }
+    ~PipeReleaser() {
+        done_ = true;
+        thread_.join();
+    }
+    PipeReleaser(const PipeReleaser&) = delete;
+    PipeReleaser& operator=(const PipeReleaser&) = delete;
+
+private:
+    std::string path_;
+    std::atomic<bool> done_ = false;
+    std::thread thread_;
 };

@@ -52,7 +52,7 @@ TQVRRace::TQVRRace(pugi::xml_node ANode) : FNode(ANode) {
         ++index;
         Legs.push_back(InContext("leg " + std::to_string(index), [&] { return ReadLeg(node); }));
     }
-    FDistance = InContext("race", [&] { return AttrToFloat(ANode.attribute("distance"), 0); });
+    FDistance = InContext("race", [&] { return ReadDistance(ANode.attribute("distance")); });
     StartTime = AttrToDateTime(ANode.attribute("start"), 0);
     const pugi::xml_attribute type = ANode.attribute("type");
     FileCode = RaceTypeToFileCode(type ? type.value() : "0");
@@ -171,6 +171,13 @@ void TQVRRace::ScoreBoats(size_t& current) {
         } else {
             boat->CorrectedSeconds =
                 elapsed - RoundHalfAway(d * boat->QVR_TOD) + RoundHalfAway(m * d);
+        }
+        const double limit = CorrectedSecondsLimit(s, boat->FinishTime);
+        if (!(std::fabs(boat->CorrectedSeconds) <= limit)) {
+            throw Exception("the corrected time " + FloatToStr(boat->CorrectedSeconds) +
+                            " s is beyond " +
+                            (limit == SaneCorrectedSeconds ? "ten years" : "any date") +
+                            ": the race's distance or the boat's times cannot be right");
         }
     }
 

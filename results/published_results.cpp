@@ -50,6 +50,17 @@ double StoredNumber(pugi::xml_node boat, const char* name, int index) {
     }
 }
 
+// The warning for a finished boat whose stored result was not written by the module.
+std::string InvalidResultWarning(const TQVRBoat& boat, int index) {
+    std::string label = boat.SailNo;
+    if (!boat.YachtName.empty()) label += (label.empty() ? "" : " ") + boat.YachtName;
+    if (label.empty()) label = "boat " + std::to_string(index + 1);
+    const pugi::xml_node node = boat.Node();
+    return label + " has no valid result (correctedSeconds \"" +
+           node.attribute("correctedSeconds").value() + "\", impliedWind \"" +
+           node.attribute("impliedWind").value() + "\"): listed after the ranked boats";
+}
+
 // Lengths in pixels: Qt's rich text ignores cell padding given in other units.
 const char* kStyle =
     "body { font-family: 'Liberation Sans', Arial, sans-serif; font-size: 10pt; }\n"
@@ -93,14 +104,19 @@ PublishedResults ReadPublishedResults(pugi::xml_node race) {
         row.ElapsedSeconds = ElapsedSeconds(read.StartTime, b.FinishTime);
         row.CorrectedSeconds = StoredNumber(b.Node(), "correctedSeconds", i);
         row.ImpliedWind = StoredNumber(b.Node(), "impliedWind", i);
+        const bool valid =
+            IsSaneStoredResult(row.CorrectedSeconds, row.ImpliedWind, read.StartTime, b.FinishTime);
         if (row.Finish != FinishState::Finished) {
             row.Note = FinishStateText(row.Finish);
+        } else if (!valid) {
+            row.Note = NoValidResultNote;
+            r.Race.Warnings.push_back(InvalidResultWarning(b, i));
         } else if (TextToBoolean(b.Node().attribute("error").value())) {
             row.Note = b.Node().attribute("errorMessage").value();
         }
-        r.WindKnots = std::max(r.WindKnots, row.ImpliedWind);
+        if (valid) r.WindKnots = std::max(r.WindKnots, row.ImpliedWind);
         corrected.push_back(row.CorrectedSeconds);
-        finished.push_back(row.Finish == FinishState::Finished);
+        finished.push_back(row.Finish == FinishState::Finished && valid);
         rows.push_back(std::move(row));
     }
     const auto ranks = RankByCorrectedTime(corrected, finished);

@@ -15,6 +15,9 @@
 namespace qvr {
 
 inline constexpr const char* NotScoredMessage = "the race has not been scored";
+// The note of a finished boat whose stored result is not one the module writes (see
+// IsSaneStoredResult): it is listed after the ranked boats, with a warning.
+inline constexpr const char* NoValidResultNote = "no valid result";
 
 struct ResultRow {
     std::optional<int> Rank;  // finished boats only
@@ -23,7 +26,8 @@ struct ResultRow {
     double ElapsedSeconds = 0;
     double CorrectedSeconds = 0;
     double ImpliedWind = 0;
-    std::string Note;  // "no finish", "finish before start", or the module's error for the boat
+    std::string Note;  // "no finish", "finish before start", "no valid result", or the module's
+                       // error for the boat
 };
 
 struct PublishedResults {
@@ -36,7 +40,8 @@ struct PublishedResults {
 
 // The stored results of the race element `race`. A race the module has not scored (no module
 // version on the race, or a boat without a corrected time) raises the general error
-// NotScoredMessage; unreadable values and certificates raise their reading errors.
+// NotScoredMessage; unreadable values and certificates raise their reading errors. A stored
+// result out of the sane range is no result: the boat is not ranked and a warning names it.
 PublishedResults ReadPublishedResults(pugi::xml_node race);
 
 // Header line, then one record per row.

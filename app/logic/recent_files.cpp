@@ -1,15 +1,19 @@
 #include "app/logic/recent_files.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/atomic_file.h"
+#include "engine/errors.h"
+#include "engine/input_file.h"
 #include "engine/utf8.h"
 #include "sources/encoding.h"
 
@@ -17,6 +21,9 @@ namespace qvr {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Twenty paths of the longest a system allows, and room for repeated lines.
+constexpr size_t kListHeadBytes = 256 * 1024;
 
 std::string DecodeRecentText(std::string bytes) {
     const bool mark = bytes.rfind("\xEF\xBB\xBF", 0) == 0 || bytes.rfind("\xFF\xFE", 0) == 0 ||
@@ -42,6 +49,37 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+// The list's first bytes: enough for the entries the menu shows, however long the file has grown
+// (a list written by another program may hold a hundred thousand lines). `whole` tells whether
+// the file ended within them. No file: nothing. Only a regular file is read: a pipe planted
+// under the list's name would hold the window up until someone writes to it.
+std::string ReadListHead(const std::string& fileName, bool& whole) {
+    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return {};
+        throw Exception("Cannot read the list of recent files \"" + fileName +
+                        "\": " + std::strerror(errno));
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        throw Exception("Cannot read the list of recent files \"" + fileName + "\": " +
+                        FileKindText(st.st_mode) + ", not a regular file");
+    }
+    std::string bytes(kListHeadBytes, '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    whole = got < bytes.size();
+    bytes.resize(got);
+    return bytes;
+}
+
 fs::path Normal(const std::string& path) {
     std::error_code error;
     fs::path p = fs::weakly_canonical(fs::absolute(path, error), error);
@@ -50,7 +88,21 @@ fs::path Normal(const std::string& path) {
 
 }  // namespace
 
-void RecentFiles::AddRecent(const std::string& path) {
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty() || path.front() == '/') return path;
+    std::error_code error;
+    const fs::path folder = fs::current_path(error);
+    if (error) return path;
+    // "." steps say nothing; ".." ones stay, as a link before them decides where they lead.
+    fs::path absolute = folder;
+    for (const fs::path& part : fs::path(path)) {
+        if (part != "." && !part.empty()) absolute /= part;
+    }
+    return absolute.string();
+}
+
+void RecentFiles::AddRecent(const std::string& given) {
+    const std::string path = AbsolutePath(given);
     const auto same = std::find_if(FPaths.begin(), FPaths.end(),
                                    [&](const std::string& p) { return SameFilePath(p, path); });
     if (same != FPaths.end()) {
@@ -77,12 +129,24 @@ std::string RecentFiles::Caption(size_t position) const {
 
 void RecentFiles::Load(const std::string& fileName) {
     FPaths.clear();
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::vector<std::string> lines = SplitLines(DecodeRecentText(bytes.str()));
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line) AddRecent(*line);
+    bool whole = true;
+    std::string bytes = ReadListHead(fileName, whole);
+    // A line cut by the end of what was read is not a path; nor is half a character, which
+    // would make the text read as another encoding.
+    const bool utf16 = bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0;
+    if (!whole && utf16) bytes.resize(bytes.size() / 2 * 2);
+    if (!whole && !utf16) bytes.resize(bytes.find_last_of("\r\n") + 1);
+    std::vector<std::string> lines = SplitLines(DecodeRecentText(std::move(bytes)));
+    if (!whole && utf16 && !lines.empty()) lines.pop_back();
+    // The first lines are the most recent: read top-down, the first of equal lines stays, as
+    // taking them bottom-up with AddRecent would leave them. Lines are compared as written, so
+    // that no file is looked at for any of them.
+    for (std::string& line : lines) {
+        if (FPaths.size() == MaxRecent) break;
+        if (std::find(FPaths.begin(), FPaths.end(), line) == FPaths.end()) {
+            FPaths.push_back(std::move(line));
+        }
+    }
 }
 
 void RecentFiles::Save(const std::string& fileName) const {

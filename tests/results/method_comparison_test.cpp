@@ -7,6 +7,7 @@
 #include "engine/numfmt.h"
 #include "engine/race.h"
 #include "engine/race_document.h"
+#include "results/csv.h"
 #include "tests/results/csv_reader.h"
 #include "tests/results/race_fixture.h"
 
@@ -246,6 +247,27 @@ TEST(MethodComparison, CsvReadsBackFieldByField) {
     EXPECT_EQ(first[8], "") << "time on time has no implied wind";
     EXPECT_EQ(first[9], "1");
     EXPECT_EQ(first[10], "2");
+}
+
+TEST(MethodComparison, CsvNamesCannotRunAsFormulas) {
+    std::vector<Entry> boats = Disagreeing();
+    boats[0].boat.yachtName = "+SUM(1,2)";
+    boats[1].boat.sailNo = "=1+1";
+    pugi::xml_document doc;
+    BuildRace(doc, boats);
+    const MethodComparison c = CompareScoringMethods(doc.document_element());
+    const auto records = testing::ReadCsv(ComparisonCsv(c));
+    ASSERT_EQ(records.size(), 1 + c.Methods.size() * boats.size());
+    size_t yachts = 0, sailNumbers = 0;
+    for (const auto& record : records) {
+        yachts += record[3] == "'+SUM(1,2)";
+        sailNumbers += record[2] == "'=1+1";
+        for (const std::string& field : record) {
+            EXPECT_FALSE(IsFormulaCell(field)) << field;
+        }
+    }
+    EXPECT_EQ(yachts, c.Methods.size());
+    EXPECT_EQ(sailNumbers, c.Methods.size());
 }
 
 }  // namespace

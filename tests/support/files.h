@@ -2,11 +2,16 @@
 // of one program in parallel processes), a file's whole content, and the checked-in examples.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <thread>
 
 #include <fstream>
 #include <sstream>
@@ -61,4 +66,44 @@ public:
 private:
     rlimit old_{};
     void (*oldHandler_)(int);
+};
+
+// A file holding `text` that starts to grow the moment a reader opens it, a megabyte at a time
+// up to a gigabyte (sparse: nothing on the disk): a log that never stops. A reader that follows
+// the growth reads far more than `text`.
+class GrowingFile {
+public:
+    GrowingFile(std::string path, const std::string& text) : path_(std::move(path)) {
+        std::ofstream(path_, std::ios::binary) << text;
+        watch_ = inotify_init1(IN_CLOEXEC);
+        EXPECT_GE(inotify_add_watch(watch_, path_.c_str(), IN_OPEN), 0);
+        grower_ = std::thread([this, size = static_cast<off_t>(text.size())]() mutable {
+            char event[sizeof(inotify_event) + 256];
+            if (read(watch_, event, sizeof event) <= 0) return;
+            const int fd = open(path_.c_str(), O_WRONLY);
+            const std::string blanks(1024 * 1024, ' ');
+            while (!done_ && size < (off_t{1} << 30) &&
+                   pwrite(fd, blanks.data(), 4096, size) == 4096) {
+                size += static_cast<off_t>(blanks.size());
+                if (ftruncate(fd, size) != 0) break;
+            }
+            close(fd);
+        });
+    }
+    ~GrowingFile() {
+        done_ = true;
+        close(open(path_.c_str(), O_RDONLY));  // wakes a grower whose file was never opened
+        grower_.join();
+        close(watch_);
+        std::remove(path_.c_str());
+    }
+    GrowingFile(const GrowingFile&) = delete;
+    GrowingFile& operator=(const GrowingFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    int watch_ = -1;
+    std::atomic<bool> done_ = false;
+    std::thread grower_;
 };

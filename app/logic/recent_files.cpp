@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "engine/atomic_file.h"
@@ -54,12 +53,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
 // the file ended within them. No file: nothing. Only a regular file is read: a pipe planted
 // under the list's name would hold the window up until someone writes to it.
 std::string ReadListHead(const std::string& fileName, bool& whole) {
+    // A list that cannot be opened (none yet, no folder for it) starts empty, as ever.
     const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return {};
-        throw Exception("Cannot read the list of recent files \"" + fileName +
-                        "\": " + std::strerror(errno));
-    }
+    if (fd < 0) return {};
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);

@@ -40,6 +40,12 @@ auto InContext(const std::string& where, F&& read) {
 
 }  // namespace
 
+std::string BoatLabel(const TQVRBoat& boat, size_t index) {
+    std::string label = boat.SailNo;
+    if (!boat.YachtName.empty()) label += (label.empty() ? "" : " ") + boat.YachtName;
+    return label.empty() ? "boat " + std::to_string(index + 1) : label;
+}
+
 TQVRRace::TQVRRace(pugi::xml_node ANode) : FNode(ANode) {
     int index = 0;
     for (pugi::xml_node node : ChildrenNamed(ANode.child("boats"), "boat")) {
@@ -74,10 +80,7 @@ void TQVRRace::Score() {
         if (current >= FBoats.size()) throw;
         // The failure belongs to one boat: say which, keeping its kind and message.
         const TQVRBoat& boat = *FBoats[current];
-        std::string label = boat.SailNo;
-        if (!boat.YachtName.empty()) label += (label.empty() ? "" : " ") + boat.YachtName;
-        if (label.empty()) label = "boat " + std::to_string(current + 1);
-        e.Amend(" (" + label + ")");
+        e.Amend(" (" + BoatLabel(boat, current) + ")");
         throw;
     }
 }

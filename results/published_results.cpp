@@ -52,11 +52,8 @@ double StoredNumber(pugi::xml_node boat, const char* name, int index) {
 
 // The warning for a finished boat whose stored result was not written by the module.
 std::string InvalidResultWarning(const TQVRBoat& boat, int index) {
-    std::string label = boat.SailNo;
-    if (!boat.YachtName.empty()) label += (label.empty() ? "" : " ") + boat.YachtName;
-    if (label.empty()) label = "boat " + std::to_string(index + 1);
     const pugi::xml_node node = boat.Node();
-    return label + " has no valid result (correctedSeconds \"" +
+    return BoatLabel(boat, static_cast<size_t>(index)) + " has no valid result (correctedSeconds \"" +
            node.attribute("correctedSeconds").value() + "\", impliedWind \"" +
            node.attribute("impliedWind").value() + "\"): listed after the ranked boats";
 }

@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Twenty paths of the longest a system allows, and room for repeated lines.
+// Enough for twenty paths of usual length; the read doubles from there while entries are missing,
+// up to twenty paths of the longest a system allows and room for repeated lines.
+constexpr size_t kFirstReadBytes = 8 * 1024;
 constexpr size_t kListHeadBytes = 256 * 1024;
 
 std::string DecodeRecentText(std::string bytes) {
@@ -48,32 +50,53 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-// The list's first bytes: enough for the entries the menu shows, however long the file has grown
-// (a list written by another program may hold a hundred thousand lines). `whole` tells whether
-// the file ended within them. No file: nothing. Only a regular file is read: a pipe planted
-// under the list's name would hold the window up until someone writes to it.
-std::string ReadListHead(const std::string& fileName, bool& whole) {
-    // A list that cannot be opened (none yet, no folder for it) starts empty, as ever.
+// The list file, open for reading; -1 when there is none (or no folder for it), which is an empty
+// list as ever. Only a regular file is read: a pipe planted under the list's name would hold the
+// window up until someone writes to it, a device would be read without end.
+int OpenList(const std::string& fileName) {
     const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {};
+    if (fd < 0) return -1;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         throw Exception("Cannot read the list of recent files \"" + fileName + "\": " +
                         FileKindText(st.st_mode) + ", not a regular file");
     }
-    std::string bytes(kListHeadBytes, '\0');
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+    return fd;
+}
+
+// Reads on until `bytes` holds `size` bytes; false when the file ended first.
+bool ReadUpTo(int fd, std::string& bytes, size_t size) {
+    size_t got = bytes.size();
+    bytes.resize(size);
+    while (got < size) {
+        const ssize_t n = read(fd, bytes.data() + got, size - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
-    close(fd);
-    whole = got < bytes.size();
     bytes.resize(got);
-    return bytes;
+    return got == size;
+}
+
+// The entries of the list's first bytes, top first, repeated lines folded into the first, at
+// most `max`. Lines are compared as written, so that no file is looked at for any of them. A
+// line cut by the end of what was read is not a path; nor is half a character, which would make
+// the text read as another encoding.
+std::vector<std::string> EntriesOf(std::string bytes, bool whole, size_t max) {
+    const bool utf16 = bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0;
+    if (!whole && utf16) bytes.resize(bytes.size() / 2 * 2);
+    if (!whole && !utf16) bytes.resize(bytes.find_last_of("\r\n") + 1);
+    std::vector<std::string> lines = SplitLines(DecodeRecentText(std::move(bytes)));
+    if (!whole && utf16 && !lines.empty()) lines.pop_back();
+    std::vector<std::string> entries;
+    for (std::string& line : lines) {
+        if (entries.size() == max) break;
+        if (std::find(entries.begin(), entries.end(), line) == entries.end()) {
+            entries.push_back(std::move(line));
+        }
+    }
+    return entries;
 }
 
 fs::path Normal(const std::string& path) {
@@ -125,24 +148,18 @@ std::string RecentFiles::Caption(size_t position) const {
 
 void RecentFiles::Load(const std::string& fileName) {
     FPaths.clear();
-    bool whole = true;
-    std::string bytes = ReadListHead(fileName, whole);
-    // A line cut by the end of what was read is not a path; nor is half a character, which
-    // would make the text read as another encoding.
-    const bool utf16 = bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0;
-    if (!whole && utf16) bytes.resize(bytes.size() / 2 * 2);
-    if (!whole && !utf16) bytes.resize(bytes.find_last_of("\r\n") + 1);
-    std::vector<std::string> lines = SplitLines(DecodeRecentText(std::move(bytes)));
-    if (!whole && utf16 && !lines.empty()) lines.pop_back();
-    // The first lines are the most recent: read top-down, the first of equal lines stays, as
-    // taking them bottom-up with AddRecent would leave them. Lines are compared as written, so
-    // that no file is looked at for any of them.
-    for (std::string& line : lines) {
-        if (FPaths.size() == MaxRecent) break;
-        if (std::find(FPaths.begin(), FPaths.end(), line) == FPaths.end()) {
-            FPaths.push_back(std::move(line));
-        }
+    const int fd = OpenList(fileName);
+    if (fd < 0) return;
+    // The first lines are the most recent: read top-down (the first of equal lines stays, as
+    // taking them bottom-up with AddRecent would leave it) only as far as the menu shows them,
+    // however long the list has grown.
+    std::string bytes;
+    for (size_t size = kFirstReadBytes;; size *= 2) {
+        const bool whole = !ReadUpTo(fd, bytes, size);
+        FPaths = EntriesOf(bytes, whole, MaxRecent);
+        if (whole || FPaths.size() == MaxRecent || size >= kListHeadBytes) break;
     }
+    close(fd);
 }
 
 void RecentFiles::Save(const std::string& fileName) const {

@@ -32,6 +32,7 @@
 #include "plotting/curve_graphic.h"
 #include "plotting/polar_diagram.h"
 #include "sources/collection_loader.h"
+#include "engine/input_file.h"
 
 namespace qvr {
 namespace {
@@ -52,7 +53,9 @@ QAction* MakeAction(const QString& text, QObject* parent) {
 
 std::unique_ptr<TDMRMS> LoadCollection(const QString& fileName) {
     auto dm = std::make_unique<TDMRMS>();
-    dm->LoadRMS(QFile::encodeName(fileName).toStdString());
+    const std::string path = QFile::encodeName(fileName).toStdString();
+    RequireRegularFile(path);
+    dm->LoadRMS(path);
     return dm;
 }
 

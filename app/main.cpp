@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QScreen>
 #include <QSettings>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/about_window.h"
@@ -36,6 +37,14 @@ int main(int argc, char** argv) {
     if (asked.kind == qvr::ProgramOptions::Kind::Version) {
         qvr::PrintProgramVersion(std::cout);
         return 0;
+    }
+
+    // Without a display the toolkit aborts, advising to reinstall the program.
+    auto env = [](const char* name) { return std::string(std::getenv(name) ? std::getenv(name) : ""); };
+    if (qvr::DisplayMissing({argv + 1, argv + argc}, env("QT_QPA_PLATFORM"), env("DISPLAY"),
+                            env("WAYLAND_DISPLAY"))) {
+        std::cerr << "TestQVR: " << qvr::NoDisplayMessage << "\n";
+        return 1;
     }
 
     QApplication app(argc, argv);

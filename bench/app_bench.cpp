@@ -1,7 +1,8 @@
 // The certificate browser on a 20,000-boat collection whose curves all pass their check: opening
 // it (load, model, first boat drawn) against loading the table alone, and "Check next" across
 // every boat against the curve pass of `qvr check`, each pair timed in the same iterations on this
-// thread's CPU clock and reported as a ratio; and scrolling the grid a page at a time.
+// thread's CPU clock and reported as a ratio; scrolling the grid a page at a time; and the main
+// window made with a recent-files list grown to 100,000 lines against one of 20 lines.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 
 #include "app/certificate_browser.h"
 #include "app/drawing_frame.h"
+#include "app/main_window.h"
 #include "app/user_prompts.h"
 #include "app/widgets/frozen_table_view.h"
 #include "cli/commands.h"
@@ -137,6 +139,38 @@ void BM_ScrollGridPage(benchmark::State& state) {
         static_cast<double>(bar->pageStep()) / browser.Grid->verticalHeader()->defaultSectionSize();
 }
 BENCHMARK(BM_ScrollGridPage)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// A recent-files list of `lines` different races in folders that do not exist.
+std::string RecentList(const char* name, int lines) {
+    const std::string path = "/tmp/qvr_app_bench_" + std::to_string(getpid()) + "_" + name;
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < lines; ++i) {
+        out << "/nowhere/regatta/season/day-" << i % 365 << "/race-" << i << ".xml\r\n";
+    }
+    return path;
+}
+
+// The main window reads only the entries its menu shows: a list that grew to 100,000 lines must
+// not delay it beside one of 20 (ratio near 1).
+void BM_MainWindowWithALongRecentList(benchmark::State& state) {
+    const std::string longList = RecentList("long.txt", 100000);
+    const std::string shortList = RecentList("short.txt", 20);
+    double withLong = 0, withShort = 0;
+    for (auto _ : state) {
+        withLong += Timed([&] {
+            qvr::Tfmain window(prompts, QString::fromStdString(longList), QString());
+            benchmark::DoNotOptimize(window.Recent().Count());
+        });
+        withShort += Timed([&] {
+            qvr::Tfmain window(prompts, QString::fromStdString(shortList), QString());
+            benchmark::DoNotOptimize(window.Recent().Count());
+        });
+    }
+    std::remove(longList.c_str());
+    std::remove(shortList.c_str());
+    ReportRatio(state, "long_list", withLong, "short_list", withShort);
+}
+BENCHMARK(BM_MainWindowWithALongRecentList)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

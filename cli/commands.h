@@ -61,7 +61,9 @@ public:
 int CurveCommand(const std::vector<std::string>& args, std::ostream& out);
 int ScoreCommand(const std::vector<std::string>& args, std::ostream& out);
 int CompareCommand(const std::vector<std::string>& args, std::ostream& out);
-int ResultsCommand(const std::vector<std::string>& args, std::ostream& out);
+// Warnings (a start that cannot be used, a boat without a valid result) go to `err`, so that
+// the published text stays as it is.
+int ResultsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int SeriesCommand(const std::vector<std::string>& args, std::ostream& out);
 int ExportCommand(const std::vector<std::string>& args, std::ostream& out);
 int TypesCommand(const std::vector<std::string>& args, std::ostream& out);

@@ -32,7 +32,9 @@ const std::vector<CommandHelp>& Commands() {
           {"--json", "print JSON instead of text"}}},
         {"score",
          {"score RACE.xml [-o OUT.xml] [--json]"},
-         "Score a race file as the module does and write the scored document atomically.",
+         "Score a race file as the module does and write the scored document atomically, once "
+         "the results are printed: status 1 leaves every file as it was, also when standard "
+         "output cannot be written.",
          {{"RACE.xml", "the race document to score"},
           {"-o OUT.xml", "write the scored document here instead of back to RACE.xml"},
           {"--json",

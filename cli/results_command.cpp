@@ -12,7 +12,7 @@
 
 namespace qvr::cli {
 
-int ResultsCommand(const std::vector<std::string>& argv, std::ostream& out) {
+int ResultsCommand(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     const Args args(argv, {"--format", "-o"}, {});
     if (args.Positional().size() != 1) throw UsageError("results needs exactly one RACE.xml");
     const std::string format = args.Value("--format");
@@ -29,6 +29,7 @@ int ResultsCommand(const std::vector<std::string>& argv, std::ostream& out) {
 
     const pugi::xml_document doc = ParseRaceDocument(input, ReadTextFile(input));
     const PublishedResults results = ReadPublishedResults(doc.document_element());
+    for (const std::string& warning : results.Race.Warnings) err << "warning: " << warning << "\n";
     const std::string text = format == "csv" ? ResultsCsv(results) : ResultsHtml(results);
     if (output.empty()) {
         out << text;

@@ -27,11 +27,11 @@ bool AsksForHelp(const std::vector<std::string>& args) {
 }
 
 int RunCommand(const std::string& name, const std::vector<std::string>& rest, std::istream& in,
-               std::ostream& out, PictureAndNetworkCommands others) {
+               std::ostream& out, std::ostream& err, PictureAndNetworkCommands others) {
     if (name == "curve") return CurveCommand(rest, out);
     if (name == "score") return ScoreCommand(rest, out);
     if (name == "compare") return CompareCommand(rest, out);
-    if (name == "results") return ResultsCommand(rest, out);
+    if (name == "results") return ResultsCommand(rest, out, err);
     if (name == "series") return SeriesCommand(rest, out);
     if (name == "export") return ExportCommand(rest, out);
     if (name == "types") return TypesCommand(rest, out);
@@ -73,7 +73,7 @@ int RunAndReport(const std::vector<std::string>& argv, std::istream& in, std::os
         return 0;
     }
     try {
-        return RunCommand(name, rest, in, out, others);
+        return RunCommand(name, rest, in, out, err, others);
     } catch (const UsageError& e) {
         err << "qvr " << name << ": " << e.what() << "\n";
         PrintCommandUsage(*command, err);

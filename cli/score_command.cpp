@@ -100,12 +100,7 @@ pugi::xml_document ReadXmlFile(const std::string& path, size_t* bytes) {
     }
     if (bytes) *bytes = got;
     pugi::xml_document doc;
-    const pugi::xml_parse_result result = doc.load_buffer_inplace_own(buffer, got);
-    if (!result) {
-        throw Exception(path + ": XML parse error at offset " + std::to_string(result.offset) +
-                        ": " + result.description());
-    }
-    if (!doc.document_element()) throw Exception(path + ": the document has no root element");
+    CheckRaceDocument(path, doc.load_buffer_inplace_own(buffer, got, RaceParseOptions), doc);
     return doc;
 }
 
@@ -130,7 +125,14 @@ int ScoreCommand(const std::vector<std::string>& argv, std::ostream& out) {
     // Results make the document a little longer than it was.
     TextWriter xml(inputBytes + inputBytes / 4);
     doc.save(xml, "  ", SaveFormat(doc), pugi::encoding_utf8);
-    WriteFileAtomically(output, xml.text);
+    // The file is written last, once the results have reached standard output: a run that fails
+    // (status 1) leaves the race file as it was, also when the output cannot be written.
+    auto save = [&] {
+        out.flush();
+        if (!out) return false;
+        WriteFileAtomically(output, xml.text);
+        return true;
+    };
 
     // The module scores every boat; the tables rank only those that finished after the start
     // and list the others after them, marked.
@@ -198,7 +200,7 @@ int ScoreCommand(const std::vector<std::string>& argv, std::ostream& out) {
         w.EndArray();
         w.EndObject();
         out << json.Text() << "\n";
-        return 0;
+        return save() ? 0 : 1;
     }
 
     // Ranked boats by rank, then the others in document order.
@@ -233,8 +235,9 @@ int ScoreCommand(const std::vector<std::string>& argv, std::ostream& out) {
               << Pad(shown ? FormatCorrectedTime(b.CorrectedSeconds) : "", 13, true)
               << (note.empty() ? "" : "  " + note) << "\n";
     }
-    table << "Scored document written to " << output << "\n";
     out << TerminalText(table.str());
+    if (!save()) return 1;
+    out << TerminalText("Scored document written to " + output + "\n");
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/input_file.h"
 
 namespace qvr {
 
@@ -38,6 +39,21 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The system refuses to follow a link that lies in a sticky folder everyone may write (the
+// shared temporary folder) unless the link belongs to the one following it or to the folder's
+// owner: another user could have planted it there to redirect our write. A save must not follow
+// where an ordinary open would not.
+void RefusePlantedLink(const std::string& path, const std::string& link, const struct stat& st) {
+    const std::string folder = FolderOf(link);
+    struct stat dir {};
+    if (stat(folder.c_str(), &dir) != 0) return;
+    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    if (!shared || st.st_uid == dir.st_uid || st.st_uid == geteuid()) return;
+    Fail(path, "\"" + link + "\" is a link that another user (" + std::to_string(st.st_uid) +
+                   ") placed in the shared folder \"" + folder +
+                   "\"; such links are not followed, as the system does not follow them");
+}
+
 // The file a name stands for: a symbolic link, link by link, to what it points to (which need
 // not exist yet).
 std::string FollowLinks(const std::string& path) {
@@ -45,6 +61,7 @@ std::string FollowLinks(const std::string& path) {
     for (int links = 0; links <= kMaxLinks; ++links) {
         struct stat st {};
         if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        RefusePlantedLink(path, current, st);
         std::vector<char> target(4096);
         const ssize_t n = readlink(current.c_str(), target.data(), target.size());
         if (n <= 0) Fail(path, "cannot read the link", n < 0 ? errno : ENOENT);
@@ -52,14 +69,6 @@ std::string FollowLinks(const std::string& path) {
         current = to.front() == '/' ? to : FolderOf(current) + "/" + to;
     }
     Fail(path, "cannot follow the link", ELOOP);
-}
-
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISFIFO(mode)) return "a pipe";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "something else";
 }
 
 // Temporary files of this file that saves killed on the way left behind: those of processes
@@ -87,13 +96,23 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix
     closedir(dir);
 }
 
+// Whether a shell's ">" would be allowed to write the file. The rename that replaces it needs
+// only the folder's permission, so the file's own is asked here. Root passes every permission
+// check; for root a file is read-only when nobody has the right to write it, as root's execute
+// permission needs someone's execute bit.
+bool MayWrite(const std::string& file, const struct stat& st) {
+    if (geteuid() == 0) return (st.st_mode & 0222) != 0;
+    return faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
 void Write(const std::string& path, std::string_view content, const mode_t* forcedMode) {
     const std::string target = FollowLinks(path);
     struct stat st {};
     const bool replacing = stat(target.c_str(), &st) == 0;
     if (replacing && !S_ISREG(st.st_mode)) {
-        Fail(path, std::string(KindOf(st.st_mode)) + ", not a regular file");
+        Fail(path, std::string(FileKindText(st.st_mode)) + ", not a regular file");
     }
+    if (replacing && !MayWrite(target, st)) throw Exception("\"" + path + "\" is read-only");
 
     const std::string folder = FolderOf(target);
     // The target's name, cut so that the temporary's name stays within the system's limit.

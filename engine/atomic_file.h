@@ -2,8 +2,11 @@
 // disk, then renamed over the target. A failure leaves the old file as it was.
 //
 // The target is the file a name stands for: a symbolic link is followed to the file it points
-// to, which is replaced while the link stays. Only a regular file (or a name not yet taken) is
-// ever replaced: a device, a pipe or a folder under that name is refused. Temporary files are
+// to, which is replaced while the link stays; a link that the system would not follow either
+// (another user's link in a shared sticky folder such as /tmp) is refused. Only a regular file
+// (or a name not yet taken) is ever replaced: a device, a pipe or a folder under that name is
+// refused, and so is a file the user may not write ("<file>" is read-only), although the folder
+// would allow the rename. Temporary files are
 // named "<file>.qvr-save-<process>-<random>"; one left behind by a save that was killed is
 // removed by the next save of the same file.
 #pragma once

@@ -34,11 +34,33 @@ bool IsJsonText(const std::string& bytes) {
 }  // namespace
 
 std::string SizeText(size_t bytes) {
-    constexpr size_t MB = 1024 * 1024;
+    constexpr size_t MB = 1024 * 1024, GB = 1024 * MB;
+    if (bytes >= GB && bytes % GB == 0) return std::to_string(bytes / GB) + " GB";
     return bytes % MB == 0 ? std::to_string(bytes / MB) + " MB" : std::to_string(bytes) + " bytes";
 }
 
-std::string ReadInputFile(const std::string& path, InputKind kind, size_t limitBytes) {
+const char* FileKindText(unsigned mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISREG(mode)) return "a regular file";
+    return "something else";
+}
+
+void RequireRegularFile(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        throw Exception("Cannot open file \"" + path + "\": " + std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw Exception("Cannot open \"" + path + "\": " + FileKindText(st.st_mode) +
+                        ", not a regular file");
+    }
+}
+
+std::string ReadInputFile(const std::string& path, InputKind kind, size_t limitBytes,
+                          size_t totalLimitBytes) {
     // Look before opening: opening a device may already do something.
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
@@ -50,6 +72,8 @@ std::string ReadInputFile(const std::string& path, InputKind kind, size_t limitB
     if (file.fd < 0) throw Exception("Cannot open file \"" + path + "\": " + std::strerror(errno));
 
     std::string bytes;
+    // The size when opened: what is written to the file after that is not read.
+    if (fstat(file.fd, &st) != 0) Refuse(path, std::strerror(errno));
     const bool regular = S_ISREG(st.st_mode);
     const size_t size = regular ? static_cast<size_t>(st.st_size) : 0;
     if (kind == InputKind::Record && size > limitBytes) {
@@ -60,8 +84,9 @@ std::string ReadInputFile(const std::string& path, InputKind kind, size_t limitB
     size_t lineStart = 0, lines = 1, scanned = 0;
     for (;;) {
         const size_t before = bytes.size();
-        // A regular file in one piece (one more byte shows that it has not grown).
-        bytes.resize(before + (before == 0 && regular ? size + 1 : kChunk));
+        if (regular && before == size) break;
+        // A regular file in one piece, up to its size.
+        bytes.resize(before + (regular ? size - before : kChunk));
         const ssize_t n = read(file.fd, bytes.data() + before, bytes.size() - before);
         if (n < 0 && errno == EINTR) {
             bytes.resize(before);
@@ -72,6 +97,9 @@ std::string ReadInputFile(const std::string& path, InputKind kind, size_t limitB
             Refuse(path, std::strerror(err));
         }
         bytes.resize(before + static_cast<size_t>(n));
+        if (!regular && bytes.size() > totalLimitBytes) {
+            Refuse(path, "the input is larger than " + SizeText(totalLimitBytes));
+        }
         if (kind == InputKind::Record && bytes.size() > limitBytes) {
             Refuse(path, "a certificate record larger than " + SizeText(limitBytes));
         }

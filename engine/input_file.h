@@ -12,6 +12,10 @@ namespace qvr {
 
 // No certificate record comes near this size: a record of 8,000 characters is a long one.
 inline constexpr size_t MaxRecordBytes = 64 * 1024 * 1024;
+// What a pipe may bring in all: a collection of the whole world's certificates is some hundred
+// megabytes, and a reader that never ends (`yes | qvr list /dev/stdin`) must not be read until
+// memory runs out. A regular file is read up to the size it had when it was opened.
+inline constexpr size_t MaxInputBytes = size_t{2} * 1024 * 1024 * 1024;
 
 enum class InputKind {
     Document,    // a race file: no limit
@@ -20,13 +24,23 @@ enum class InputKind {
                  // JSON collection (it begins with "{"), whose records the loader measures
 };
 
-// The bytes of the file. Raises the general error "Cannot read "<path>": <why>" when the name is
-// no file, cannot be read or passes the limit, and "Cannot open file "<path>": <reason>" when it
-// cannot be opened.
+// The bytes of the file: of a regular file as many as it held when opened (a file that keeps
+// growing is not followed), of a pipe at most `totalLimitBytes`. Raises the general error
+// "Cannot read "<path>": <why>" when the name is no file, cannot be read or passes a limit, and
+// "Cannot open file "<path>": <reason>" when it cannot be opened.
 std::string ReadInputFile(const std::string& path, InputKind kind,
-                          size_t limitBytes = MaxRecordBytes);
+                          size_t limitBytes = MaxRecordBytes,
+                          size_t totalLimitBytes = MaxInputBytes);
 
-// "64 MB": a size in whole megabytes where it is one, else in bytes.
+// "64 MB", "2 GB": a size in whole gigabytes or megabytes where it is one, else in bytes.
 std::string SizeText(size_t bytes);
+
+// What a file's type is, for messages: "a folder", "a pipe", "a device", ...
+const char* FileKindText(unsigned mode);
+
+// The windows open races and collections only from regular files: opening a pipe would wait,
+// with the window frozen, for a writer that may never come. Raises "Cannot open "<path>": a
+// pipe, not a regular file" (and the like) without opening anything.
+void RequireRegularFile(const std::string& path);
 
 }  // namespace qvr

@@ -40,6 +40,12 @@ auto InContext(const std::string& where, F&& read) {
 
 }  // namespace
 
+std::string BoatLabel(const TQVRBoat& boat, size_t index) {
+    std::string label = boat.SailNo;
+    if (!boat.YachtName.empty()) label += (label.empty() ? "" : " ") + boat.YachtName;
+    return label.empty() ? "boat " + std::to_string(index + 1) : label;
+}
+
 TQVRRace::TQVRRace(pugi::xml_node ANode) : FNode(ANode) {
     int index = 0;
     for (pugi::xml_node node : ChildrenNamed(ANode.child("boats"), "boat")) {
@@ -52,7 +58,7 @@ TQVRRace::TQVRRace(pugi::xml_node ANode) : FNode(ANode) {
         ++index;
         Legs.push_back(InContext("leg " + std::to_string(index), [&] { return ReadLeg(node); }));
     }
-    FDistance = InContext("race", [&] { return AttrToFloat(ANode.attribute("distance"), 0); });
+    FDistance = InContext("race", [&] { return ReadDistance(ANode.attribute("distance")); });
     StartTime = AttrToDateTime(ANode.attribute("start"), 0);
     const pugi::xml_attribute type = ANode.attribute("type");
     FileCode = RaceTypeToFileCode(type ? type.value() : "0");
@@ -74,10 +80,7 @@ void TQVRRace::Score() {
         if (current >= FBoats.size()) throw;
         // The failure belongs to one boat: say which, keeping its kind and message.
         const TQVRBoat& boat = *FBoats[current];
-        std::string label = boat.SailNo;
-        if (!boat.YachtName.empty()) label += (label.empty() ? "" : " ") + boat.YachtName;
-        if (label.empty()) label = "boat " + std::to_string(current + 1);
-        e.Amend(" (" + label + ")");
+        e.Amend(" (" + BoatLabel(boat, current) + ")");
         throw;
     }
 }
@@ -173,6 +176,13 @@ void TQVRRace::ScoreBoats(size_t& current) {
         } else {
             boat->CorrectedSeconds =
                 elapsed - RoundHalfAway(d * boat->QVR_TOD) + RoundHalfAway(m * d);
+        }
+        const double limit = CorrectedSecondsLimit(s, boat->FinishTime);
+        if (!(std::fabs(boat->CorrectedSeconds) <= limit)) {
+            throw Exception("the corrected time " + FloatToStr(boat->CorrectedSeconds) +
+                            " s is beyond " +
+                            (limit == SaneCorrectedSeconds ? "ten years" : "any date") +
+                            ": the race's distance or the boat's times cannot be right");
         }
     }
 

@@ -14,6 +14,10 @@
 
 namespace qvr {
 
+// How messages name a boat: sail number and yacht name as the certificate gives them, else its
+// place in the race ("boat 3", counted from 1 from `index` 0).
+std::string BoatLabel(const TQVRBoat& boat, size_t index);
+
 class TQVRRace {
 public:
     // An empty race with no document.

@@ -6,6 +6,7 @@
 #include "engine/errors.h"
 #include "engine/numfmt.h"
 #include "engine/text.h"
+#include "engine/types.h"
 
 namespace qvr {
 namespace {
@@ -18,15 +19,35 @@ std::string Where(pugi::xml_attribute attr) {
 
 }  // namespace
 
+double ReadDistance(pugi::xml_attribute Attr) {
+    const double distance = AttrToFloat(Attr, 0);
+    if (!(distance >= 0) || !std::isfinite(distance)) {
+        throw Exception("a distance of " + std::string(Attr.value()) +
+                        " NM cannot be sailed" + Where(Attr));
+    }
+    return distance;
+}
+
 pugi::xml_document ParseRaceDocument(const std::string& path, std::string_view text) {
     pugi::xml_document doc;
-    const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size());
+    CheckRaceDocument(path, doc.load_buffer(text.data(), text.size(), RaceParseOptions), doc);
+    return doc;
+}
+
+void CheckRaceDocument(const std::string& path, const pugi::xml_parse_result& result,
+                       const pugi::xml_document& doc) {
     if (!result) {
         throw Exception(path + ": XML parse error at offset " + std::to_string(result.offset) +
                         ": " + result.description());
     }
+    for (pugi::xml_node node : doc.children()) {
+        if (node.type() == pugi::node_doctype) {
+            throw Exception(path +
+                            ": the document has a DOCTYPE declaration, which race files do not "
+                            "use: its entities would not be expanded; remove it");
+        }
+    }
     if (!doc.document_element()) throw Exception(path + ": the document has no root element");
-    return doc;
 }
 
 TDateTime AttrToDateTime(pugi::xml_attribute Attr, TDateTime Default) {
@@ -86,8 +107,23 @@ double RoundHalfAway(double value, int decimals) {
     return std::round(value * scale) / scale;
 }
 
+double CorrectedSecondsLimit(TDateTime start, TDateTime finish) {
+    const bool finished = finish != 0 && finish > start;
+    return finished && start != 0 ? SaneCorrectedSeconds : MaxCorrectedSeconds;
+}
+
+bool IsSaneStoredResult(double correctedSeconds, double impliedWindKnots, TDateTime start,
+                        TDateTime finish) {
+    return correctedSeconds > 0 && correctedSeconds <= CorrectedSecondsLimit(start, finish) &&
+           impliedWindKnots >= 0 && impliedWindKnots <= MaxWindSpeed;
+}
+
 std::string FormatCorrectedTime(double Seconds) {
-    if (!std::isfinite(Seconds)) throw EInvalidOp();
+    // Checked before any conversion to a whole number, which would be undefined beyond its range.
+    if (!(std::fabs(Seconds) <= MaxCorrectedSeconds)) {
+        throw EInvalidOp("Invalid floating point operation: a corrected time of " +
+                         FloatToStr(Seconds) + " s");
+    }
     const double rounded = std::round(Seconds);
     const double days = std::trunc(rounded / 86400);
     const long long clock = std::llround(std::fabs(rounded - days * 86400));
@@ -101,7 +137,7 @@ TQVRLeg ReadLeg(pugi::xml_node Leg) {
     TQVRLeg leg;
     leg.WindDirection = AttrToFloat(Leg.attribute("windDirection"), 0);
     leg.Course = AttrToFloat(Leg.attribute("course"), 0);
-    leg.Distance = AttrToFloat(Leg.attribute("distance"), 0);
+    leg.Distance = ReadDistance(Leg.attribute("distance"));
     leg.WindSpeed = AttrToFloat(Leg.attribute("windSpeed"), 0);
     const int predefined = AttrToInt(Leg.attribute("predefinedCourse"), 0);
     // Only the two predefined curves have a meaning; any other number is a computed leg.

@@ -21,6 +21,14 @@ double StoredNumber(pugi::xml_node boat, const char* name, int index) {
     }
 }
 
+// The warning for a finished boat whose stored result was not written by the module.
+std::string InvalidResultWarning(const TQVRBoat& boat, int index) {
+    const pugi::xml_node node = boat.Node();
+    return BoatLabel(boat, static_cast<size_t>(index)) + " has no valid result (correctedSeconds \"" +
+           node.attribute("correctedSeconds").value() + "\", impliedWind \"" +
+           node.attribute("impliedWind").value() + "\"): listed after the ranked boats";
+}
+
 }  // namespace
 
 PublishedResults ReadPublishedResults(pugi::xml_node race) {
@@ -51,16 +59,21 @@ PublishedResults ReadPublishedResults(pugi::xml_node race) {
         row.CorrectedSeconds = StoredNumber(b.Node(), "correctedSeconds", i);
         row.ImpliedWind = StoredNumber(b.Node(), "impliedWind", i);
         row.Code = ReadBoatCode(b.Node(), i).Code;
+        const bool valid =
+            IsSaneStoredResult(row.CorrectedSeconds, row.ImpliedWind, read.StartTime, b.FinishTime);
         if (row.Code != ScoringCode::None) {
             row.Note = ScoringCodeText(row.Code);
         } else if (row.Finish != FinishState::Finished) {
             row.Note = FinishStateText(row.Finish);
+        } else if (!valid) {
+            row.Note = NoValidResultNote;
+            r.Race.Warnings.push_back(InvalidResultWarning(b, i));
         } else if (TextToBoolean(b.Node().attribute("error").value())) {
             row.Note = b.Node().attribute("errorMessage").value();
         }
-        r.WindKnots = std::max(r.WindKnots, row.ImpliedWind);
+        if (valid) r.WindKnots = std::max(r.WindKnots, row.ImpliedWind);
         corrected.push_back(row.CorrectedSeconds);
-        finished.push_back(row.Finish == FinishState::Finished && TakesPlace(row.Code));
+        finished.push_back(row.Finish == FinishState::Finished && TakesPlace(row.Code) && valid);
         rows.push_back(std::move(row));
     }
     const auto ranks = RankByCorrectedTime(corrected, finished);

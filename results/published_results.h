@@ -16,6 +16,9 @@
 namespace qvr {
 
 inline constexpr const char* NotScoredMessage = "the race has not been scored";
+// The note of a finished boat whose stored result is not one the module writes (see
+// IsSaneStoredResult): it is listed after the ranked boats, with a warning.
+inline constexpr const char* NoValidResultNote = "no valid result";
 
 struct ResultRow {
     std::optional<int> Rank;  // finished boats without a code (or with RDG) only
@@ -25,7 +28,8 @@ struct ResultRow {
     double CorrectedSeconds = 0;
     double ImpliedWind = 0;
     ScoringCode Code = ScoringCode::None;
-    // The code ("DSQ"), else "no finish", "finish before start", or the module's error.
+    // The code ("DSQ"), else "no finish", "finish before start", "no valid result", or the
+    // module's error for the boat.
     std::string Note;
 };
 
@@ -40,6 +44,8 @@ struct PublishedResults {
 // The stored results of the race element `race`. A race the module has not scored (no module
 // version on the race, or a boat without a corrected time) raises the general error
 // NotScoredMessage; unreadable values, certificates and scoring codes raise their reading errors.
+// A stored result out of the sane range is no result: the boat is not ranked and a warning names
+// it.
 PublishedResults ReadPublishedResults(pugi::xml_node race);
 
 // Header line, then one record per row.

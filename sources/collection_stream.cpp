@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/errors.h"
+#include "engine/input_file.h"
 
 namespace qvr {
 namespace {
@@ -21,11 +22,19 @@ constexpr size_t kPieceBytes = 256 * 1024;
 CollectionStream::CollectionStream(std::string_view text)
     : begin_(text.data()), cur_(text.data()), end_(text.data() + text.size()), eof_(true) {}
 
-CollectionStream::CollectionStream(int fd, std::string path)
+CollectionStream::CollectionStream(int fd, std::string path, size_t totalLimitBytes)
     : fd_(fd),
       path_(std::move(path)),
-      buffer_(std::make_unique_for_overwrite<char[]>(kPieceBytes)) {
+      buffer_(std::make_unique_for_overwrite<char[]>(kPieceBytes)),
+      left_(totalLimitBytes),
+      limit_(totalLimitBytes) {
     begin_ = cur_ = end_ = buffer_.get();
+    // A regular file is read up to the size it had when opened, not as long as it grows.
+    struct stat file {};
+    if (fstat(fd_, &file) == 0 && S_ISREG(file.st_mode)) {
+        left_ = static_cast<size_t>(file.st_size);
+        regular_ = true;
+    }
 }
 
 CollectionStream::~CollectionStream() {
@@ -37,10 +46,17 @@ bool CollectionStream::Refill() {
     if (capturing_) captured_.append(captureFrom_, static_cast<size_t>(end_ - captureFrom_));
     consumed_ += static_cast<size_t>(end_ - begin_);
     ssize_t n = 0;
+    // One byte past the limit shows that a pipe brings more than it may.
+    const size_t want = std::min(kPieceBytes, regular_ ? left_ : left_ + 1);
     do {
-        n = read(fd_, buffer_.get(), kPieceBytes);
+        n = want == 0 ? 0 : read(fd_, buffer_.get(), want);
     } while (n < 0 && errno == EINTR);
     if (n < 0) throw Exception("Cannot read file \"" + path_ + "\": " + std::strerror(errno));
+    if (static_cast<size_t>(n) > left_) {
+        throw Exception("Cannot read file \"" + path_ + "\": the input is larger than " +
+                        SizeText(limit_));
+    }
+    left_ -= static_cast<size_t>(n);
     begin_ = cur_ = captureFrom_ = buffer_.get();
     end_ = begin_ + n;
     eof_ = n == 0;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/input_file.h"
+
 namespace qvr {
 
 class CollectionStream {
@@ -17,8 +19,10 @@ public:
 
     // Over a text that outlives the stream.
     explicit CollectionStream(std::string_view text);
-    // Over an open file, which the stream reads and then closes; errors name `path`.
-    CollectionStream(int fd, std::string path);
+    // Over an open file, which the stream reads and then closes; errors name `path`. A regular
+    // file is read up to the size it had when the stream was made; anything else (a pipe) up to
+    // `totalLimitBytes`, beyond which it raises "... is larger than ...".
+    CollectionStream(int fd, std::string path, size_t totalLimitBytes = MaxInputBytes);
     ~CollectionStream();
     CollectionStream(const CollectionStream&) = delete;
     CollectionStream& operator=(const CollectionStream&) = delete;
@@ -80,6 +84,9 @@ private:
     std::string path_;
     std::unique_ptr<char[]> buffer_;
     bool eof_ = false;
+    size_t left_ = 0;  // what may still be read
+    size_t limit_ = 0;
+    bool regular_ = false;
 
     bool blanks_ = false;
     bool capturing_ = false;

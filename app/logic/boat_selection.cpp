@@ -3,6 +3,7 @@
 #include "app/logic/letter_case.h"
 #include "engine/errors.h"
 #include "engine/text.h"
+#include "engine/input_file.h"
 
 namespace qvr {
 namespace {
@@ -27,6 +28,7 @@ const std::vector<BoatSelection::GridColumn>& BoatSelection::GridColumns() {
 void BoatSelection::Load(const std::string& FileName) {
     // Read aside first: a file that fails part way must not leave half a table.
     TDMRMS loaded;
+    RequireRegularFile(FileName);
     loaded.LoadRMS(FileName);
     FDM = std::move(loaded);
 }

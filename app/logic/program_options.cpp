@@ -1,5 +1,6 @@
 #include "app/logic/program_options.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "app/logic/program_version.h"
@@ -25,6 +26,30 @@ ProgramOptions ReadProgramOptions(const std::vector<std::string>& args) {
     }
     if (!options.wrong.empty()) options.kind = ProgramOptions::Kind::Wrong;
     return options;
+}
+
+bool DisplayMissing(const std::vector<std::string>& args, const std::string& qpaPlatform,
+                    const std::string& display, const std::string& waylandDisplay) {
+    std::string platform = qpaPlatform;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--") break;
+        if ((args[i] == "-platform" || args[i] == "--platform") && i + 1 < args.size()) {
+            platform = args[i + 1];
+        }
+    }
+    if (platform.empty()) return display.empty() && waylandDisplay.empty();
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(platform.find(';', start), platform.size());
+        const std::string entry = platform.substr(start, end - start);
+        const std::string name = entry.substr(0, entry.find(':'));
+        const bool shown = name == "xcb"                    ? !display.empty()
+                           : name.rfind("wayland", 0) == 0 ? !waylandDisplay.empty()
+                                                            : !name.empty();
+        if (shown) return false;
+        if (end == platform.size()) return true;
+        start = end + 1;
+    }
 }
 
 void PrintProgramUsage(std::ostream& out) {

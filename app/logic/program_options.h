@@ -20,6 +20,18 @@ struct ProgramOptions {
 // given; any other word that starts with "-" before "--" is wrong. Everything else is a file.
 ProgramOptions ReadProgramOptions(const std::vector<std::string>& args);
 
+// What TestQVR says, with status 1, when the windows have nowhere to show.
+inline constexpr const char* NoDisplayMessage = "no display: set DISPLAY, or use the `qvr` tool";
+
+// Whether the toolkit would find no display to show the windows on, so that the program can say
+// so before the toolkit gives up with an abort. The platform is the "-platform NAME" option of
+// `args`, else `qpaPlatform` (QT_QPA_PLATFORM), possibly a ";" list of names tried in turn, each
+// with ":" options; none means the desktop's default. "xcb" needs `display` (DISPLAY),
+// "wayland..." needs `waylandDisplay` (WAYLAND_DISPLAY), the default either; other platforms
+// (offscreen, vnc, ...) need neither.
+bool DisplayMissing(const std::vector<std::string>& args, const std::string& qpaPlatform,
+                    const std::string& display, const std::string& waylandDisplay);
+
 void PrintProgramHelp(std::ostream& out);
 void PrintProgramUsage(std::ostream& out);
 // "TestQVR <version> (QVR scoring module <module version>)".

@@ -24,6 +24,7 @@ pugi::xml_document ReadRaceFile(const std::string& fileName) {
     if (!std::filesystem::exists(fileName, error)) {
         throw Exception("File \"" + fileName + "\" does not exist");
     }
+    RequireRegularFile(fileName);
     return ParseRaceDocument(fileName, ReadInputFile(fileName, InputKind::Document));
 }
 

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <sys/stat.h>
 
 #include "app/about_window.h"
 #include "app/certificate_browser.h"
@@ -492,6 +493,59 @@ private slots:
         QVERIFY(!window->isVisible());
         QCOMPARE(prompts->questions.size(), 2);
         QCOMPARE(RecentFileBytes(), "\r\n");  // the new race's empty entry
+    }
+
+    // Races and collections open only from regular files: a pipe would hold the window in
+    // open() until someone writes to it, a device would be read without end.
+    void onlyRegularFilesOpen_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a race that is a pipe") << "race.xml" << "a pipe";
+        QTest::newRow("a collection that is a pipe") << "fleet.json" << "a pipe";
+        QTest::newRow("a line collection that is a pipe") << "fleet.rms" << "a pipe";
+        QTest::newRow("a race linked to a device") << "zero.xml" << "a device";
+        QTest::newRow("a collection linked to a device") << "zero.rms" << "a device";
+    }
+    void onlyRegularFilesOpen() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        const QString path = dir->filePath(name);
+        if (kind == "a pipe") {
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QVERIFY(QFile::link("/dev/zero", path));
+        }
+        window->OpenFiles({path});
+        prompts->fileNames = {path};
+        (name.endsWith(".xml") ? window->aOpenRace : window->aBrowseRMS)->trigger();
+        QCOMPARE(prompts->errors.size(), 2);
+        for (const QString& error : prompts->errors) {
+            QVERIFY2(error.endsWith("Cannot open \"" + path + "\": " + kind +
+                                    ", not a regular file"),
+                     qPrintable(error));
+        }
+        QVERIFY(window->MdiArea->subWindowList().isEmpty());
+    }
+
+    // A race given by a relative name (as on the command line) is listed by its absolute name,
+    // so that its recent entry opens it from any folder the program runs in later.
+    void recentEntriesOpenFromAnotherFolder() {
+        const QString race = ExampleRace("predefined.xml");
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir->path()));
+        window->OpenFiles({"predefined.xml"});
+        QVERIFY(QDir::setCurrent(QDir::rootPath()));
+        window->MdiArea->closeAllSubWindows();
+        window->close();
+        QCOMPARE(RecentFileBytes(), race.toUtf8() + "\r\n");
+
+        Show(RecentFileName(), QString());
+        QCOMPARE(VisibleTexts(window->MIRecent), (QStringList{"&1 " + race}));
+        window->MIRecent->actions()[0]->trigger();
+        QVERIFY(QDir::setCurrent(before));
+        QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join("\n")));
+        QVERIFY(RaceOf(window->MdiArea->activeSubWindow()));
+        QCOMPARE(RaceOf(window->MdiArea->activeSubWindow())->FileName(), race);
     }
 };
 

@@ -39,5 +39,13 @@ expect 0 "^TestQVR ${version//./\\.} \\(QVR scoring module [0-9.]+\\)\$" '' -- -
 expect_offscreen 2 '' '^TestQVR: unknown option --fast$' -- --fast
 expect_offscreen 2 '' '^usage: TestQVR' -- --fast
 
+# Without a display (and a platform that needs one) the program says so instead of aborting.
+no_display='^TestQVR: no display: set DISPLAY, or use the `qvr` tool$'
+platform=${QT_QPA_PLATFORM-}
+unset QT_QPA_PLATFORM
+expect 1 '' "$no_display" -- race.xml
+[ -n "$platform" ] && export QT_QPA_PLATFORM=$platform
+QT_QPA_PLATFORM=xcb expect 1 '' "$no_display" -- race.xml
+
 [ "$failures" -eq 0 ] && echo "TestQVR command line: all cases pass"
 exit $((failures > 0))

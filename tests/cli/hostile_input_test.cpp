@@ -406,5 +406,88 @@ TEST_F(HostileInput, TextEncodings) {
     EXPECT_NE(out_.find("\n3 boats\n"), std::string::npos) << out_;
 }
 
+// Status 1 means that nothing changed: output that cannot be written fails the run before the
+// race file is replaced.
+TEST_F(HostileInput, ScoringInPlaceToAFullOutputChangesNothing) {
+    const std::string text = fleetgen::RaceDocument(4, 3, fleetgen::RaceKind::Course);
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, std::vector<std::string>{"--json"}}) {
+        const std::string race = Write("race.xml", text);
+        std::vector<std::string> argv = {"score", race};
+        argv.insert(argv.end(), options.begin(), options.end());
+        FullDevice full;
+        std::ostream out(&full);
+        std::istringstream in;
+        std::ostringstream err;
+        EXPECT_EQ(qvr::cli::Run(argv, in, out, err), 1);
+        EXPECT_EQ(err.str().rfind("Exception: Cannot write to standard output", 0), 0u)
+            << err.str();
+        EXPECT_EQ(Slurp(race), text) << "the race file is as it was";
+        EXPECT_EQ(Files(), std::vector<std::string>{"race.xml"});
+    }
+}
+
+// A file the user may not write is refused as a shell refuses it, although its folder would
+// allow the rename that replaces it.
+TEST_F(HostileInput, ReadOnlyRaceIsNotScoredInPlace) {
+    const std::string text = fleetgen::RaceDocument(4, 3, fleetgen::RaceKind::Course);
+    const std::string race = Write("race.xml", text);
+    chmod(race.c_str(), 0444);
+    EXPECT_EQ(Run({"score", race}), 1);
+    EXPECT_EQ(err_, "Exception: \"" + race + "\" is read-only\n");
+    EXPECT_EQ(Slurp(race), text);
+    // Scored elsewhere, it may be read.
+    EXPECT_EQ(Run({"score", race, "-o", Path("scored.xml")}), 0) << err_;
+}
+
+// A race officer's comments and processing instructions stay in a race scored in place; a
+// document type declaration (whose entities nothing expands) is refused.
+TEST_F(HostileInput, ScoringInPlaceKeepsCommentsAndRefusesADoctype) {
+    const std::string text = fleetgen::RaceDocument(4, 3, fleetgen::RaceKind::Course);
+    const size_t boats = text.find("<boats>");
+    ASSERT_NE(boats, std::string::npos);
+    std::string noted = text;
+    noted.insert(boats, "<!-- Protest 3 upheld -->\n<?officer initials=\"JS\"?>\n");
+    const std::string race = Write("race.xml", noted);
+    ASSERT_EQ(Run({"score", race}), 0) << err_;
+    pugi::xml_document scored;
+    ASSERT_TRUE(scored.load_file(race.c_str(), pugi::parse_default | pugi::parse_comments |
+                                                   pugi::parse_pi));
+    const pugi::xml_node root = scored.document_element();
+    EXPECT_TRUE(root.attribute("QVRModuleVersion"));
+    const pugi::xml_node comment = root.child("boats").previous_sibling().previous_sibling();
+    EXPECT_EQ(comment.type(), pugi::node_comment);
+    EXPECT_STREQ(comment.value(), " Protest 3 upheld ");
+    const pugi::xml_node instruction = root.child("boats").previous_sibling();
+    EXPECT_EQ(instruction.type(), pugi::node_pi);
+    EXPECT_STREQ(instruction.name(), "officer");
+    EXPECT_STREQ(instruction.value(), "initials=\"JS\"");
+
+    const struct {
+        const char* why;
+        std::string prolog;
+    } doctypes[] = {
+        {"an internal entity", "<!DOCTYPE race [<!ENTITY club \"Yacht Club\">]>\n"},
+        {"an external one", "<!DOCTYPE race SYSTEM \"file:///etc/passwd\">\n"},
+        {"a bare name", "<!DOCTYPE race>\n"},
+    };
+    for (const auto& c : doctypes) {
+        SCOPED_TRACE(c.why);
+        const size_t root = text.find("<race");
+        ASSERT_NE(root, std::string::npos);
+        std::string typed = text;
+        typed.insert(root, c.prolog);
+        const std::string file = Write("typed.xml", typed);
+        for (const std::vector<std::string>& argv :
+             {std::vector<std::string>{"score", file}, std::vector<std::string>{"compare", file}}) {
+            EXPECT_EQ(Run(argv), 1);
+            EXPECT_EQ(err_, "Exception: " + file +
+                                ": the document has a DOCTYPE declaration, which race files do "
+                                "not use: its entities would not be expanded; remove it\n");
+        }
+        EXPECT_EQ(Slurp(file), typed);
+    }
+}
+
 }  // namespace
 }  // namespace qvr::cli

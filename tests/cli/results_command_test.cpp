@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <pugixml.hpp>
 
 #include "cli/commands.h"
 #include "tests/support/files.h"
@@ -82,6 +83,51 @@ TEST_F(ResultsCommand, FailuresLeaveEveryFileAsItWas) {
         EXPECT_EQ(Slurp(scored_), scored);
         EXPECT_EQ(Files(), (std::vector<std::string>{"race.xml", "results.out", "scored.xml"}))
             << "no temporary file left behind";
+    }
+}
+
+// A stored result the module cannot have written (changed by hand or by another program) is
+// no result: the boat comes after the ranked boats as "no valid result", with a warning.
+TEST_F(ResultsCommand, StoredResultsOutOfRangeAreNoResult) {
+    const struct {
+        const char* attribute;
+        const char* value;
+    } cases[] = {
+        {"correctedSeconds", "-5"},        {"correctedSeconds", "1e308"},
+        {"correctedSeconds", "NaN"},       {"correctedSeconds", "0"},
+        {"correctedSeconds", "315576001"}, {"correctedSeconds", ""},
+        {"impliedWind", "-0.5"},           {"impliedWind", "1e308"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.attribute) + "=" + c.value);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(scored_.c_str()));
+        pugi::xml_node boat = doc.document_element().child("boats").child("boat");
+        boat.attribute(c.attribute).set_value(c.value);
+        const std::string spoiled = Path("spoiled.xml");
+        ASSERT_TRUE(doc.save_file(spoiled.c_str()));
+
+        ASSERT_EQ(Run({"results", spoiled, "--format", "csv"}), 0) << err_;
+        std::vector<std::string> lines;
+        for (size_t start = 0, end; (end = out_.find("\r\n", start)) != std::string::npos;
+             start = end + 2) {
+            lines.push_back(out_.substr(start, end - start));
+        }
+        ASSERT_EQ(lines.size(), 9u) << out_;
+        EXPECT_EQ(lines[8], ",FRA 1000,North Wave,Corsair 42,,,,,,no valid result");
+        for (size_t rank = 1; rank <= 7; ++rank) {
+            EXPECT_EQ(lines[rank].rfind(std::to_string(rank) + ",", 0), 0u) << lines[rank];
+        }
+        EXPECT_EQ(err_, std::string("warning: FRA 1000 North Wave has no valid result "
+                                    "(correctedSeconds \"") +
+                            (std::string(c.attribute) == "correctedSeconds"
+                                 ? c.value
+                                 : boat.attribute("correctedSeconds").value()) +
+                            "\", impliedWind \"" +
+                            (std::string(c.attribute) == "impliedWind"
+                                 ? c.value
+                                 : boat.attribute("impliedWind").value()) +
+                            "\"): listed after the ranked boats\n");
     }
 }
 

@@ -330,5 +330,87 @@ TEST(WriteFileAtomically, KilledSaveLeavesARecognisableTemporary) {
     EXPECT_EQ(Slurp(path), "scored today");
 }
 
+// A link in a shared sticky folder (the temporary folder every user writes) is followed only
+// where the system itself would follow it: when it belongs to us or to the folder's owner. A
+// link planted there by someone else must not redirect a save. Giving links and folders away
+// needs root, as CI runs the tests.
+TEST(WriteFileAtomically, LinksPlantedInASharedFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    constexpr uid_t kOther = 4321, kFolderOwner = 4322;
+    const uid_t us = geteuid();
+    const struct {
+        const char* why;
+        mode_t folderMode;
+        uid_t folderOwner, linkOwner;
+        bool refused;
+    } cases[] = {
+        {"another user's link in a sticky folder everyone writes", 01777, kFolderOwner, kOther,
+         true},
+        {"another user's link in our own sticky shared folder", 01777, us, kOther, true},
+        {"the folder owner's link", 01777, kFolderOwner, kFolderOwner, false},
+        {"our own link", 01777, kFolderOwner, us, false},
+        {"a shared folder without the sticky bit", 00777, kFolderOwner, kOther, false},
+        {"a sticky folder only its owner writes", 01755, kFolderOwner, kOther, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Folder folder;
+        const std::string target = folder / "race.xml";
+        std::ofstream(target) << "old";
+        const std::string shared = folder / "shared";
+        mkdir(shared.c_str(), 0700);
+        const std::string link = shared + "/race.xml";
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        ASSERT_EQ(chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+
+        const std::string error = ErrorOf([&] { WriteFileAtomically(link, "new"); });
+        if (c.refused) {
+            EXPECT_EQ(error, "Exception: Cannot write \"" + link + "\": \"" + link +
+                                 "\" is a link that another user (4321) placed in the shared "
+                                 "folder \"" + shared +
+                                 "\"; such links are not followed, as the system does not "
+                                 "follow them");
+            EXPECT_EQ(Slurp(target), "old");
+        } else {
+            EXPECT_EQ(error, "no error");
+            EXPECT_EQ(Slurp(target), "new");
+        }
+        EXPECT_TRUE(IsLink(link));
+    }
+}
+
+// A file the user may not write is refused as a shell's ">" refuses it, although the folder would
+// allow the rename. Root may write anything, but not a file that nobody has the right to write.
+TEST(WriteFileAtomically, ReadOnlyFileIsRefused) {
+    const struct {
+        mode_t mode;
+        bool refused;
+    } cases[] = {
+        {0444, true}, {0400, true}, {0555, true}, {0644, false}, {0600, false}, {0200, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const Folder folder;
+        const std::string path = folder / "race.xml";
+        std::ofstream(path) << "old";
+        chmod(path.c_str(), c.mode);
+        const std::string error = ErrorOf([&] { WriteFileAtomically(path, "new"); });
+        chmod(path.c_str(), 0600);
+        EXPECT_EQ(error, c.refused ? "Exception: \"" + path + "\" is read-only" : "no error");
+        EXPECT_EQ(Slurp(path), c.refused ? "old" : "new");
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"race.xml"});
+    }
+
+    // Through a link, the file it points to decides; the message names the link.
+    const Folder folder;
+    std::ofstream(folder / "real.xml") << "old";
+    chmod((folder / "real.xml").c_str(), 0444);
+    symlink("real.xml", (folder / "race.xml").c_str());
+    EXPECT_EQ(ErrorOf([&] { WriteFileAtomically(folder / "race.xml", "new"); }),
+              "Exception: \"" + (folder / "race.xml") + "\" is read-only");
+}
+
 }  // namespace
 }  // namespace qvr

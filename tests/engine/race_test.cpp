@@ -587,5 +587,100 @@ TEST(RaceDocument, ReadingErrorsSayWhere) {
         "Exception: Exception: \"windspeeds\" not found reading {\"Allowances\":{}} in boat 2");
 }
 
+// A distance that cannot be sailed is a reading error naming the leg or the race; NaN and empty
+// text are "not given" (0) as before.
+TEST(RaceDocument, DistancesThatCannotBeSailed) {
+    const struct {
+        const char* xml;
+        const char* error;  // "" when the race reads
+    } cases[] = {
+        {R"(<race><legs><leg distance="1"/><leg distance="-5"/></legs></race>)",
+         "Exception: a distance of -5 NM cannot be sailed (attribute \"distance\") in leg 2"},
+        {R"(<race><legs><leg distance="-0.001"/></legs></race>)",
+         "Exception: a distance of -0.001 NM cannot be sailed (attribute \"distance\") in leg 1"},
+        {R"(<race distance="-1e20"><legs/></race>)",
+         "Exception: a distance of -1e20 NM cannot be sailed (attribute \"distance\") in race"},
+        {R"(<race distance="1e999"><legs/></race>)",
+         "EConvertError: '1e999' is not a valid floating point value (attribute \"distance\") "
+         "in race"},
+        {R"(<race distance="NaN"><legs><leg distance=""/></legs></race>)", ""},
+        {R"(<race distance="0"><legs><leg distance="0"/><leg distance="-0"/></legs></race>)", ""},
+    };
+    for (const auto& c : cases) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(c.xml));
+        EXPECT_EQ(ErrorOf([&] { TQVRRace race(doc.document_element()); }),
+                  *c.error ? c.error : "no error")
+            << c.xml;
+    }
+}
+
+// A corrected time beyond ten years (a race distance of 1E300 NM, a finish in another century)
+// ends the run naming the boat, and no result is written; no day count is ever made of a number
+// beyond the range of whole numbers.
+TEST(Score, CorrectedTimesBeyondTenYearsEndTheRun) {
+    auto label = [](int i) {
+        return fleetgen::MakeBoat(2, i).sailNo + " " + fleetgen::MakeBoat(2, i).yachtName;
+    };
+    const struct {
+        const char* why;
+        const char* distance;
+        double elapsedSeconds;
+        int failing;  // the boat named
+    } cases[] = {
+        // The scratch boat keeps her elapsed time; the other's allowance time is beyond reason.
+        {"a race of 1E300 NM", "1e300", 4000, 1},
+        {"a finish 11 years after the start", "7", 11 * 365.25 * 86400, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        RaceDoc doc("1", c.distance);
+        doc.Boat(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)), c.elapsedSeconds)
+            .Boat(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 1)), 4100);
+        const std::string before = doc.Text();
+        TQVRRace race(doc.Root());
+        const std::string error = ErrorOf([&] { race.Score(); });
+        EXPECT_EQ(error.rfind("Exception: the corrected time ", 0), 0u) << error;
+        const std::string end = " s is beyond ten years: the race's distance or the boat's times "
+                                "cannot be right (" + label(c.failing) + ")";
+        EXPECT_EQ(error.size() > end.size() ? error.substr(error.size() - end.size()) : error, end);
+        EXPECT_EQ(doc.Text(), before);
+    }
+    for (double seconds : {1e300, -1e20, std::nan(""), HUGE_VAL}) {
+        EXPECT_EQ(ErrorOf([&] { FormatCorrectedTime(seconds); }).rfind("EInvalidOp: ", 0), 0u)
+            << seconds;
+    }
+    EXPECT_EQ(FormatCorrectedTime(-3.9e9), "-45138:21:20:00") << "a boat without a finish";
+}
+
+// The stored-result rule that results sheets and the editor share.
+TEST(RaceDocument, SaneStoredResults) {
+    const TDateTime start = kStart, finish = kStart + 0.1;
+    const struct {
+        double corrected, wind;
+        TDateTime start;
+        bool sane;
+    } cases[] = {
+        {4831, 13.2, start, true},
+        {1, 0, start, true},
+        {SaneCorrectedSeconds, 100, start, true},
+        {-5, 10, start, false},
+        {0, 10, start, false},
+        {1e308, 10, start, false},
+        {std::nan(""), 10, start, false},
+        {SaneCorrectedSeconds + 1, 10, start, false},
+        {4831, -0.1, start, false},
+        {4831, 100.5, start, false},
+        {4831, std::nan(""), start, false},
+        // Without a start the elapsed times count from 1899: ranked by them all the same.
+        {3.9e9, 10, 0, true},
+        {1e300, 10, 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsSaneStoredResult(c.corrected, c.wind, c.start, finish), c.sane)
+            << c.corrected << " " << c.wind << " start " << c.start;
+    }
+}
+
 }  // namespace
 }  // namespace qvr

@@ -7,6 +7,7 @@
 #include "engine/numfmt.h"
 #include "engine/race.h"
 #include "engine/race_document.h"
+#include "results/csv.h"
 #include "tests/results/csv_reader.h"
 #include "tests/results/race_fixture.h"
 
@@ -381,6 +382,27 @@ TEST(MethodComparison, ABoatWithACodeTakesNoPlace) {
     EXPECT_EQ(c.Boats[1].Mark(), "DSQ");
     const auto records = testing::ReadCsv(ComparisonCsv(c));
     EXPECT_EQ(records[3][11], "DSQ") << "the as-set method's last record is the DSQ boat";
+}
+
+TEST(MethodComparison, CsvNamesCannotRunAsFormulas) {
+    std::vector<Entry> boats = Disagreeing();
+    boats[0].boat.yachtName = "+SUM(1,2)";
+    boats[1].boat.sailNo = "=1+1";
+    pugi::xml_document doc;
+    BuildRace(doc, boats);
+    const MethodComparison c = CompareScoringMethods(doc.document_element());
+    const auto records = testing::ReadCsv(ComparisonCsv(c));
+    ASSERT_EQ(records.size(), 1 + c.Methods.size() * boats.size());
+    size_t yachts = 0, sailNumbers = 0;
+    for (const auto& record : records) {
+        yachts += record[3] == "'+SUM(1,2)";
+        sailNumbers += record[2] == "'=1+1";
+        for (const std::string& field : record) {
+            EXPECT_FALSE(IsFormulaCell(field)) << field;
+        }
+    }
+    EXPECT_EQ(yachts, c.Methods.size());
+    EXPECT_EQ(sailNumbers, c.Methods.size());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/numfmt.h"
 #include "engine/race.h"
 #include "engine/race_document.h"
+#include "results/csv.h"
 #include "tests/results/csv_reader.h"
 #include "tests/results/race_fixture.h"
 #include "tests/support/error_of.h"
@@ -245,6 +246,49 @@ TEST(PublishedResults, BoatsWithACodeComeAfterTheRankedAndTheOthersMoveUp) {
     EXPECT_EQ(testing::ErrorOf([&] { ReadPublishedResults(doc.document_element()); }),
               "EConvertError: unknown scoring code \"ZFP\" in boat 1 (DNC, DNS, OCS, UFD, BFD, "
               "DNF, RET, NSC, DSQ, DNE, DGM, RDG)");
+}
+
+// A spreadsheet runs a cell that opens with "=", "+", "-", "@", a tab or a carriage return; such
+// a cell is written with "'" in front, a plain number as it is.
+TEST(CsvRecord, FormulaCellsAreWrittenAsText) {
+    const struct {
+        const char* field;
+        const char* written;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\",\"Win\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"Win\"\")\""},
+        {"+49 Sail", "'+49 Sail"},
+        {"-GER 1", "'-GER 1"},
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        {"\tcmd", "'\tcmd"},
+        {"\rcmd", "\"'\rcmd\""},
+        {"-12.5", "-12.5"},
+        {"+3", "+3"},
+        {"-1E-7", "-1E-7"},
+        {"4765.25", "4765.25"},
+        {"-", "'-"},
+        {"-1.2.3", "'-1.2.3"},
+        {"-00:00:05", "'-00:00:05"},
+        {"North Wave", "North Wave"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CsvRecord({c.field, "x"}), std::string(c.written) + ",x\r\n") << c.field;
+    }
+}
+
+TEST(PublishedResults, CsvNamesCannotRunAsFormulas) {
+    std::vector<Entry> boats = {Boat(0, 3500), Boat(1, 3882)};
+    boats[0].boat.yachtName = "=cmd|' /C calc'!A0";
+    boats[0].boat.sailNo = "-2+3";
+    boats[1].boat.yClass = "@SUM(1+1)";
+    pugi::xml_document doc;
+    ScoredRace(doc, boats);
+    const auto records = testing::ReadCsv(ResultsCsv(ReadPublishedResults(doc.document_element())));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[2][1], "'-2+3");
+    EXPECT_EQ(records[2][2], "'=cmd|' /C calc'!A0");
+    EXPECT_EQ(records[1][3], "'@SUM(1+1)");
+    EXPECT_EQ(records[1][0], "1") << "numbers stay numbers";
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include "sources/collection_loader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "certificates/extended_boat.h"
 #include "engine/errors.h"
+#include "sources/collection_stream.h"
 #include "tests/support/files.h"
 #include "tools/fleetgen/fleet.h"
 
@@ -276,6 +281,42 @@ TEST_F(LoaderTest, TablesWithFewerColumns) {
     TDMRMS::LoadData(fleetgen::JsonCollection(4, 3), TextEncoding::UTF8, names);
     ASSERT_EQ(names.RowCount(), 3u);
     EXPECT_EQ(names.Text(2, 0), MakeBoat(4, 2).yachtName);
+}
+
+// A collection streamed from a regular file is read up to the size the file had when it was
+// opened, a pipe up to the bound of all input: a collection that never ends is refused.
+TEST_F(LoaderTest, StreamedCollectionsAreBounded) {
+    const std::string text = fleetgen::JsonCollection(4, 3);
+    {
+        const GrowingFile file(TempPath("growing.json"), text);
+        CollectionStream stream(open(file.Path().c_str(), O_RDONLY | O_CLOEXEC), file.Path());
+        while (!stream.AtEnd()) stream.Take();
+        EXPECT_EQ(stream.Tell(), text.size()) << "the growth was not followed";
+    }
+    {
+        const std::string fifo = TempPath("endless.pipe");
+        mkfifo(fifo.c_str(), 0600);
+        std::signal(SIGPIPE, SIG_IGN);
+        std::thread writer([&] {
+            const int fd = open(fifo.c_str(), O_WRONLY);
+            const std::string blanks(65536, ' ');
+            while (fd >= 0 && write(fd, blanks.data(), blanks.size()) > 0) {
+            }
+            close(fd);
+        });
+        const std::string error = [&] {
+            CollectionStream stream(open(fifo.c_str(), O_RDONLY | O_CLOEXEC), fifo, 1024 * 1024);
+            try {
+                while (!stream.AtEnd()) stream.Take();
+            } catch (const Exception& e) {
+                return e.Message();
+            }
+            return std::string("no error");
+        }();
+        writer.join();
+        std::remove(fifo.c_str());
+        EXPECT_EQ(error, "Cannot read file \"" + fifo + "\": the input is larger than 1 MB");
+    }
 }
 
 }  // namespace

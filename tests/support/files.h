@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <thread>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -94,4 +98,44 @@ private:
     std::string path_;
     std::atomic<bool> done_ = false;
     std::thread thread_;
+};
+
+// A file holding `text` that starts to grow the moment a reader opens it, a megabyte at a time
+// up to a gigabyte (sparse: nothing on the disk): a log that never stops. A reader that follows
+// the growth reads far more than `text`.
+class GrowingFile {
+public:
+    GrowingFile(std::string path, const std::string& text) : path_(std::move(path)) {
+        std::ofstream(path_, std::ios::binary) << text;
+        watch_ = inotify_init1(IN_CLOEXEC);
+        EXPECT_GE(inotify_add_watch(watch_, path_.c_str(), IN_OPEN), 0);
+        grower_ = std::thread([this, size = static_cast<off_t>(text.size())]() mutable {
+            char event[sizeof(inotify_event) + 256];
+            if (read(watch_, event, sizeof event) <= 0) return;
+            const int fd = open(path_.c_str(), O_WRONLY);
+            const std::string blanks(1024 * 1024, ' ');
+            while (!done_ && size < (off_t{1} << 30) &&
+                   pwrite(fd, blanks.data(), 4096, size) == 4096) {
+                size += static_cast<off_t>(blanks.size());
+                if (ftruncate(fd, size) != 0) break;
+            }
+            close(fd);
+        });
+    }
+    ~GrowingFile() {
+        done_ = true;
+        close(open(path_.c_str(), O_RDONLY));  // wakes a grower whose file was never opened
+        grower_.join();
+        close(watch_);
+        std::remove(path_.c_str());
+    }
+    GrowingFile(const GrowingFile&) = delete;
+    GrowingFile& operator=(const GrowingFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    int watch_ = -1;
+    std::atomic<bool> done_ = false;
+    std::thread grower_;
 };

@@ -50,5 +50,35 @@ TEST(ProgramOptions, HelpAndVersionTexts) {
     EXPECT_STREQ(ProgramVersion(), QVR_EXPECTED_VERSION);
 }
 
+// Without a display the program says so before the toolkit aborts; a platform that needs no
+// display (offscreen for tests) runs.
+TEST(ProgramOptions, DisplayMissing) {
+    const struct {
+        std::vector<std::string> args;
+        const char *platform, *display, *wayland;
+        bool missing;
+    } cases[] = {
+        {{}, "", "", "", true},
+        {{}, "xcb", "", "", true},
+        {{}, "xcb", "", "wayland-0", true},
+        {{}, "wayland", ":0", "", true},
+        {{}, "", ":0", "", false},
+        {{}, "", "", "wayland-0", false},
+        {{}, "xcb", ":0", "", false},
+        {{}, "wayland-egl", "", "wayland-0", false},
+        {{}, "wayland;xcb", ":0", "", false},
+        {{}, "xcb:nograb", "", "", true},
+        {{}, "offscreen", "", "", false},
+        {{"-platform", "offscreen"}, "", "", "", false},
+        {{"--platform", "xcb"}, "offscreen", "", "", true},
+        {{"race.xml", "--", "-platform", "offscreen"}, "", "", "", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DisplayMissing(c.args, c.platform, c.display, c.wayland), c.missing)
+            << "QT_QPA_PLATFORM=" << c.platform << " DISPLAY=" << c.display
+            << " WAYLAND_DISPLAY=" << c.wayland << " args " << c.args.size();
+    }
+}
+
 }  // namespace
 }  // namespace qvr

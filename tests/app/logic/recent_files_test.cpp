@@ -10,12 +10,14 @@
 #include <functional>
 
 #include "engine/atomic_file.h"
+#include "tests/support/error_of.h"
 #include "tests/support/files.h"
 
 namespace qvr {
 namespace {
 
 using Paths = std::vector<std::string>;
+using testing::ErrorOf;
 
 std::string Race(int i) { return "/races/race" + std::to_string(i) + ".xml"; }
 
@@ -156,6 +158,73 @@ TEST(RecentFiles, LivesBesideTheProgramOrInTheStateFolder) {
     EXPECT_EQ(AsOrdinaryUser(recentName), name);
     chmod(folder.c_str(), 0755);
     unsetenv("XDG_STATE_HOME");
+}
+
+// The list is read only as far as the menu shows it, and only from a regular file: a list grown
+// to a hundred thousand lines opens with its first twenty, and a pipe or a device planted under
+// its name is refused instead of holding the window up.
+TEST(RecentFiles, OnlyTheHeadOfARegularFileIsRead) {
+    std::string longList;
+    for (int i = 1; i <= 100000; ++i) longList += Race(i % 7 == 0 ? 1 : i) + "\r\n";
+    Paths first;
+    for (int i = 1; first.size() < 20; ++i) {
+        if (i % 7 != 0) first.push_back(Race(i));
+    }
+    // Far below, bytes that are not UTF-8: they must not change how the head reads.
+    std::string utf8Head = "/r\xC3\xA9gate.xml\r\n";
+    for (int i = 0; i < 100000; ++i) utf8Head += "/races/filler.xml\r\n";
+    utf8Head += "/r\xE9gate.xml\r\n";
+
+    const std::string file = TempPath("recent.txt");
+    const std::string pipe = TempPath("recent.pipe");
+    mkfifo(pipe.c_str(), 0600);
+    const std::string zero = TempPath("recent.zero");
+    symlink("/dev/zero", zero.c_str());
+    const struct {
+        const char* why;
+        std::string bytes;  // written to `file` unless `name` is given
+        std::string name;
+        Paths paths;
+        std::string error;
+    } cases[] = {
+        {"a hundred thousand lines", longList, "", first, ""},
+        {"the head in UTF-8, the tail not", utf8Head, "",
+         Paths{"/r\xC3\xA9gate.xml", "/races/filler.xml"}, ""},
+        {"a pipe", "", pipe, {},
+         "Exception: Cannot read the list of recent files \"" + pipe +
+             "\": a pipe, not a regular file"},
+        {"a link to a device", "", zero, {},
+         "Exception: Cannot read the list of recent files \"" + zero +
+             "\": a device, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.name.empty()) WriteFileAtomically(file, c.bytes);
+        RecentFiles recent;
+        EXPECT_EQ(ErrorOf([&] { recent.Load(c.name.empty() ? file : c.name); }),
+                  c.error.empty() ? "no error" : c.error);
+        EXPECT_EQ(recent.Paths(), c.paths);
+    }
+    for (const std::string& p : {file, pipe, zero}) std::remove(p.c_str());
+}
+
+// Entries are stored absolute, so that one opens its race from wherever the program runs next.
+TEST(RecentFiles, RelativePathsAreStoredAbsolute) {
+    const std::string here = std::filesystem::current_path().string();
+    const struct {
+        std::string given, stored;
+    } cases[] = {
+        {"examples/races/predefined.xml", here + "/examples/races/predefined.xml"},
+        {"./course.xml", here + "/course.xml"},
+        {"races/./a/../b.xml", here + "/races/a/../b.xml"},
+        {"/races/a.xml", "/races/a.xml"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        RecentFiles recent;
+        recent.AddRecent(c.given);
+        EXPECT_EQ(recent.Paths(), Paths{c.stored}) << c.given;
+    }
 }
 
 }  // namespace

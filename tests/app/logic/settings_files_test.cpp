@@ -27,20 +27,26 @@ TEST(SettingsFiles, AnythingButASmallRegularFileIsRefused) {
     char folder[] = "/tmp/qvr_settings_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string file = std::string(folder) + "/TestQVR_recent.txt";
-    const std::string notRegular = "Exception: Cannot read \"" + file + "\": not a regular file";
+    const auto notRegular = [&](const std::string& kind) {
+        return "Exception: Cannot read the list of recent files \"" + file + "\": " + kind +
+               ", not a regular file";
+    };
     const struct {
         const char* why;
         std::function<void()> plant;
         std::string error;  // "no error": read
         size_t paths = 0;
     } cases[] = {
-        {"a pipe", [&] { mkfifo(file.c_str(), 0600); }, notRegular},
-        {"a link to /dev/zero", [&] { symlink("/dev/zero", file.c_str()); }, notRegular},
-        {"a link to /dev/null", [&] { symlink("/dev/null", file.c_str()); }, notRegular},
-        {"a folder", [&] { std::filesystem::create_directory(file); }, notRegular},
+        {"a pipe", [&] { mkfifo(file.c_str(), 0600); }, notRegular("a pipe")},
+        {"a link to /dev/zero", [&] { symlink("/dev/zero", file.c_str()); }, notRegular("a device")},
+        {"a link to /dev/null", [&] { symlink("/dev/null", file.c_str()); }, notRegular("a device")},
+        {"a folder", [&] { std::filesystem::create_directory(file); }, notRegular("a folder")},
+        // A list grows without bound only in its tail; the menu's entries are at its head.
         {"a file larger than 1 MB",
-         [&] { std::ofstream(file) << std::string(MaxSettingsBytes + 1, 'x'); },
-         "Exception: Cannot read \"" + file + "\": larger than 1 MB"},
+         [&] {
+             std::ofstream(file) << "/races/b.xml\r\n" << std::string(MaxSettingsBytes + 1, 'x');
+         },
+         "no error", 1},
         {"a list", [&] { std::ofstream(file) << "/races/b.xml\r\n/races/a.xml\r\n"; }, "no error",
          2},
         {"no file", [] {}, "no error"},

@@ -5,11 +5,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
@@ -24,6 +24,7 @@
 #include "app/logic/edited_race.h"
 #include "app/logic/race_texts.h"
 #include "app/logic/recent_files.h"
+#include "app/logic/typed_entry.h"
 #include "app/models/race_table_model.h"
 #include "app/results_actions.h"
 #include "app/select_boats_dialog.h"
@@ -36,17 +37,8 @@
 namespace qvr {
 namespace {
 
-// The zero date-time: a start time not given.
-const QDateTime kNoDateTime(QDate(1899, 12, 30), QTime(0, 0));
-
-char UserDecimalSeparator() {
-    const QString point = QLocale().decimalPoint();
-    return point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode())
-                                                         : '.';
-}
-
 std::unique_ptr<EditedRace> LoadEditedRace(const QString& fileName) {
-    auto race = std::make_unique<EditedRace>(UserDecimalSeparator());
+    auto race = std::make_unique<EditedRace>(LocaleDecimalSeparator());
     race->LoadRace(QFile::encodeName(fileName).toStdString());
     return race;
 }
@@ -142,7 +134,7 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
                                QKeySequence(Qt::CTRL | Qt::Key_P), "document-print",
                                QStyle::SP_FileDialogContentsView, this)),
       RaceName(new QLineEdit(this)),
-      StartTime(new QDateTimeEdit(this)),
+      StartTime(new QLineEdit(this)),
       ScoringType(new QComboBox(this)),
       Distance(new QLineEdit(this)),
       UseBoatIW(new QCheckBox(tr("Use individual boat IW for corrected time"), this)),
@@ -181,12 +173,9 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
 
     // The race fields.
     RaceName->setMaxLength(race_->Tables().Race.Field(RaceField::RaceName).Size);
-    StartTime->setCalendarPopup(false);
-    StartTime->setDisplayFormat(DateTimeDelegate::Format);
-    // A start not given shows blank; typing one begins from today's date at midnight.
-    StartTime->setMinimumDateTime(kNoDateTime);
-    StartTime->setSpecialValueText(QStringLiteral(" "));
-    StartTime->installEventFilter(this);
+    StartTime->setPlaceholderText(tr("dd/mm/yyyy hh:mm:ss"));
+    // Ctrl+A adds boats from anywhere in the window; the fields keep select-all in their menus.
+    for (QLineEdit* field : {RaceName, StartTime, Distance}) field->installEventFilter(this);
     ScoringType->addItems(PredefinedCurveList());
     ScoringType->setEditable(false);
     const auto setRace = [this](int field, Cell value) {
@@ -199,28 +188,13 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
     };
     connect(RaceName, &QLineEdit::textEdited, this,
             [setRace](const QString& text) { setRace(RaceField::RaceName, text.toStdString()); });
-    connect(StartTime, &QDateTimeEdit::dateTimeChanged, this, [setRace](const QDateTime& when) {
-        const auto value = FromQDateTime(when);
-        setRace(RaceField::StartTime,
-                when == kNoDateTime || !value ? Cell(std::monostate{}) : Cell(*value));
-    });
+    connect(StartTime, &QLineEdit::editingFinished, this, [this] { CommitStartTime(); });
+    connect(StartTime, &QLineEdit::textEdited, this, &TGetRace::SomethingTyped);
     connect(ScoringType, &QComboBox::currentIndexChanged, this, [setRace](int index) {
         if (index >= 0) setRace(RaceField::ScoringType, static_cast<double>(index));
     });
-    connect(Distance, &QLineEdit::textEdited, this, [setRace](const QString& text) {
-        if (text.trimmed().isEmpty()) return setRace(RaceField::Distance, std::monostate{});
-        bool ok = false;
-        const double miles = QLocale().toDouble(text.trimmed(), &ok);
-        if (ok) setRace(RaceField::Distance, miles);
-    });
-    connect(Distance, &QLineEdit::editingFinished, this, [this] {
-        const QString text = Distance->text().trimmed();
-        bool ok = text.isEmpty();
-        if (!ok) QLocale().toDouble(text, &ok);
-        // The stored distance comes back before the message, which takes the focus away.
-        RefreshRaceFields();
-        if (!ok) prompts_.ShowError(this, tr("'%1' is not a valid number").arg(text));
-    });
+    connect(Distance, &QLineEdit::textEdited, this, &TGetRace::SomethingTyped);
+    connect(Distance, &QLineEdit::editingFinished, this, [this] { CommitDistance(); });
     connect(UseBoatIW, &QCheckBox::toggled, this,
             [setRace](bool on) { setRace(RaceField::UseBoatIW, on ? 1.0 : 0.0); });
 
@@ -245,7 +219,7 @@ TGetRace::~TGetRace() {
     raceLink_.reset();
     WLegs->Detach();
     WRslt->Detach();
-    StartTime->removeEventFilter(this);
+    for (QLineEdit* field : {RaceName, StartTime, Distance}) field->removeEventFilter(this);
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);
 }
@@ -299,7 +273,9 @@ void TGetRace::SetUpGrids() {
             LegsGrid->setItemDelegateForColumn(c,
                                                new PickListDelegate(PredefinedCurveList(), this));
         } else {
-            LegsGrid->setItemDelegateForColumn(c, new NumberDelegate(this));
+            auto* delegate = new TypedTextDelegate(this);
+            connect(delegate, &TypedTextDelegate::Typing, this, &TGetRace::SomethingTyped);
+            LegsGrid->setItemDelegateForColumn(c, delegate);
         }
     }
     connect(LegsGrid, &TDataGrid::InsertRowRequested, this, [this] { InsertLeg(false); });
@@ -311,13 +287,17 @@ void TGetRace::SetUpGrids() {
     });
     setUp(RsltGrid, WRslt, RsltWidthInCharacters);
     RsltGrid->horizontalHeader()->setSectionsClickable(true);
-    // An unset finish is typed from the race's start.
-    const auto raceStart = [this] {
+    // A clock time typed alone is on the start's day, or the next when earlier than the start.
+    WRslt->SetTypedTimeContext([this]() -> TypedTimeContext {
         const auto start = race_->Tables().StartTime();
-        return start ? ToQDateTime(*start) : QDateTime();
-    };
-    RsltGrid->setItemDelegateForColumn(WRslt->Column(RsltField::FinishTime),
-                                       new DateTimeDelegate(raceStart, this));
+        if (!start) return {*FromQDateTime(QDateTime(QDate::currentDate(), QTime(0, 0))), {}};
+        return {*start, *start};
+    });
+    auto* finish = new TypedTextDelegate(this);
+    connect(finish, &TypedTextDelegate::Typing, this, &TGetRace::SomethingTyped);
+    RsltGrid->setItemDelegateForColumn(WRslt->Column(RsltField::FinishTime), finish);
+    // Enter after a finish goes on to the next boat's finish.
+    RsltGrid->SetEnterMovesDown(true);
     connect(RsltGrid, &TFrozenTableView::TitleClicked, this, &TGetRace::RsltGridTitleButtonClick);
 }
 
@@ -404,8 +384,55 @@ void TGetRace::UpdateCaption() {
 }
 
 void TGetRace::CommitEdits() {
+    CommitStartTime();
+    CommitDistance();
     LegsGrid->CommitEdit();
     RsltGrid->CommitEdit();
+}
+
+bool TGetRace::CommitStartTime() {
+    const std::string typed = StartTime->text().trimmed().toStdString();
+    const auto stored = race_->Tables().StartTime();
+    if (typed == (stored ? FormatDateTime(*stored) : "")) return true;
+    try {
+        if (typed.empty()) {
+            race_->Tables().Race.SetCell(0, RaceField::StartTime, std::monostate{});
+            return true;
+        }
+        // A clock time alone keeps the race's date (today's for a race without a start yet).
+        const TDateTime today = *FromQDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        const TDateTime start = ReadTypedDateTime(typed, {stored.value_or(today), std::nullopt});
+        race_->Tables().Race.SetCell(0, RaceField::StartTime, start);
+        return true;
+    } catch (const std::exception& e) {
+        // The stored start comes back before the message, which takes the focus away.
+        RefreshRaceFields();
+        prompts_.ShowError(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+bool TGetRace::CommitDistance() {
+    const std::string typed = Distance->text().trimmed().toStdString();
+    const auto stored = race_->Tables().Race.Number(0, RaceField::Distance);
+    if (typed == (stored ? FormatFloat("", *stored, LocaleSeparators()) : "")) return true;
+    try {
+        race_->Tables().Race.SetCell(0, RaceField::Distance,
+                                     typed.empty()
+                                         ? Cell(std::monostate{})
+                                         : Cell(ReadTypedNumber(typed, LocaleDecimalSeparator())));
+        return true;
+    } catch (const std::exception& e) {
+        // The stored distance comes back before the message, which takes the focus away.
+        RefreshRaceFields();
+        prompts_.ShowError(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TGetRace::SomethingTyped() {
+    aSave->setEnabled(true);
+    aCancel->setEnabled(true);
 }
 
 void TGetRace::RefreshRaceFields() {
@@ -416,20 +443,14 @@ void TGetRace::RefreshRaceFields() {
     const QString name = QString::fromStdString(race.Text(0, RaceField::RaceName));
     if (RaceName->text() != name) RaceName->setText(name);
     const auto start = race.Number(0, RaceField::StartTime);
-    const QDateTime shown = start ? ToQDateTime(*start) : kNoDateTime;
-    if (StartTime->dateTime() != shown) StartTime->setDateTime(shown);
+    const QString shown = start ? QString::fromStdString(FormatDateTime(*start)) : QString();
+    if (StartTime->text() != shown) StartTime->setText(shown);
     ScoringType->setCurrentIndex(
         static_cast<int>(race.Number(0, RaceField::ScoringType).value_or(0)));
     const auto miles = race.Number(0, RaceField::Distance);
-    bool ok = false;
-    const double typed = QLocale().toDouble(Distance->text().trimmed(), &ok);
-    // The text being typed stays as it is while it says the stored value.
-    if (!(Distance->hasFocus() &&
-          ((miles && ok && typed == *miles) || (!miles && Distance->text().trimmed().isEmpty())))) {
-        Distance->setText(miles
-                              ? QString::fromStdString(FormatFloat("", *miles, LocaleSeparators()))
-                              : QString());
-    }
+    const QString distance =
+        miles ? QString::fromStdString(FormatFloat("", *miles, LocaleSeparators())) : QString();
+    if (Distance->text() != distance) Distance->setText(distance);
     UseBoatIW->setChecked(race.Number(0, RaceField::UseBoatIW).value_or(0) != 0);
 }
 
@@ -604,13 +625,12 @@ void TGetRace::RsltGridTitleButtonClick(int column) {
 }
 
 bool TGetRace::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == StartTime && StartTime->dateTime() == kNoDateTime &&
-        event->type() == QEvent::FocusIn) {
-        // Only shown, not stored, until the user changes it; leaving the field blanks it again.
-        const QSignalBlocker quiet(StartTime);
-        StartTime->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
-    } else if (watched == StartTime && event->type() == QEvent::FocusOut) {
-        RefreshRaceFields();
+    if (event->type() == QEvent::ShortcutOverride && watched != nullptr &&
+        (watched == RaceName || watched == StartTime || watched == Distance)) {
+        // Not taken by the field: the shortcut (Add) gets it.
+        if (static_cast<QKeyEvent*>(event)->keyCombination() == (Qt::CTRL | Qt::Key_A)) {
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -15,7 +15,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
 class QLineEdit;
 class QMdiArea;
 class QSplitter;
@@ -74,7 +73,7 @@ public:
     QAction* const aPrintResults;
 
     QLineEdit* const RaceName;
-    QDateTimeEdit* const StartTime;
+    QLineEdit* const StartTime;
     QComboBox* const ScoringType;
     QLineEdit* const Distance;
     QCheckBox* const UseBoatIW;
@@ -122,6 +121,12 @@ private:
     void InsertLeg(bool append);
     void RsltGridTitleButtonClick(int column);
     void RefreshRaceFields();
+    // Stores what is typed in the Start Time and Distance fields, or refuses it with the reason
+    // and shows the stored value again; false when refused.
+    bool CommitStartTime();
+    bool CommitDistance();
+    // Typing that is not stored yet still makes Save and Cancel available.
+    void SomethingTyped();
 
     bool followingCursor_ = false;
     std::unique_ptr<RaceFieldsLink> raceLink_;

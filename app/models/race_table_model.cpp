@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QLocale>
 
+#include "app/logic/race_texts.h"
 #include "engine/errors.h"
 
 namespace qvr {
@@ -26,6 +27,12 @@ std::optional<TDateTime> FromQDateTime(const QDateTime& value) {
 NumberSeparators LocaleSeparators() {
     const QLocale locale;
     return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
+}
+
+char LocaleDecimalSeparator() {
+    const QString point = QLocale().decimalPoint();
+    return point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode())
+                                                         : '.';
 }
 
 RaceTableModel::RaceTableModel(ChangeLogTable& table, std::vector<int> fields, QObject* parent)
@@ -67,6 +74,11 @@ QVariant RaceTableModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return QString::fromStdString(table_->DisplayText(row, field, LocaleSeparators()));
         case EditTextRole:
+            // A date and time is typed in full, whatever the cell shows.
+            if (def.Type == FieldType::DateTime) {
+                const auto when = table_->Number(row, field);
+                return when ? QString::fromStdString(FormatDateTime(*when)) : QString();
+            }
             return QString::fromStdString(table_->EditText(row, field, LocaleSeparators()));
         case Qt::EditRole: {
             const Cell& cell = table_->Value(row, field);
@@ -144,16 +156,19 @@ bool RaceTableModel::setData(const QModelIndex& index, const QVariant& value, in
     } else if (table_->Field(field).Type == FieldType::Text) {
         cell = value.toString().toStdString();
     } else if (value.metaType().id() == QMetaType::QString) {
-        // Typed text: the user's format, or "." as in data files.
-        const QString text = value.toString().trimmed();
-        bool ok = false;
-        double number = QLocale().toDouble(text, &ok);
-        if (!ok) number = QLocale::c().toDouble(text, &ok);
-        if (!ok) {
-            if (onError_) onError_(tr("'%1' is not a valid number").arg(text));
+        // Typed text: read exactly, or refused with the reason.
+        const std::string text = value.toString().trimmed().toStdString();
+        try {
+            if (table_->Field(field).Type == FieldType::DateTime) {
+                cell = ReadTypedDateTime(
+                    text, typedTimeContext_ ? typedTimeContext_() : TypedTimeContext{});
+            } else {
+                cell = ReadTypedNumber(text, LocaleDecimalSeparator());
+            }
+        } catch (const std::exception& e) {
+            if (onError_) onError_(QString::fromUtf8(e.what()));
             return false;
         }
-        cell = number;
     } else {
         bool ok = false;
         const double number = value.toDouble(&ok);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/logic/change_log_table.h"
+#include "app/logic/typed_entry.h"
 #include "engine/datetime.h"
 
 namespace qvr {
@@ -28,6 +29,8 @@ std::optional<TDateTime> FromQDateTime(const QDateTime& value);
 
 // The separators of the user's locale, for numbers shown in windows.
 NumberSeparators LocaleSeparators();
+// The user's decimal separator, when it is one plain character; else ".".
+char LocaleDecimalSeparator();
 
 class RaceTableModel : public QAbstractTableModel, private TableObserver {
     Q_OBJECT
@@ -50,6 +53,10 @@ public:
     void SetRedCell(std::function<bool(size_t row, int field)> rule) { redCell_ = std::move(rule); }
     // The title of the field the rows are sorted by is drawn in blue.
     void SetMarkSortedTitle(bool mark) { markSortedTitle_ = mark; }
+    // Where a clock time typed alone into a date-time field belongs.
+    void SetTypedTimeContext(std::function<TypedTimeContext()> context) {
+        typedTimeContext_ = std::move(context);
+    }
     // What the table refused (a required field left empty, a value of the wrong kind).
     void SetOnError(std::function<void(const QString&)> report) { onError_ = std::move(report); }
 
@@ -86,6 +93,7 @@ private:
     const std::vector<int> fields_;
     std::function<bool(size_t, int)> redCell_;
     std::function<void(const QString&)> onError_;
+    std::function<TypedTimeContext()> typedTimeContext_;
     bool markSortedTitle_ = false;
     int changing_ = 0;
 };

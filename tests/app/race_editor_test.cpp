@@ -9,15 +9,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -39,8 +38,8 @@
 #include "engine/datetime.h"
 #include "engine/race.h"
 #include "tests/app/fake_prompts.h"
-#include "tests/app/test_files.h"
 #include "tests/app/pictures.h"
+#include "tests/app/test_files.h"
 #include "tests/app/wheel.h"
 
 namespace qvr {
@@ -170,17 +169,27 @@ class RaceEditorTest : public QObject {
         grid->scrollTo(index);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
     }
-    // Opens the Finish cell of a row with F2, types a date and time over it and confirms.
-    void TypeFinish(int row, const QString& text) {
+    // Opens the Finish cell of a row with F2, types a date and time over it as written and, unless
+    // told otherwise, confirms with Enter.
+    void TypeFinish(int row, const QString& text, bool confirm = true) {
         const QModelIndex cell = editor->WRslt->index(row, Column(RsltField::FinishTime));
-        ClickCell(editor->RsltGrid, cell);
+        if (editor->RsltGrid->currentIndex() != cell) ClickCell(editor->RsltGrid, cell);
         QTest::keyClick(editor->RsltGrid, Qt::Key_F2);
-        auto* edit = qobject_cast<QDateTimeEdit*>(editor->RsltGrid->indexWidget(cell));
+        auto* edit = qobject_cast<QLineEdit*>(editor->RsltGrid->indexWidget(cell));
         QVERIFY(edit);
-        QVERIFY(!edit->calendarPopup());
-        // The editor opens on the day; each full section moves on to the next.
-        QTest::keyClicks(edit, QString(text).remove(QRegularExpression("\\D")));
+        // The editor opens with the whole date and time selected: typing replaces it.
+        QCOMPARE(edit->selectedText(), edit->text());
+        QTest::keyClicks(edit, text);
+        if (!confirm) return;
         QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // Types over a race field as a user does and leaves it with Enter.
+    static void TypeInto(QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
         QCoreApplication::processEvents();
     }
     // Types into a grid's current cell as a user does: the first key opens the editor, Enter
@@ -331,7 +340,6 @@ private slots:
         QCOMPARE(editor->RaceName->text(), "Synthetic race 2");
         QCOMPARE(editor->RaceName->maxLength(), 100);
         QCOMPARE(editor->StartTime->text(), "15/06/2024 13:05:00");
-        QVERIFY(!editor->StartTime->calendarPopup());
         QCOMPARE(editor->ScoringType->currentText(), scoring);
         QCOMPARE(editor->Distance->text(), distance);
         QCOMPARE(editor->UseBoatIW->isChecked(), boatIW);
@@ -339,9 +347,7 @@ private slots:
 
         // A later start shortens every elapsed time; the box and the start are saved.
         const QString elapsed = Shown(0, RsltField::ELTIMESTR);
-        editor->StartTime->setFocus();
-        editor->StartTime->setSelectedSection(QDateTimeEdit::MinuteSection);
-        QTest::keyClicks(editor->StartTime, "15");
+        TypeInto(editor->StartTime, "13:15");
         QCOMPARE(editor->StartTime->text(), "15/06/2024 13:15:00");
         QVERIFY(Shown(0, RsltField::ELTIMESTR) < elapsed);
         QTest::mouseClick(editor->UseBoatIW, Qt::LeftButton, {},
@@ -366,8 +372,7 @@ private slots:
         QCOMPARE(editor->StartTime->text().trimmed(), "");
         QVERIFY(!editor->Modified());
 
-        editor->StartTime->setFocus();
-        QTest::keyClicks(editor->StartTime, "15062024130500");
+        TypeInto(editor->StartTime, "15062024130500");
         QCOMPARE(editor->StartTime->text(), "15/06/2024 13:05:00");
         QCOMPARE(*editor->Race().Tables().StartTime(), At(13, 5, 0));
         QVERIFY(editor->Modified());
@@ -425,9 +430,9 @@ private slots:
         QVERIFY(editor->Modified());
         QVERIFY(editor->aSave->isEnabled());
         QVERIFY(!editor->aCalcCorr->isEnabled());
-        // Enter went on to the next cell.
+        // Enter went on to the next boat's finish.
         QCOMPARE(editor->RsltGrid->currentIndex(),
-                 editor->WRslt->index(0, Column(RsltField::ELTIMESTR)));
+                 editor->WRslt->index(1, Column(RsltField::FinishTime)));
 
         // The next day, and a finish before the start, in red, also while highlighted.
         TypeFinish(1, "16/06/2024 01:02:03");
@@ -448,6 +453,121 @@ private slots:
         Open(editor->FileName());
         QCOMPARE(ColumnTexts(RsltField::FinishTime),
                  (QStringList{"+0 14:55:05", "15/06/2024 12:00:00"}));
+    }
+
+    // What is typed is what the file holds, in every common way of writing it.
+    void typedTimesAreStoredExactly_data() {
+        QTest::addColumn<bool>("start");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        const struct {
+            bool start;
+            const char *typed, *stored;
+        } cases[] = {
+            {false, "14/09/2024 12:50:07", "2024-09-14T12:50:07.000Z"},
+            {false, "14/09/2024 13:15:42", "2024-09-14T13:15:42.000Z"},
+            {false, "13:06:10", "2024-06-15T13:06:10.000Z"},
+            {false, "01:02:03", "2024-06-16T01:02:03.000Z"},
+            {false, "16.6.24 9:05:03", "2024-06-16T09:05:03.000Z"},
+            {false, "2024-06-15 14:00", "2024-06-15T14:00:00.000Z"},
+            {false, "15062024145505", "2024-06-15T14:55:05.000Z"},
+            {false, "+1 00:10:00", "2024-06-16T00:10:00.000Z"},
+            {true, "15/08/2023 10:30:00", "2023-08-15T10:30:00.000Z"},
+            {true, "1-7-2024 9:00", "2024-07-01T09:00:00.000Z"},
+            {true, "10:30", "2024-06-15T10:30:00.000Z"},
+        };
+        for (const auto& c : cases) {
+            QTest::newRow(c.typed) << c.start << QString(c.typed) << QString(c.stored);
+        }
+    }
+    void typedTimesAreStoredExactly() {
+        QFETCH(bool, start);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Open(WriteRace("race.xml", {{Fleet()[0], std::nullopt}}));
+        if (start) {
+            TypeInto(editor->StartTime, typed);
+        } else {
+            TypeFinish(0, typed);
+        }
+        QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join('\n')));
+        Press(Qt::CTRL | Qt::Key_S);
+        pugi::xml_document saved;
+        QVERIFY(saved.load_file(QFile::encodeName(editor->FileName()).constData()));
+        const pugi::xml_node race = saved.document_element();
+        const pugi::xml_node boat = race.child("boats").child("boat");
+        QCOMPARE(
+            QString(start ? race.attribute("start").value() : boat.attribute("finish").value()),
+            stored);
+    }
+
+    // What cannot be read is refused at once with the reason, and the old value stays.
+    void whatCannotBeReadIsRefusedOnTheSpot() {
+        Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)}}));
+        TypeFinish(0, "31/06/2024 14:00:00");
+        QCOMPARE(prompts->errors.size(), 1);
+        QVERIFY2(prompts->errors[0].contains("day 31 is not in that month"),
+                 qPrintable(prompts->errors[0]));
+        QCOMPARE(Shown(0, RsltField::FinishTime), "+0 14:10:00");
+        QVERIFY(!editor->Modified());
+
+        TypeInto(editor->StartTime, "25:00");
+        QCOMPARE(prompts->errors.size(), 2);
+        QVERIFY2(prompts->errors[1].contains("there is no hour 25"),
+                 qPrintable(prompts->errors[1]));
+        QCOMPARE(editor->StartTime->text(), "15/06/2024 13:00:00");
+        QVERIFY(!editor->Modified());
+
+        // A distance in the user's decimal separator, or with a point; a comma where the user's
+        // separator is a point is refused at once, not at Save.
+        TypeInto(editor->Distance, "8,7");
+        QCOMPARE(prompts->errors.size(), 3);
+        QCOMPARE(prompts->errors[2], "'8,7' is not a number");
+        QCOMPARE(editor->Distance->text(), "");
+        TypeInto(editor->Distance, "8.7");
+        QCOMPARE(prompts->errors.size(), 3);
+        QCOMPARE(editor->Distance->text(), "8.7");
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        TypeInto(editor->Distance, "9,25");
+        QCOMPARE(prompts->errors.size(), 3);
+        Press(Qt::CTRL | Qt::Key_S);
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(prompts->errors.size(), 3);
+        pugi::xml_document saved;
+        QVERIFY(saved.load_file(QFile::encodeName(editor->FileName()).constData()));
+        QCOMPARE(saved.document_element().attribute("distance").value(), std::string("9.25"));
+    }
+
+    // Ctrl+S while the finish is still being typed saves what is typed.
+    void aFinishBeingTypedIsSavedByCtrlS() {
+        Open(WriteRace("race.xml", {{Fleet()[0], std::nullopt}}));
+        TypeFinish(0, "14:30:15", false);
+        QVERIFY(editor->aSave->isEnabled());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!editor->Modified());
+        pugi::xml_document saved;
+        QVERIFY(saved.load_file(QFile::encodeName(editor->FileName()).constData()));
+        QCOMPARE(saved.document_element().child("boats").child("boat").attribute("finish").value(),
+                 std::string("2024-06-15T14:30:15.000Z"));
+    }
+
+    // Add (Ctrl+A) works wherever the focus is; in a cell editor Ctrl+A still selects its text.
+    void ctrlAAddsBoatsFromAnywhere() {
+        Open(WriteRace("race.xml", {{Fleet()[0], std::nullopt}}));
+        for (QLineEdit* field : {editor->RaceName, editor->StartTime, editor->Distance}) {
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        }
+        QCOMPARE(prompts->fileRequests.size(), 3u);
+        QCOMPARE(prompts->fileRequests.back().title, "Select RMS file");
+        TypeFinish(0, "14:30:15", false);
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(cell);
+        cell->deselect();
+        QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(cell->selectedText(), "14:30:15");
+        QCOMPARE(prompts->fileRequests.size(), 3u);
+        QTest::keyClick(cell, Qt::Key_Escape);
     }
 
     void scoringSortsByCorrectedTime() {
@@ -523,7 +643,7 @@ private slots:
         editor->Distance->setFocus();
         QTest::keyClicks(editor->Distance, "x");
         QTest::keyClick(editor->Distance, Qt::Key_Return);
-        QCOMPARE(prompts->errors, QStringList{"'x' is not a valid number"});
+        QCOMPARE(prompts->errors, QStringList{"'x' is not a number"});
         QCOMPARE(editor->Distance->text(), "");
         prompts->errors.clear();
         QTest::keyClicks(editor->Distance, "7.5");

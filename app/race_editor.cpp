@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -129,7 +132,7 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
                           "view-list-details", QStyle::SP_FileDialogDetailedView, this)),
       aExportResults(MakeAction(tr("Export results…"),
                                 tr("Export the scored results as CSV, HTML or PDF"), {},
-                                "document-export", QStyle::SP_DialogSaveButton, this)),
+                                "document-export", QStyle::SP_ArrowForward, this)),
       aPrintResults(MakeAction(tr("Print…"), tr("Print the scored results"),
                                QKeySequence(Qt::CTRL | Qt::Key_P), "document-print",
                                QStyle::SP_FileDialogContentsView, this)),
@@ -150,6 +153,19 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
                                std::vector<int>(RsltGridColumns.begin(), RsltGridColumns.end()),
                                this)) {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Named by role, for tests and for anyone who inspects the window.
+    const std::pair<QObject*, const char*> roles[] = {
+        {ToolBar, "raceToolBar"},       {aSave, "saveAction"},
+        {aSaveAs, "saveAsAction"},      {aCancel, "cancelAction"},
+        {aCalcCorr, "scoreAction"},     {aAddBoats, "addBoatsAction"},
+        {aCompare, "compareAction"},    {aExportResults, "exportResultsAction"},
+        {aPrintResults, "printAction"}, {RaceName, "raceNameField"},
+        {StartTime, "startTimeField"},  {ScoringType, "scoringField"},
+        {Distance, "distanceField"},    {UseBoatIW, "boatWindCheck"},
+        {LegsGrid, "legsView"},         {RsltGrid, "resultsView"},
+        {Splitter1, "resultsSplitter"}, {DrawFrame1, "drawingFrame"},
+    };
+    for (const auto& [object, name] : roles) object->setObjectName(QString::fromLatin1(name));
 
     for (QAction* action : {aSave, aSaveAs, aCancel, aCalcCorr, aAddBoats}) {
         AddToolbarAction(action);
@@ -516,8 +532,15 @@ bool TGetRace::aSaveExecute() {
 
 bool TGetRace::aSaveAsExecute() {
     CommitEdits();
-    const std::optional<QString> file =
-        prompts_.AskSaveFileName(this, {tr("Save race as..."), tr("xml files (*.xml)"), "xml"});
+    // The race's name, in the race file's folder (the documents folder for a new race).
+    const ChangeLogTable& raceRow = race_->Tables().Race;
+    const QString folder = race_->FileName().empty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                               : QFileInfo(FileName()).absolutePath();
+    const QString proposed = QDir(folder).filePath(
+        QString::fromStdString(ProposedFileName(raceRow.Text(0, RaceField::RaceName), "xml")));
+    const std::optional<QString> file = prompts_.AskSaveFileName(
+        this, {tr("Save race as..."), tr("xml files (*.xml)"), "xml", proposed});
     if (!file) return false;
     try {
         race_->SaveRaceAs(QFile::encodeName(*file).toStdString());
@@ -533,7 +556,7 @@ bool TGetRace::aSaveAsExecute() {
 bool TGetRace::aCancelExecute() {
     CommitEdits();
     if (!race_->Modified()) return true;
-    if (!prompts_.AskYesNo(this, tr("Cancel changes?"))) return false;
+    if (!prompts_.AskToDiscard(this, tr("Cancel changes?"))) return false;
     race_->CancelChanges();
     return true;
 }
@@ -587,7 +610,7 @@ void TGetRace::DeleteRow(TDataGrid* grid, RaceTableModel* model) {
     ChangeLogTable& table = *model->Table();
     if (table.RowCount() == 0) return;
     grid->DropEdit();
-    if (!prompts_.AskYesNo(this, tr("Delete record?"))) return;
+    if (!prompts_.AskToDiscard(this, tr("Delete record?"))) return;
     try {
         table.Delete();
     } catch (const std::exception& e) {

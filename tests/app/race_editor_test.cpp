@@ -255,6 +255,10 @@ private slots:
             QCOMPARE(expected[i].action->shortcut(), expected[i].shortcut);
             QCOMPARE(expected[i].action->shortcutContext(), Qt::WidgetWithChildrenShortcut);
         }
+        // Found by their role.
+        QCOMPARE(editor->findChild<QAction*>("saveAction"), editor->aSave);
+        QCOMPARE(editor->findChild<QTableView*>("resultsView"), editor->RsltGrid);
+        QVERIFY(editor->aExportResults->icon().cacheKey() != editor->aSave->icon().cacheKey());
 
         // A further action goes below them and its shortcut works in this window.
         QAction extra("Export", nullptr);
@@ -293,6 +297,7 @@ private slots:
         QCOMPARE(prompts->fileRequests[0].title, "Save race as...");
         QCOMPARE(prompts->fileRequests[0].filter, "xml files (*.xml)");
         QCOMPARE(prompts->fileRequests[0].defaultSuffix, "xml");
+        QCOMPARE(QFileInfo(prompts->fileRequests[0].defaultName).fileName(), "Evening race.xml");
         QCOMPARE(editor->windowTitle(), "Race " + path + "[*]");
         QCOMPARE(savedAs.size(), 1);
         QCOMPARE(savedAs[0][0].toString(), path);

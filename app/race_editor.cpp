@@ -301,6 +301,9 @@ void TGetRace::SetUpGrids() {
     WRslt->SetRedCell([this](size_t row, int field) {
         return field == RsltField::FinishTime && race_->Tables().FinishInRed(row);
     });
+    WRslt->SetRowNote([this](size_t row) {
+        return race_->IsDuplicate(row) ? tr("This boat is in the race more than once") : QString();
+    });
     setUp(RsltGrid, WRslt, RsltWidthInCharacters);
     RsltGrid->horizontalHeader()->setSectionsClickable(true);
     // A clock time typed alone is on the start's day, or the next when earlier than the start.
@@ -518,9 +521,39 @@ void TGetRace::ShowBoat() {
     }
 }
 
+bool TGetRace::FileMayBeWritten() {
+    if (!race_->FileChangedOnDisk()) return true;
+    switch (prompts_.AskChangedFile(
+        this, tr("%1 was changed by another program since you opened it: overwrite, or reload?")
+                  .arg(FileName()))) {
+        case UserPrompts::ChangedFileAnswer::Overwrite:
+            return true;
+        case UserPrompts::ChangedFileAnswer::Reload:
+            try {
+                race_->LoadRace(race_->FileName());
+                ShowLoadWarnings();
+            } catch (const std::exception& e) {
+                prompts_.ShowFailure(this, e);
+            }
+            return false;
+        case UserPrompts::ChangedFileAnswer::Cancel:
+            break;
+    }
+    return false;
+}
+
+void TGetRace::ShowLoadWarnings() {
+    QStringList warnings;
+    for (const std::string& warning : race_->LoadWarnings()) {
+        warnings << QString::fromStdString(warning);
+    }
+    if (!warnings.isEmpty()) prompts_.ShowError(this, warnings.join('\n'));
+}
+
 bool TGetRace::aSaveExecute() {
     CommitEdits();
     if (race_->FileName().empty()) return aSaveAsExecute();
+    if (!FileMayBeWritten()) return false;
     try {
         race_->SaveRace();
         return true;
@@ -563,7 +596,7 @@ bool TGetRace::aCancelExecute() {
 
 bool TGetRace::aCalcCorrExecute() {
     CommitEdits();
-    if (!race_->CanScore()) return false;
+    if (!race_->CanScore() || !FileMayBeWritten()) return false;
     ChangeLogTable& rslt = race_->Tables().Rslt;
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -686,6 +719,7 @@ TGetRace* TGetRace::Create(QMdiArea& area, const QString& fileName, UserPrompts&
         auto* editor = new TGetRace(fileName, prompts);
         area.addSubWindow(editor);
         editor->show();
+        editor->ShowLoadWarnings();
         return editor;
     } catch (const std::exception& e) {
         prompts.ShowFailure(&area, e);

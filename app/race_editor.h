@@ -125,6 +125,11 @@ private:
     // and shows the stored value again; false when refused.
     bool CommitStartTime();
     bool CommitDistance();
+    // Before the race file is written: when another program changed it since it was read, the
+    // user chooses to overwrite it or to reload it (which drops this window's changes).
+    bool FileMayBeWritten();
+    // What the load found worth telling (a boat in the file twice, results that are not valid).
+    void ShowLoadWarnings();
     // Typing that is not stored yet still makes Save and Cancel available.
     void SomethingTyped();
 

@@ -1,5 +1,7 @@
 #include "app/logic/edited_race.h"
 
+#include <sys/stat.h>
+
 #include <sstream>
 #include <unordered_map>
 
@@ -9,6 +11,7 @@
 #include "engine/boat.h"
 #include "engine/errors.h"
 #include "engine/race.h"
+#include "engine/stored_result.h"
 
 namespace qvr {
 
@@ -90,19 +93,53 @@ std::string EditedRace::Caption() const {
     return FFileName.empty() ? "Untitled" : "Race " + FFileName;
 }
 
+std::optional<EditedRace::FileStamp> EditedRace::StampOf(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileStamp{
+        static_cast<long long>(info.st_size),
+        static_cast<long long>(info.st_mtim.tv_sec) * 1'000'000'000LL + info.st_mtim.tv_nsec,
+        static_cast<unsigned long long>(info.st_ino), static_cast<unsigned long long>(info.st_dev)};
+}
+
+bool EditedRace::FileChangedOnDisk() const {
+    const auto now = StampOf(FFileName);
+    return now && now != FStamp;
+}
+
 void EditedRace::LoadRace(const std::string& AFileName) {
     pugi::xml_document doc;
+    std::optional<FileStamp> stamp;
     if (AFileName.empty()) {
         doc.append_child("race");
     } else {
+        stamp = StampOf(AFileName);
         doc = ReadRaceFile(AFileName);
     }
     ReadRaceDocument(doc.document_element());
     SetFileName(AFileName);
+    FStamp = stamp;
+}
+
+bool EditedRace::IsDuplicate(size_t row) const {
+    const ChangeLogTable& rslt = FTables.Rslt;
+    const std::string key =
+        BoatSelection::KeyOf(rslt.Text(row, RsltField::YachtName),
+                             rslt.Text(row, RsltField::SailNo), rslt.Text(row, RsltField::BIN));
+    for (size_t other = 0; other < rslt.RowCount(); ++other) {
+        if (other != row &&
+            SameTextIgnoringCase(key, BoatSelection::KeyOf(rslt.Text(other, RsltField::YachtName),
+                                                           rslt.Text(other, RsltField::SailNo),
+                                                           rslt.Text(other, RsltField::BIN)))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void EditedRace::ReadRaceDocument(pugi::xml_node root, const std::vector<BoatIdentity>* boats) {
     const RaceRecords records = qvr::ReadRaceDocument(root, FDecimalSeparator);
+    std::vector<std::string> warnings;
     ChangeLogTable& race = FTables.Race;
     ChangeLogTable& legs = FTables.Legs;
     ChangeLogTable& rslt = FTables.Rslt;
@@ -122,15 +159,44 @@ void EditedRace::ReadRaceDocument(pugi::xml_node root, const std::vector<BoatIde
         race.AcceptChanges();
 
         {
-            BoatAdder adder(FTables);
+            // Every boat of the file is a row of its own, in file order, also one that is there
+            // twice: adding or updating by boat is for boats taken from a collection.
+            const RsltFieldsWritable writable(FTables);
+            const int sortField = rslt.SortField();
+            rslt.SortBy(-1);
+            std::unordered_map<std::string, int> seen;
             for (size_t i = 0; i < records.Results.size(); ++i) {
                 const ResultRecord& b = records.Results[i];
-                adder.Add(boats ? boats->at(i) : ReadIdentity(b.RMS), b.RMS);
-                rslt.Edit();
+                const BoatIdentity boat = boats ? boats->at(i) : ReadIdentity(b.RMS);
+                const std::string shown = boat.YachtName + " " + boat.SailNo;
+                if (++seen[FoldCase(boat.YachtName) + '\0' + FoldCase(boat.SailNo) + '\0' +
+                           FoldCase(boat.BIN)] == 2) {
+                    warnings.push_back(shown +
+                                       " is in the race file more than once: every entry is kept "
+                                       "and marked; delete the one that does not belong.");
+                }
+                rslt.Append();
+                rslt.SetValue(RsltField::YachtName, boat.YachtName);
+                rslt.SetValue(RsltField::SailNo, boat.SailNo);
+                rslt.SetValue(RsltField::BIN, boat.BIN);
+                rslt.SetValue(RsltField::YClass, boat.YClass);
+                rslt.SetValue(RsltField::RMS, b.RMS);
                 if (b.Finish) {
+                    // A stored result that no scoring could have written is no valid result.
+                    std::optional<double> corrected = b.CorrectedSeconds;
+                    std::optional<double> wind = b.ImpliedWind;
+                    if (corrected && !IsSaneCorrectedSeconds(*corrected)) corrected.reset();
+                    if (wind && !IsSaneImpliedWind(*wind)) wind.reset();
+                    if (corrected != b.CorrectedSeconds || wind != b.ImpliedWind) {
+                        warnings.push_back(shown +
+                                           ": the stored result is not valid (no valid result); "
+                                           "score the race again.");
+                        corrected.reset();
+                        wind.reset();
+                    }
                     rslt.SetValue(RsltField::FinishTime, *b.Finish);
-                    rslt.SetValue(RsltField::CorrectedSeconds, ToCell(b.CorrectedSeconds));
-                    rslt.SetValue(RsltField::ImpliedWind, ToCell(b.ImpliedWind));
+                    rslt.SetValue(RsltField::CorrectedSeconds, ToCell(corrected));
+                    rslt.SetValue(RsltField::ImpliedWind, ToCell(wind));
                     rslt.SetValue(RsltField::Velocity, ToCell(b.Velocity));
                     rslt.SetValue(RsltField::CCVector, b.ConstructedCourseVector
                                                            ? Cell(*b.ConstructedCourseVector)
@@ -138,6 +204,7 @@ void EditedRace::ReadRaceDocument(pugi::xml_node root, const std::vector<BoatIde
                 }
                 rslt.Post();
             }
+            rslt.SortBy(sortField);
         }
         rslt.AcceptChanges();
 
@@ -155,6 +222,7 @@ void EditedRace::ReadRaceDocument(pugi::xml_node root, const std::vector<BoatIde
         legs.AcceptChanges();
         rslt.First();
         legs.First();
+        FLoadWarnings = std::move(warnings);
     } catch (...) {
         race.RestoreContent(std::move(oldRace));
         legs.RestoreContent(std::move(oldLegs));
@@ -171,6 +239,7 @@ void EditedRace::SaveTo(const std::string& path) {
     pugi::xml_document doc;
     WriteRaceDocument(FTables.Records(), doc);
     WriteFileAtomically(path, XmlText(doc));
+    FStamp = StampOf(path);
     FTables.Race.AcceptChanges();
     FTables.Rslt.AcceptChanges();
     FTables.Legs.AcceptChanges();
@@ -198,6 +267,7 @@ void EditedRace::ScoreRace() {
         }
     }
     WriteFileAtomically(FFileName, XmlText(doc));
+    FStamp = StampOf(FFileName);
     // The scored document is what the file now holds: it is read back from memory, with the
     // boats scoring has just read.
     ReadRaceDocument(doc.document_element(), &boats);

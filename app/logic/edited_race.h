@@ -50,8 +50,18 @@ public:
 
     // Reads a race file into the tables (an empty name: a new race) and takes its name. A missing
     // file fails with "File "<name>" does not exist"; a file that is not well-formed XML, whose
-    // "type" is not an integer or whose certificate cannot be read fails with that error.
+    // "type" is not an integer or whose certificate cannot be read fails with that error. Every
+    // boat of the file is kept as it is, also one that is there twice; stored results that no
+    // scoring could have written are dropped. Both are told in LoadWarnings().
     void LoadRace(const std::string& AFileName);
+    // What the last load found worth telling: boats that are in the file more than once, stored
+    // results that are not valid. Empty when all was well.
+    const std::vector<std::string>& LoadWarnings() const { return FLoadWarnings; }
+    // The row's boat (yacht name, sail number, identity) is in the race more than once.
+    bool IsDuplicate(size_t row) const;
+    // The race file was changed on disk (by another editor, qvr score, a sync tool) since this
+    // race read or wrote it. A file that is gone counts as unchanged: saving loses nothing.
+    bool FileChangedOnDisk() const;
     // Posts the rows being edited, writes the race file and makes the tables the saved state.
     void SaveRace();
     // Saves under a new name, which the race takes only when the save succeeds.
@@ -88,9 +98,19 @@ private:
     void ReadRaceDocument(pugi::xml_node root, const std::vector<BoatIdentity>* boats = nullptr);
     void SaveTo(const std::string& path);
 
+    // What the file was when this race last read or wrote it.
+    struct FileStamp {
+        long long size = -1, modifiedNs = 0;
+        unsigned long long inode = 0, device = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static std::optional<FileStamp> StampOf(const std::string& path);
+
     RaceTables FTables;
     std::string FFileName;
     char FDecimalSeparator;
+    std::optional<FileStamp> FStamp;
+    std::vector<std::string> FLoadWarnings;
 };
 
 }  // namespace qvr

@@ -107,6 +107,15 @@ QVariant RaceTableModel::data(const QModelIndex& index, int role) const {
         case Qt::ForegroundRole:
             if (redCell_ && redCell_(row, field)) return QBrush(Qt::red);
             return {};
+        case Qt::BackgroundRole:
+            if (rowNote_ && !rowNote_(row).isEmpty()) return QBrush(QColor(255, 224, 178));
+            return {};
+        case Qt::ToolTipRole:
+            if (rowNote_) {
+                const QString note = rowNote_(row);
+                if (!note.isEmpty()) return note;
+            }
+            return {};
         default:
             return {};
     }

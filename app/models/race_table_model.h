@@ -51,6 +51,9 @@ public:
 
     // Cells drawn in red (the finish rule of Rslt).
     void SetRedCell(std::function<bool(size_t row, int field)> rule) { redCell_ = std::move(rule); }
+    // A note on a whole row (a boat that is in the race twice): the row is drawn on a pale
+    // background and the note is its tooltip. Empty: no note.
+    void SetRowNote(std::function<QString(size_t row)> note) { rowNote_ = std::move(note); }
     // The title of the field the rows are sorted by is drawn in blue.
     void SetMarkSortedTitle(bool mark) { markSortedTitle_ = mark; }
     // Where a clock time typed alone into a date-time field belongs.
@@ -92,6 +95,7 @@ private:
     ChangeLogTable* table_;
     const std::vector<int> fields_;
     std::function<bool(size_t, int)> redCell_;
+    std::function<QString(size_t)> rowNote_;
     std::function<void(const QString&)> onError_;
     std::function<TypedTimeContext()> typedTimeContext_;
     bool markSortedTitle_ = false;

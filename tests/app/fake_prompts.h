@@ -28,6 +28,8 @@ public:
     QStringList printPreviews;  // their titles
     QByteArray printedPages;    // the last preview's pages, as a PDF
     std::function<bool(TSelectBoats&)> pickBoats;
+    // Answers to "changed by another program" questions, in order (none left: Cancel).
+    std::deque<ChangedFileAnswer> changedFileAnswers;
     int boatPickings = 0;
 
     std::optional<QString> AskSaveFileName(QWidget*, const FileRequest& request) override {
@@ -44,6 +46,13 @@ public:
         return answer;
     }
     void ShowError(QWidget*, const QString& message) override { errors << message; }
+    ChangedFileAnswer AskChangedFile(QWidget*, const QString& message) override {
+        questions << message;
+        if (changedFileAnswers.empty()) return ChangedFileAnswer::Cancel;
+        const ChangedFileAnswer answer = changedFileAnswers.front();
+        changedFileAnswers.pop_front();
+        return answer;
+    }
     void Beep() override { ++beeps; }
     void PreviewPrint(QWidget*, const QString& title, const PagePainter& paint) override {
         printPreviews << title;

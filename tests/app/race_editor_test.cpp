@@ -575,6 +575,61 @@ private slots:
         QTest::keyClick(cell, Qt::Key_Escape);
     }
 
+    // Save and Score notice that another program changed the race file since it was read.
+    void aFileChangedByAnotherProgramIsNotOverwrittenUnasked() {
+        const QString path = WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)}});
+        Open(path);
+        QTest::keyClicks(editor->RaceName, " (mine)");
+        const QByteArray theirs = Contents(path) + "<!-- protest 3 upheld -->\n";
+        QFile::remove(path);
+        WriteFile("race.xml", theirs);
+        using Answer = UserPrompts::ChangedFileAnswer;
+
+        // Cancel writes nothing; Reload shows the file as it now is.
+        prompts->changedFileAnswers = {Answer::Cancel, Answer::Reload};
+        Press(Qt::CTRL | Qt::Key_S);
+        QCOMPARE(prompts->questions.size(), 1);
+        QCOMPARE(prompts->questions[0], path +
+                                            " was changed by another program since you opened "
+                                            "it: overwrite, or reload?");
+        QCOMPARE(Contents(path), theirs);
+        QVERIFY(editor->Modified());
+        Press(Qt::CTRL | Qt::Key_S);
+        QCOMPARE(Contents(path), theirs);
+        QVERIFY(!editor->Modified());
+        QCOMPARE(editor->RaceName->text(), "Spring race");
+
+        // Changed again: Score asks too; Overwrite scores it.
+        QFile::remove(path);
+        WriteFile("race.xml", theirs + "\n");
+        prompts->changedFileAnswers = {Answer::Overwrite};
+        Press(Qt::CTRL | Qt::Key_T);
+        QCOMPARE(prompts->questions.size(), 3);
+        QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join('\n')));
+        QVERIFY(Contents(path).contains("QVRModuleVersion"));
+    }
+
+    // A boat that is in the file twice stays twice, marked, with a warning when the race opens.
+    void aBoatInTheFileTwiceIsKeptAndMarked() {
+        const QString path =
+            WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)}, {Fleet()[1], At(14, 20, 0)}});
+        pugi::xml_document doc;
+        QVERIFY(doc.load_file(QFile::encodeName(path).constData()));
+        pugi::xml_node boats = doc.document_element().child("boats");
+        boats.append_copy(boats.first_child());
+        QVERIFY(doc.save_file(QFile::encodeName(path).constData()));
+        QMdiArea area;
+        TGetRace* race = TGetRace::CreateGet(area, path, *prompts);
+        QVERIFY(race);
+        QCOMPARE(race->WRslt->rowCount(), 3);
+        QCOMPARE(prompts->errors.size(), 1);
+        QVERIFY2(prompts->errors[0].contains("more than once"), qPrintable(prompts->errors[0]));
+        QVERIFY(race->WRslt->index(0, 1).data(Qt::BackgroundRole).isValid());
+        QVERIFY(!race->WRslt->index(1, 1).data(Qt::BackgroundRole).isValid());
+        QVERIFY(
+            race->WRslt->index(2, 1).data(Qt::ToolTipRole).toString().contains("more than once"));
+    }
+
     void scoringSortsByCorrectedTime() {
         Open(ExampleRace());
         QVERIFY(editor->aCalcCorr->isEnabled());

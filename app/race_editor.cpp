@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
@@ -81,9 +82,23 @@ int RsltWidthInCharacters(int field) {
             return 11;
         case RsltField::ImpliedWind:
             return 9;
+        case RaceTableModel::ComputedField:  // the rank, or why there is none
+            return 16;
         default:
             return 6;
     }
+}
+
+// The results grid's fields, with the rank as the first column after the frozen ones.
+std::vector<int> ResultsGridFields() {
+    std::vector<int> fields(RsltGridColumns.begin(), RsltGridColumns.end());
+    fields.insert(fields.begin() + RsltFrozenColumns, RaceTableModel::ComputedField);
+    return fields;
+}
+
+bool IsResultField(int field) {
+    return field == RaceTableModel::ComputedField || field == RsltField::CorrectedSeconds ||
+           field == RsltField::ImpliedWind || (field >= RsltField::H06 && field <= RsltField::H24);
 }
 
 int LegsWidthInCharacters(int field) { return field == LegsField::PDCourse ? 19 : 9; }
@@ -103,6 +118,7 @@ public:
 private:
     void RowsChanged(const ChangeLogTable&, size_t, size_t) override {
         window_.RefreshRaceFields();
+        window_.WRslt->InvalidateComputed();  // the start decides who finished
     }
     void Reset(const ChangeLogTable&) override { window_.RefreshRaceFields(); }
     void StateChanged(const ChangeLogTable&) override { window_.UpdateActions(); }
@@ -143,15 +159,14 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
       UseBoatIW(new QCheckBox(tr("Use individual boat IW for corrected time"), this)),
       LegsGrid(new TDataGrid(0, this)),
       RsltGrid(new TDataGrid(RsltFrozenColumns, this)),
+      OutOfDate(new QLabel(tr("Results are out of date: score again (Ctrl+T)"), this)),
       Splitter1(new QSplitter(Qt::Vertical, this)),
       DrawFrame1(new TDrawFrame(prompts, this)),
       WLegs(new RaceTableModel(race_->Tables().Legs,
                                {LegsField::Distance, LegsField::Course, LegsField::WindDirection,
                                 LegsField::WindSpeed, LegsField::PDCourse},
                                this)),
-      WRslt(new RaceTableModel(race_->Tables().Rslt,
-                               std::vector<int>(RsltGridColumns.begin(), RsltGridColumns.end()),
-                               this)) {
+      WRslt(new RaceTableModel(race_->Tables().Rslt, ResultsGridFields(), this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     // Named by role, for tests and for anyone who inspects the window.
     const std::pair<QObject*, const char*> roles[] = {
@@ -223,6 +238,15 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
     RefreshRaceFields();
     UpdateCaption();
     UpdateActions();
+    // A scored race shows its boats by corrected time, as after scoring.
+    ChangeLogTable& rslt = race_->Tables().Rslt;
+    for (size_t row = 0; row < rslt.RowCount(); ++row) {
+        if (!rslt.IsNull(row, RsltField::CorrectedSeconds)) {
+            rslt.SortBy(RsltField::CorrectedSeconds);
+            rslt.First();
+            break;
+        }
+    }
     FollowCursor(LegsGrid, WLegs, static_cast<int>(race_->Tables().Legs.RecNo()));
     FollowCursor(RsltGrid, WRslt, static_cast<int>(race_->Tables().Rslt.RecNo()));
     ShowBoat();
@@ -301,6 +325,11 @@ void TGetRace::SetUpGrids() {
     WRslt->SetRedCell([this](size_t row, int field) {
         return field == RsltField::FinishTime && race_->Tables().FinishInRed(row);
     });
+    WRslt->SetComputedColumn(tr("Rank"), [this] { return race_->RankTexts(); });
+    WRslt->SetGreyField(
+        [this](int field) { return IsResultField(field) && race_->ResultsOutOfDate(); });
+    OutOfDate->setStyleSheet(QStringLiteral("color: #8a5a00; font-weight: bold;"));
+    OutOfDate->setVisible(false);
     WRslt->SetRowNote([this](size_t row) {
         return race_->IsDuplicate(row) ? tr("This boat is in the race more than once") : QString();
     });
@@ -347,7 +376,13 @@ void TGetRace::BuildLayout() {
                            2 * LegsGrid->frameWidth();
     LegsGrid->setFixedHeight(std::max(fields->sizeHint().height(), legsHeight));
 
-    Splitter1->addWidget(RsltGrid);
+    auto* results = new QWidget(Splitter1);
+    auto* resultsLayout = new QVBoxLayout(results);
+    resultsLayout->setContentsMargins(0, 0, 0, 0);
+    resultsLayout->setSpacing(2);
+    resultsLayout->addWidget(OutOfDate);
+    resultsLayout->addWidget(RsltGrid, 1);
+    Splitter1->addWidget(results);
     Splitter1->addWidget(DrawFrame1);
     Splitter1->setChildrenCollapsible(false);
     Splitter1->setStretchFactor(0, 0);
@@ -394,6 +429,13 @@ void TGetRace::UpdateActions() {
         action->setEnabled(race_->CanScore());
     }
     setWindowModified(race_->Modified());
+    // Results that no longer belong to the race are greyed, with the line that says so.
+    const bool outOfDate = race_->ResultsOutOfDate();
+    if (outOfDate != OutOfDate->isVisibleTo(this)) {
+        OutOfDate->setVisible(outOfDate);
+        RsltGrid->viewport()->update();
+        RsltGrid->FrozenView()->viewport()->update();
+    }
     emit ActionsUpdated();
 }
 
@@ -672,7 +714,10 @@ void TGetRace::InsertLeg(bool append) {
 void TGetRace::RsltGridTitleButtonClick(int column) {
     RsltGrid->CommitEdit();
     try {
-        race_->Tables().Rslt.SortBy(WRslt->Field(column));
+        // The rank follows the corrected time.
+        const int field = WRslt->Field(column);
+        race_->Tables().Rslt.SortBy(
+            field == RaceTableModel::ComputedField ? int(RsltField::CorrectedSeconds) : field);
     } catch (const std::exception& e) {
         prompts_.ShowFailure(this, e);
     }

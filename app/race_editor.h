@@ -15,6 +15,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMdiArea;
 class QSplitter;
@@ -79,6 +80,8 @@ public:
     QCheckBox* const UseBoatIW;
     TDataGrid* const LegsGrid;
     TDataGrid* const RsltGrid;
+    // "Results are out of date: score again (Ctrl+T)", above the results while they are.
+    QLabel* const OutOfDate;
     QSplitter* const Splitter1;
     TDrawFrame* const DrawFrame1;
     RaceTableModel* const WLegs;

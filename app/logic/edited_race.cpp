@@ -12,6 +12,7 @@
 #include "engine/errors.h"
 #include "engine/race.h"
 #include "engine/stored_result.h"
+#include "results/placing.h"
 
 namespace qvr {
 
@@ -223,6 +224,7 @@ void EditedRace::ReadRaceDocument(pugi::xml_node root, const std::vector<BoatIde
         rslt.First();
         legs.First();
         FLoadWarnings = std::move(warnings);
+        FSavedOutOfDate = false;
     } catch (...) {
         race.RestoreContent(std::move(oldRace));
         legs.RestoreContent(std::move(oldLegs));
@@ -233,6 +235,7 @@ void EditedRace::ReadRaceDocument(pugi::xml_node root, const std::vector<BoatIde
 
 void EditedRace::SaveTo(const std::string& path) {
     if (path.empty()) throw Exception("The race has no file name: save it under a name first");
+    const bool outOfDate = ResultsOutOfDate();
     FTables.Race.CheckBrowseMode();
     FTables.Rslt.CheckBrowseMode();
     FTables.Legs.CheckBrowseMode();
@@ -240,6 +243,7 @@ void EditedRace::SaveTo(const std::string& path) {
     WriteRaceDocument(FTables.Records(), doc);
     WriteFileAtomically(path, XmlText(doc));
     FStamp = StampOf(path);
+    FSavedOutOfDate = outOfDate;
     FTables.Race.AcceptChanges();
     FTables.Rslt.AcceptChanges();
     FTables.Legs.AcceptChanges();
@@ -308,6 +312,44 @@ void EditedRace::MarkBoats(BoatSelection& selection) const {
                                                 rslt.Text(row, RsltField::SailNo),
                                                 rslt.Text(row, RsltField::BIN)));
     }
+}
+
+std::vector<std::string> EditedRace::RankTexts() const {
+    const ChangeLogTable& rslt = FTables.Rslt;
+    const size_t n = rslt.RowCount();
+    std::vector<double> corrected(n, 0);
+    std::vector<bool> ranked(n, false);
+    std::vector<FinishState> states(n, FinishState::NoFinish);
+    bool scored = false;
+    const TDateTime start = FTables.StartTime().value_or(0);
+    for (size_t row = 0; row < n; ++row) {
+        const auto seconds = rslt.Number(row, RsltField::CorrectedSeconds);
+        scored = scored || seconds.has_value();
+        states[row] = ClassifyFinish(start, FTables.FinishTime(row).value_or(0));
+        ranked[row] = states[row] == FinishState::Finished && seconds.has_value();
+        corrected[row] = seconds.value_or(0);
+    }
+    std::vector<std::string> texts(n);
+    if (!scored) return texts;
+    const auto ranks = RankByCorrectedTime(corrected, ranked);
+    for (size_t row = 0; row < n; ++row) {
+        if (ranks[row]) {
+            texts[row] = std::to_string(*ranks[row]);
+        } else {
+            texts[row] = states[row] == FinishState::Finished ? "no valid result"
+                                                              : FinishStateText(states[row]);
+        }
+    }
+    return texts;
+}
+
+bool EditedRace::ResultsOutOfDate() const {
+    const ChangeLogTable& rslt = FTables.Rslt;
+    bool scored = false;
+    for (size_t row = 0; row < rslt.RowCount() && !scored; ++row) {
+        scored = !rslt.IsNull(row, RsltField::CorrectedSeconds);
+    }
+    return scored && (Modified() || FSavedOutOfDate);
 }
 
 std::optional<BoatDrawing> EditedRace::ShowBoat(size_t row) const {

@@ -84,6 +84,15 @@ public:
     // Marks the race's boats in the dialog's selection, so that they start selected.
     void MarkBoats(BoatSelection& selection) const;
 
+    // The "Rank" column: 1, 2, 3... by corrected time to the rounded second (equal times share a
+    // rank, as the published results rank them) for boats that finished after the start with a
+    // valid result; "no finish", "finish before start" or "no valid result" for the others, who
+    // are listed after them. Empty for every boat while the race has no results.
+    std::vector<std::string> RankTexts() const;
+    // The shown results (corrected times, implied winds, ranks, allowances) no longer belong to
+    // the race: something changed since it was scored, saved or not. Score again.
+    bool ResultsOutOfDate() const;
+
     // What to draw when a row of Rslt becomes current; nothing for a row without certificate.
     std::optional<BoatDrawing> ShowBoat(size_t row) const;
 
@@ -110,6 +119,8 @@ private:
     std::string FFileName;
     char FDecimalSeparator;
     std::optional<FileStamp> FStamp;
+    // The saved race changed after it was scored (saved with results out of date).
+    bool FSavedOutOfDate = false;
     std::vector<std::string> FLoadWarnings;
 };
 

@@ -69,13 +69,35 @@ QVariant RaceTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
     const auto row = static_cast<size_t>(index.row());
     const int field = Field(index.column());
-    const FieldDef& def = table_->Field(field);
+    if (field == ComputedField) {
+        if (!computedCache_) {
+            computedCache_ = computedTexts_ ? computedTexts_() : std::vector<std::string>();
+        }
+        const std::string text = row < computedCache_->size() ? (*computedCache_)[row] : "";
+        switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                return QString::fromStdString(text);
+            case Qt::TextAlignmentRole:
+                return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+            case Qt::ForegroundRole:
+                if (greyField_ && greyField_(field)) return QBrush(Qt::gray);
+                return {};
+            case Qt::BackgroundRole:
+            case Qt::ToolTipRole:
+                break;
+            default:
+                return {};
+        }
+    }
+    const FieldDef* defined = field == ComputedField ? nullptr : &table_->Field(field);
+    if (!defined && role != Qt::BackgroundRole && role != Qt::ToolTipRole) return {};
     switch (role) {
         case Qt::DisplayRole:
             return QString::fromStdString(table_->DisplayText(row, field, LocaleSeparators()));
         case EditTextRole:
             // A date and time is typed in full, whatever the cell shows.
-            if (def.Type == FieldType::DateTime) {
+            if (defined->Type == FieldType::DateTime) {
                 const auto when = table_->Number(row, field);
                 return when ? QString::fromStdString(FormatDateTime(*when)) : QString();
             }
@@ -87,7 +109,7 @@ QVariant RaceTableModel::data(const QModelIndex& index, int role) const {
             }
             const auto* number = std::get_if<double>(&cell);
             if (!number) return {};
-            switch (def.Type) {
+            switch (defined->Type) {
                 case FieldType::DateTime:
                     return ToQDateTime(*number);
                 case FieldType::Integer:
@@ -99,13 +121,14 @@ QVariant RaceTableModel::data(const QModelIndex& index, int role) const {
             }
         }
         case Qt::TextAlignmentRole:
-            if (def.Centred) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
-            if (def.Type == FieldType::Float) {
+            if (defined->Centred) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+            if (defined->Type == FieldType::Float) {
                 return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
             }
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         case Qt::ForegroundRole:
             if (redCell_ && redCell_(row, field)) return QBrush(Qt::red);
+            if (greyField_ && greyField_(field)) return QBrush(Qt::gray);
             return {};
         case Qt::BackgroundRole:
             if (rowNote_ && !rowNote_(row).isEmpty()) return QBrush(QColor(255, 224, 178));
@@ -128,6 +151,7 @@ QVariant RaceTableModel::headerData(int section, Qt::Orientation orientation, in
     const int field = Field(section);
     switch (role) {
         case Qt::DisplayRole:
+            if (field == ComputedField) return computedTitle_;
             // "~" breaks a title into two lines.
             return QString::fromStdString(table_->Field(field).Label()).replace('~', '\n');
         case Qt::TextAlignmentRole:
@@ -147,7 +171,9 @@ Qt::ItemFlags RaceTableModel::flags(const QModelIndex& index) const {
     }
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int field = Field(index.column());
-    if (!table_->Field(field).Calculated && !table_->ReadOnly(field)) flags |= Qt::ItemIsEditable;
+    if (field != ComputedField && !table_->Field(field).Calculated && !table_->ReadOnly(field)) {
+        flags |= Qt::ItemIsEditable;
+    }
     return flags;
 }
 
@@ -194,12 +220,21 @@ bool RaceTableModel::setData(const QModelIndex& index, const QVariant& value, in
     }
 }
 
+void RaceTableModel::InvalidateComputed() {
+    computedCache_.reset();
+    const int column = Column(ComputedField);
+    if (column >= 0 && rowCount() > 0) {
+        emit dataChanged(index(0, column), index(rowCount() - 1, column));
+    }
+}
+
 void RaceTableModel::RowsAboutToBeInserted(const ChangeLogTable&, size_t first, size_t last) {
     ++changing_;
     beginInsertRows({}, static_cast<int>(first), static_cast<int>(last));
 }
 
 void RaceTableModel::RowsInserted(const ChangeLogTable&, size_t, size_t) {
+    computedCache_.reset();
     endInsertRows();
     --changing_;
 }
@@ -210,6 +245,7 @@ void RaceTableModel::RowsAboutToBeRemoved(const ChangeLogTable&, size_t first, s
 }
 
 void RaceTableModel::RowsRemoved(const ChangeLogTable&, size_t, size_t) {
+    computedCache_.reset();
     endRemoveRows();
     --changing_;
 }
@@ -222,12 +258,15 @@ void RaceTableModel::RowAboutToBeMoved(const ChangeLogTable&, size_t from, size_
 }
 
 void RaceTableModel::RowMoved(const ChangeLogTable&, size_t, size_t) {
+    computedCache_.reset();
     endMoveRows();
     --changing_;
 }
 
 void RaceTableModel::RowsChanged(const ChangeLogTable&, size_t first, size_t last) {
     if (fields_.empty() || changing_ > 0) return;
+    // A finish changes every boat's rank.
+    if (computedCache_) InvalidateComputed();
     emit dataChanged(index(static_cast<int>(first), 0),
                      index(static_cast<int>(last), columnCount() - 1));
 }
@@ -238,6 +277,7 @@ void RaceTableModel::AboutToReset(const ChangeLogTable&) {
 }
 
 void RaceTableModel::Reset(const ChangeLogTable&) {
+    computedCache_.reset();
     endResetModel();
     --changing_;
 }

@@ -49,6 +49,17 @@ public:
     // Between the table's "about to" report of a change and its partner: the rows are moving.
     bool Changing() const { return changing_ > 0; }
 
+    // A column computed from the whole table rather than stored in it (the rank), standing where
+    // `ComputedField` is among the fields; its texts come from `texts`, which the model asks again
+    // after any change (or InvalidateComputed).
+    static constexpr int ComputedField = -1;
+    void SetComputedColumn(QString title, std::function<std::vector<std::string>()> texts) {
+        computedTitle_ = std::move(title);
+        computedTexts_ = std::move(texts);
+    }
+    void InvalidateComputed();
+    // Fields whose cells are drawn grey (results that no longer belong to the race).
+    void SetGreyField(std::function<bool(int field)> rule) { greyField_ = std::move(rule); }
     // Cells drawn in red (the finish rule of Rslt).
     void SetRedCell(std::function<bool(size_t row, int field)> rule) { redCell_ = std::move(rule); }
     // A note on a whole row (a boat that is in the race twice): the row is drawn on a pale
@@ -96,6 +107,10 @@ private:
     const std::vector<int> fields_;
     std::function<bool(size_t, int)> redCell_;
     std::function<QString(size_t)> rowNote_;
+    std::function<bool(int)> greyField_;
+    QString computedTitle_;
+    std::function<std::vector<std::string>()> computedTexts_;
+    mutable std::optional<std::vector<std::string>> computedCache_;
     std::function<void(const QString&)> onError_;
     std::function<TypedTimeContext()> typedTimeContext_;
     bool markSortedTitle_ = false;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
@@ -630,6 +631,65 @@ private slots:
             race->WRslt->index(2, 1).data(Qt::ToolTipRole).toString().contains("more than once"));
     }
 
+    // Ranks after scoring, boats without a valid finish after the ranked ones; an edit puts the
+    // results out of date until the next score; a reopened scored race is in corrected order.
+    void ranksAndResultsOutOfDate() {
+        Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)},
+                                    {Fleet()[1], std::nullopt},
+                                    {Fleet()[2], At(14, 5, 0)},
+                                    {Fleet()[3], At(14, 20, 0)}}));
+        Press(Qt::CTRL | Qt::Key_T);
+        QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join('\n')));
+        const int rank = editor->WRslt->Column(RaceTableModel::ComputedField);
+        QCOMPARE(rank, 2);
+        QStringList ranks;
+        for (int r = 0; r < editor->WRslt->rowCount(); ++r) {
+            ranks << editor->WRslt->index(r, rank).data().toString();
+        }
+        QCOMPARE(ranks, (QStringList{"1", "2", "3", "no finish"}));
+        QCOMPARE(Shown(3, RsltField::YachtName), "Heron");
+        QVERIFY(editor->OutOfDate->isHidden());
+        const int corrected = Column(RsltField::CorrectedSeconds);
+        QVERIFY(!editor->WRslt->index(0, corrected).data(Qt::ForegroundRole).isValid());
+
+        // Reopened: by corrected time again.
+        const QStringList scored = ColumnTexts(RsltField::YachtName);
+        Open(editor->FileName());
+        QCOMPARE(ColumnTexts(RsltField::YachtName), scored);
+
+        // A finish changes: the results are out of date, greyed, with the line; also once saved.
+        TypeFinish(0, "14:50:00");
+        QVERIFY(editor->OutOfDate->isVisible());
+        QCOMPARE(
+            editor->WRslt->index(0, corrected).data(Qt::ForegroundRole).value<QBrush>().color(),
+            QColor(Qt::gray));
+        QVERIFY(editor->WRslt->index(0, rank).data(Qt::ForegroundRole).isValid());
+        Press(Qt::CTRL | Qt::Key_S);
+        QVERIFY(editor->OutOfDate->isVisible());
+        Press(Qt::CTRL | Qt::Key_T);
+        QVERIFY(editor->OutOfDate->isHidden());
+        QVERIFY(!editor->WRslt->index(0, corrected).data(Qt::ForegroundRole).isValid());
+    }
+
+    // Cancel under a sorted column brings the rows back in that order.
+    void cancelUnderASortedColumnKeepsTheOrder() {
+        Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)},
+                                    {Fleet()[1], At(14, 20, 0)},
+                                    {Fleet()[2], At(14, 5, 0)}}));
+        QHeaderView* frozen = editor->RsltGrid->FrozenView()->horizontalHeader();
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {},
+                          QPoint(frozen->sectionViewportPosition(1) + 10, frozen->height() / 2));
+        QCOMPARE(ColumnTexts(RsltField::YachtName), (QStringList{"Heron", "Kestrel", "Merlin"}));
+        TypeFinish(1, "15:00:00");
+        ClickCell(editor->RsltGrid, editor->WRslt->index(0, Column(RsltField::FinishTime)));
+        prompts->yesNoAnswers = {true, true};
+        QTest::keyClick(editor->RsltGrid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(ColumnTexts(RsltField::YachtName), (QStringList{"Kestrel", "Merlin"}));
+        editor->aCancel->trigger();
+        QCOMPARE(ColumnTexts(RsltField::YachtName), (QStringList{"Heron", "Kestrel", "Merlin"}));
+        QCOMPARE(Shown(1, RsltField::FinishTime), "+0 14:10:00");
+    }
+
     void scoringSortsByCorrectedTime() {
         Open(ExampleRace());
         QVERIFY(editor->aCalcCorr->isEnabled());
@@ -802,7 +862,7 @@ private slots:
                 editor->WRslt->flags(editor->WRslt->index(0, c)) & Qt::ItemIsEditable;
             QCOMPARE(editable, editor->WRslt->Field(c) == RsltField::FinishTime);
         }
-        QCOMPARE(titles, (QStringList{"SailNo", "Yacht Name", "Class", "Finish", "Elapsed",
+        QCOMPARE(titles, (QStringList{"SailNo", "Yacht Name", "Rank", "Class", "Finish", "Elapsed",
                                       "Corrected", "Impl. Wind", "H06", "H08", "H10", "H12", "H14",
                                       "H16", "H20", "H24"}));
         QCOMPARE(editor->RsltGrid->FrozenColumns(), 2);

@@ -274,9 +274,9 @@ TEST(EditedRace, BoatsAddedToSortedResultsTakeTheirPlace) {
     EXPECT_EQ(rslt.RecNo(), 2u);
     const fleetgen::SyntheticBoat boat = fleetgen::MakeBoat(2, 9);
     race.AddBoat(fleetgen::ToJsonRecord(boat));
-    EXPECT_EQ(rslt.Text(0, RsltField::YachtName), boat.yachtName) << "no corrected time: first";
-    EXPECT_EQ(rslt.RecNo(), 0u);
-    EXPECT_EQ(rslt.Text(3, RsltField::YachtName), third);
+    EXPECT_EQ(rslt.Text(4, RsltField::YachtName), boat.yachtName) << "no corrected time: last";
+    EXPECT_EQ(rslt.RecNo(), 4u);
+    EXPECT_EQ(rslt.Text(2, RsltField::YachtName), third);
     EXPECT_EQ(rslt.SortField(), RsltField::CorrectedSeconds);
 }
 

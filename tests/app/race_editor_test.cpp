@@ -671,6 +671,31 @@ private slots:
         QVERIFY(!editor->WRslt->index(0, corrected).data(Qt::ForegroundRole).isValid());
     }
 
+    // With QVR_TEST_PICTURES set to a folder: the editor before and after scoring, with results
+    // out of date, and the selection dialog with a search, to look at.
+    void picturesToLookAt() {
+        const QString folder = qEnvironmentVariable("QVR_TEST_PICTURES");
+        if (folder.isEmpty()) QSKIP("QVR_TEST_PICTURES not set");
+        const auto keep = [&folder](QWidget* widget, const QString& name) {
+            QCoreApplication::processEvents();
+            QVERIFY(widget->grab().save(QDir(folder).filePath(name)));
+        };
+        Open(ExampleRace());
+        keep(editor.get(), "editor-before-scoring.png");
+        Press(Qt::CTRL | Qt::Key_T);
+        keep(editor.get(), "editor-scored.png");
+        TypeFinish(0, "15:30:00");
+        keep(editor.get(), "editor-out-of-date.png");
+        AddBoats({Fleet()[0], Fleet()[1], Fleet()[2], Fleet()[3], Boat(4, "Kestrel II")},
+                 [&](TSelectBoats& dialog) {
+                     dialog.show();
+                     QTest::keyClicks(dialog.Search, "kes");
+                     PressSpaceOn(dialog, 0);
+                     keep(&dialog, "selection-dialog-search.png");
+                     return false;
+                 });
+    }
+
     // Cancel under a sorted column brings the rows back in that order.
     void cancelUnderASortedColumnKeepsTheOrder() {
         Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)},

@@ -451,44 +451,38 @@ void TGetRace::CommitEdits() {
     RsltGrid->CommitEdit();
 }
 
-bool TGetRace::CommitStartTime() {
-    const std::string typed = StartTime->text().trimmed().toStdString();
-    const auto stored = race_->Tables().StartTime();
-    if (typed == (stored ? FormatDateTime(*stored) : "")) return true;
+bool TGetRace::CommitRaceField(QLineEdit* field, int raceField, const std::string& storedText,
+                               const std::function<double(const std::string&)>& read) {
+    const std::string typed = field->text().trimmed().toStdString();
+    if (typed == storedText) return true;
     try {
-        if (typed.empty()) {
-            race_->Tables().Race.SetCell(0, RaceField::StartTime, std::monostate{});
-            return true;
-        }
-        // A clock time alone keeps the race's date (today's for a race without a start yet).
-        const TDateTime today = *FromQDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
-        const TDateTime start = ReadTypedDateTime(typed, {stored.value_or(today), std::nullopt});
-        race_->Tables().Race.SetCell(0, RaceField::StartTime, start);
+        race_->Tables().Race.SetCell(0, raceField,
+                                     typed.empty() ? Cell(std::monostate{}) : Cell(read(typed)));
         return true;
     } catch (const std::exception& e) {
-        // The stored start comes back before the message, which takes the focus away.
+        // The stored value comes back before the message, which takes the focus away.
         RefreshRaceFields();
         prompts_.ShowError(this, QString::fromUtf8(e.what()));
         return false;
     }
 }
 
+bool TGetRace::CommitStartTime() {
+    const auto stored = race_->Tables().StartTime();
+    // A clock time alone keeps the race's date (today's for a race without a start yet).
+    const TDateTime day =
+        stored.value_or(*FromQDateTime(QDateTime(QDate::currentDate(), QTime(0, 0))));
+    return CommitRaceField(StartTime, RaceField::StartTime, stored ? FormatDateTime(*stored) : "",
+                           [day](const std::string& typed) {
+                               return ReadTypedDateTime(typed, {day, std::nullopt});
+                           });
+}
+
 bool TGetRace::CommitDistance() {
-    const std::string typed = Distance->text().trimmed().toStdString();
     const auto stored = race_->Tables().Race.Number(0, RaceField::Distance);
-    if (typed == (stored ? FormatFloat("", *stored, LocaleSeparators()) : "")) return true;
-    try {
-        race_->Tables().Race.SetCell(0, RaceField::Distance,
-                                     typed.empty()
-                                         ? Cell(std::monostate{})
-                                         : Cell(ReadTypedNumber(typed, LocaleDecimalSeparator())));
-        return true;
-    } catch (const std::exception& e) {
-        // The stored distance comes back before the message, which takes the focus away.
-        RefreshRaceFields();
-        prompts_.ShowError(this, QString::fromUtf8(e.what()));
-        return false;
-    }
+    return CommitRaceField(
+        Distance, RaceField::Distance, stored ? FormatFloat("", *stored, LocaleSeparators()) : "",
+        [](const std::string& typed) { return ReadTypedNumber(typed, LocaleDecimalSeparator()); });
 }
 
 void TGetRace::SomethingTyped() {

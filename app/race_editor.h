@@ -10,7 +10,9 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <string>
 
 class QAction;
 class QCheckBox;
@@ -128,6 +130,8 @@ private:
     // and shows the stored value again; false when refused.
     bool CommitStartTime();
     bool CommitDistance();
+    bool CommitRaceField(QLineEdit* field, int raceField, const std::string& storedText,
+                         const std::function<double(const std::string&)>& read);
     // Before the race file is written: when another program changed it since it was read, the
     // user chooses to overwrite it or to reload it (which drops this window's changes).
     bool FileMayBeWritten();

@@ -34,6 +34,7 @@
 #include "app/select_boats_dialog.h"
 #include "app/user_prompts.h"
 #include "app/widgets/data_grid.h"
+#include "engine/errors.h"
 #include "engine/race_document.h"
 #include "plotting/curve_graphic.h"
 #include "plotting/polar_diagram.h"
@@ -58,6 +59,12 @@ QAction* MakeAction(const QString& caption, const QString& hint, const QKeySeque
     // Several editors share these keys in one MDI area; only the one with the focus takes them.
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     return action;
+}
+
+// A failure in plain words; the error's kind goes to the message's details.
+void ShowPlainFailure(UserPrompts& prompts, QWidget* parent, const std::exception& error) {
+    prompts.ShowError(parent, QString::fromUtf8(error.what()),
+                      QString::fromStdString(DescribeError(error)));
 }
 
 QStringList PredefinedCurveList() {
@@ -213,7 +220,7 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
         try {
             race_->Tables().Race.SetCell(0, field, std::move(value));
         } catch (const std::exception& e) {
-            prompts_.ShowFailure(this, e);
+            ShowPlainFailure(prompts_, this, e);
             RefreshRaceFields();
         }
     };
@@ -299,7 +306,7 @@ void TGetRace::SetUpGrids() {
                     try {
                         model->Table()->MoveTo(static_cast<size_t>(current.row()));
                     } catch (const std::exception& e) {
-                        prompts_.ShowFailure(this, e);
+                        ShowPlainFailure(prompts_, this, e);
                     }
                 });
         connect(grid, &TDataGrid::DeleteRowRequested, this,
@@ -553,7 +560,7 @@ void TGetRace::ShowBoat() {
         DrawFrame1->SetPolarDiagram(nullptr);
         DrawFrame1->SetCurveGraphic(nullptr);
         DrawFrame1->Redraw();
-        prompts_.ShowFailure(this, e);
+        ShowPlainFailure(prompts_, this, e);
     }
 }
 
@@ -569,7 +576,7 @@ bool TGetRace::FileMayBeWritten() {
                 race_->LoadRace(race_->FileName());
                 ShowLoadWarnings();
             } catch (const std::exception& e) {
-                prompts_.ShowFailure(this, e);
+                ShowPlainFailure(prompts_, this, e);
             }
             return false;
         case UserPrompts::ChangedFileAnswer::Cancel:
@@ -594,7 +601,7 @@ bool TGetRace::aSaveExecute() {
         race_->SaveRace();
         return true;
     } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
+        ShowPlainFailure(prompts_, this, e);
         return false;
     }
 }
@@ -614,7 +621,7 @@ bool TGetRace::aSaveAsExecute() {
     try {
         race_->SaveRaceAs(QFile::encodeName(*file).toStdString());
     } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
+        ShowPlainFailure(prompts_, this, e);
         return false;
     }
     UpdateCaption();
@@ -640,7 +647,7 @@ bool TGetRace::aCalcCorrExecute() {
         QApplication::restoreOverrideCursor();
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        prompts_.ShowFailure(this, e);
+        ShowPlainFailure(prompts_, this, e);
         return false;
     }
     rslt.SortBy(RsltField::CorrectedSeconds);
@@ -660,7 +667,7 @@ bool TGetRace::AddBoatsFrom(const QString& rmsFile) {
     try {
         dialog.Load(rmsFile);
     } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
+        ShowPlainFailure(prompts_, this, e);
         return false;
     }
     // The race's boats start selected; unmarking one does not take it out of the race.
@@ -670,7 +677,7 @@ bool TGetRace::AddBoatsFrom(const QString& rmsFile) {
         race_->AddBoats(dialog.SelectedRMS());
         return true;
     } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
+        ShowPlainFailure(prompts_, this, e);
         return false;
     }
 }
@@ -683,7 +690,7 @@ void TGetRace::DeleteRow(TDataGrid* grid, RaceTableModel* model) {
     try {
         table.Delete();
     } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
+        ShowPlainFailure(prompts_, this, e);
     }
 }
 
@@ -701,7 +708,7 @@ void TGetRace::InsertLeg(bool append) {
         legs.Post();
     } catch (const std::exception& e) {
         legs.Cancel();
-        prompts_.ShowFailure(this, e);
+        ShowPlainFailure(prompts_, this, e);
     }
 }
 
@@ -713,7 +720,7 @@ void TGetRace::RsltGridTitleButtonClick(int column) {
         race_->Tables().Rslt.SortBy(
             field == RaceTableModel::ComputedField ? int(RsltField::CorrectedSeconds) : field);
     } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
+        ShowPlainFailure(prompts_, this, e);
     }
     // The header view marks the clicked title itself; the blue title is the model's.
     RsltGrid->SetSortedColumn(-1);
@@ -761,7 +768,7 @@ TGetRace* TGetRace::Create(QMdiArea& area, const QString& fileName, UserPrompts&
         editor->ShowLoadWarnings();
         return editor;
     } catch (const std::exception& e) {
-        prompts.ShowFailure(&area, e);
+        ShowPlainFailure(prompts, &area, e);
         return nullptr;
     }
 }

@@ -259,8 +259,16 @@ void EditedRace::SaveRaceAs(const std::string& AFileName) {
 void EditedRace::ScoreRace() {
     if (FFileName.empty()) throw Exception("The race has no file name: save it before scoring");
     if (Modified()) throw Exception("The race has unsaved changes: save it before scoring");
+    const RaceRecords records = FTables.Records();
+    // What the engine would only fail on deep inside, said in the race officer's words.
+    if (records.Race.Type.value_or(0) == 0 && records.Legs.empty()) {
+        throw Exception("This race has no legs: add the course legs before scoring.");
+    }
+    if (records.Race.Type.value_or(0) != 0 && !(records.Race.Distance.value_or(0) > 0)) {
+        throw Exception("This race has no distance: type the race distance before scoring.");
+    }
     pugi::xml_document doc;
-    WriteRaceDocument(FTables.Records(), doc);
+    WriteRaceDocument(records, doc);
     std::vector<BoatIdentity> boats;
     {
         TQVRRace race(doc.document_element());

@@ -24,6 +24,7 @@ public:
     std::vector<FileRequest> fileRequests;
     QStringList questions;
     QStringList errors;
+    QStringList errorDetails;  // of the errors shown in plain words, with details
     int beeps = 0;
     QStringList printPreviews;  // their titles
     QByteArray printedPages;    // the last preview's pages, as a PDF
@@ -46,6 +47,10 @@ public:
         return answer;
     }
     void ShowError(QWidget*, const QString& message) override { errors << message; }
+    void ShowError(QWidget*, const QString& message, const QString& details) override {
+        errors << message;
+        errorDetails << details;
+    }
     ChangedFileAnswer AskChangedFile(QWidget*, const QString& message) override {
         questions << message;
         if (changedFileAnswers.empty()) return ChangedFileAnswer::Cancel;

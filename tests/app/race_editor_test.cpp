@@ -1139,6 +1139,10 @@ private slots:
         const QStringList before = GridTexts(*editor->WRslt);
         Press(Qt::CTRL | Qt::Key_T);
         QCOMPARE(prompts->errors.size(), 3);
+        // In plain words; the engine's kind of error is in the details.
+        QCOMPARE(prompts->errors[2], "Floating point division by zero (NED 1001 Heron)");
+        QCOMPARE(prompts->errorDetails.last(),
+                 "EZeroDivide: Floating point division by zero (NED 1001 Heron)");
         QCOMPARE(Contents(atStart), saved);
         QCOMPARE(GridTexts(*editor->WRslt), before);
         QVERIFY(!editor->Modified());

@@ -520,6 +520,32 @@ TEST(EditedRace, StoredResultsOutsideTheSaneRangeAreNoResult) {
     }
 }
 
+// A race that cannot be scored for want of legs or distance says so in plain words.
+TEST(EditedRace, ScoringWithoutLegsOrDistanceSaysWhatToDo) {
+    const struct {
+        const char* race;
+        const char* message;
+    } cases[] = {
+        {"<race type=\"0\"><legs/>", "This race has no legs: add the course legs before scoring."},
+        {"<race type=\"1\">", "This race has no distance: type the race distance before scoring."},
+        {"<race type=\"2\" distance=\"0\">",
+         "This race has no distance: type the race distance before scoring."},
+    };
+    const std::string boat = fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0));
+    for (const auto& c : cases) {
+        const std::string path =
+            WriteRace("unscorable.xml", std::string(c.race) +
+                                            "<boats><boat finish=\"2024-06-15T14:00:00Z\" rms='" +
+                                            boat + "'/></boats></race>");
+        EditedRace race;
+        race.LoadRace(path);
+        const std::string bytes = Slurp(path);
+        EXPECT_EQ(testing::ErrorOf([&] { race.ScoreRace(); }),
+                  std::string("Exception: ") + c.message);
+        EXPECT_EQ(Slurp(path), bytes);
+    }
+}
+
 // Another program's change to the race file since it was read is noticed before writing it.
 TEST(EditedRace, NoticesTheFileChangedOnDisk) {
     const std::string path = CopyOfExample("course.xml");

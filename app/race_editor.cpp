@@ -337,9 +337,8 @@ void TGetRace::SetUpGrids() {
         [this](int field) { return IsResultField(field) && race_->ResultsOutOfDate(); });
     OutOfDate->setStyleSheet(QStringLiteral("color: #8a5a00; font-weight: bold;"));
     OutOfDate->setVisible(false);
-    WRslt->SetRowNote([this](size_t row) {
-        return race_->IsDuplicate(row) ? tr("This boat is in the race more than once") : QString();
-    });
+    WRslt->SetRowNote(tr("This boat is in the race more than once"),
+                      [this] { return race_->DuplicateRows(); });
     setUp(RsltGrid, WRslt, RsltWidthInCharacters);
     RsltGrid->horizontalHeader()->setSectionsClickable(true);
     // A clock time typed alone is on the start's day, or the next when earlier than the start.

@@ -122,20 +122,19 @@ void EditedRace::LoadRace(const std::string& AFileName) {
     FStamp = stamp;
 }
 
-bool EditedRace::IsDuplicate(size_t row) const {
+std::vector<bool> EditedRace::DuplicateRows() const {
     const ChangeLogTable& rslt = FTables.Rslt;
-    const std::string key =
-        BoatSelection::KeyOf(rslt.Text(row, RsltField::YachtName),
-                             rslt.Text(row, RsltField::SailNo), rslt.Text(row, RsltField::BIN));
-    for (size_t other = 0; other < rslt.RowCount(); ++other) {
-        if (other != row &&
-            SameTextIgnoringCase(key, BoatSelection::KeyOf(rslt.Text(other, RsltField::YachtName),
-                                                           rslt.Text(other, RsltField::SailNo),
-                                                           rslt.Text(other, RsltField::BIN)))) {
-            return true;
-        }
+    std::vector<std::string> keys(rslt.RowCount());
+    std::unordered_map<std::string, int> counts;
+    for (size_t row = 0; row < keys.size(); ++row) {
+        keys[row] = FoldCase(BoatSelection::KeyOf(rslt.Text(row, RsltField::YachtName),
+                                                  rslt.Text(row, RsltField::SailNo),
+                                                  rslt.Text(row, RsltField::BIN)));
+        ++counts[keys[row]];
     }
-    return false;
+    std::vector<bool> duplicate(keys.size());
+    for (size_t row = 0; row < keys.size(); ++row) duplicate[row] = counts[keys[row]] > 1;
+    return duplicate;
 }
 
 void EditedRace::ReadRaceDocument(pugi::xml_node root, const std::vector<BoatIdentity>* boats) {

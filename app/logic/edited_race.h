@@ -57,8 +57,8 @@ public:
     // What the last load found worth telling: boats that are in the file more than once, stored
     // results that are not valid. Empty when all was well.
     const std::vector<std::string>& LoadWarnings() const { return FLoadWarnings; }
-    // The row's boat (yacht name, sail number, identity) is in the race more than once.
-    bool IsDuplicate(size_t row) const;
+    // Per row of Rslt: its boat (yacht name, sail number, identity) is in the race more than once.
+    std::vector<bool> DuplicateRows() const;
     // The race file was changed on disk (by another editor, qvr score, a sync tool) since this
     // race read or wrote it. A file that is gone counts as unchanged: saving loses nothing.
     bool FileChangedOnDisk() const;

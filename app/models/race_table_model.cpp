@@ -131,13 +131,10 @@ QVariant RaceTableModel::data(const QModelIndex& index, int role) const {
             if (greyField_ && greyField_(field)) return QBrush(Qt::gray);
             return {};
         case Qt::BackgroundRole:
-            if (rowNote_ && !rowNote_(row).isEmpty()) return QBrush(QColor(255, 224, 178));
+            if (RowMarked(row)) return QBrush(QColor(255, 224, 178));
             return {};
         case Qt::ToolTipRole:
-            if (rowNote_) {
-                const QString note = rowNote_(row);
-                if (!note.isEmpty()) return note;
-            }
+            if (RowMarked(row)) return rowNote_;
             return {};
         default:
             return {};
@@ -220,8 +217,15 @@ bool RaceTableModel::setData(const QModelIndex& index, const QVariant& value, in
     }
 }
 
+bool RaceTableModel::RowMarked(size_t row) const {
+    if (!rowsMarked_) return false;
+    if (!markedCache_) markedCache_ = rowsMarked_();
+    return row < markedCache_->size() && (*markedCache_)[row];
+}
+
 void RaceTableModel::InvalidateComputed() {
     computedCache_.reset();
+    markedCache_.reset();
     const int column = Column(ComputedField);
     if (column >= 0 && rowCount() > 0) {
         emit dataChanged(index(0, column), index(rowCount() - 1, column));
@@ -235,6 +239,7 @@ void RaceTableModel::RowsAboutToBeInserted(const ChangeLogTable&, size_t first, 
 
 void RaceTableModel::RowsInserted(const ChangeLogTable&, size_t, size_t) {
     computedCache_.reset();
+    markedCache_.reset();
     endInsertRows();
     --changing_;
 }
@@ -246,6 +251,7 @@ void RaceTableModel::RowsAboutToBeRemoved(const ChangeLogTable&, size_t first, s
 
 void RaceTableModel::RowsRemoved(const ChangeLogTable&, size_t, size_t) {
     computedCache_.reset();
+    markedCache_.reset();
     endRemoveRows();
     --changing_;
 }
@@ -259,6 +265,7 @@ void RaceTableModel::RowAboutToBeMoved(const ChangeLogTable&, size_t from, size_
 
 void RaceTableModel::RowMoved(const ChangeLogTable&, size_t, size_t) {
     computedCache_.reset();
+    markedCache_.reset();
     endMoveRows();
     --changing_;
 }
@@ -266,7 +273,7 @@ void RaceTableModel::RowMoved(const ChangeLogTable&, size_t, size_t) {
 void RaceTableModel::RowsChanged(const ChangeLogTable&, size_t first, size_t last) {
     if (fields_.empty() || changing_ > 0) return;
     // A finish changes every boat's rank.
-    if (computedCache_) InvalidateComputed();
+    if (computedCache_ || markedCache_) InvalidateComputed();
     emit dataChanged(index(static_cast<int>(first), 0),
                      index(static_cast<int>(last), columnCount() - 1));
 }
@@ -278,6 +285,7 @@ void RaceTableModel::AboutToReset(const ChangeLogTable&) {
 
 void RaceTableModel::Reset(const ChangeLogTable&) {
     computedCache_.reset();
+    markedCache_.reset();
     endResetModel();
     --changing_;
 }

@@ -62,9 +62,13 @@ public:
     void SetGreyField(std::function<bool(int field)> rule) { greyField_ = std::move(rule); }
     // Cells drawn in red (the finish rule of Rslt).
     void SetRedCell(std::function<bool(size_t row, int field)> rule) { redCell_ = std::move(rule); }
-    // A note on a whole row (a boat that is in the race twice): the row is drawn on a pale
-    // background and the note is its tooltip. Empty: no note.
-    void SetRowNote(std::function<QString(size_t row)> note) { rowNote_ = std::move(note); }
+    // Rows with a note (a boat that is in the race twice): drawn on a pale background, the note
+    // as their tooltip. `marked` gives every row's mark at once; the model asks again after any
+    // change.
+    void SetRowNote(QString note, std::function<std::vector<bool>()> marked) {
+        rowNote_ = std::move(note);
+        rowsMarked_ = std::move(marked);
+    }
     // The title of the field the rows are sorted by is drawn in blue.
     void SetMarkSortedTitle(bool mark) { markSortedTitle_ = mark; }
     // Where a clock time typed alone into a date-time field belongs.
@@ -106,7 +110,11 @@ private:
     ChangeLogTable* table_;
     const std::vector<int> fields_;
     std::function<bool(size_t, int)> redCell_;
-    std::function<QString(size_t)> rowNote_;
+    bool RowMarked(size_t row) const;
+
+    QString rowNote_;
+    std::function<std::vector<bool>()> rowsMarked_;
+    mutable std::optional<std::vector<bool>> markedCache_;
     std::function<bool(int)> greyField_;
     QString computedTitle_;
     std::function<std::vector<std::string>()> computedTexts_;

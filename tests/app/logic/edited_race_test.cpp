@@ -468,9 +468,7 @@ TEST(EditedRace, BoatsInTheFileTwiceAreKeptAndMarked) {
     race.LoadRace(path);
     const ChangeLogTable& rslt = race.Tables().Rslt;
     ASSERT_EQ(rslt.RowCount(), 3u);
-    EXPECT_TRUE(race.IsDuplicate(0));
-    EXPECT_TRUE(race.IsDuplicate(1));
-    EXPECT_FALSE(race.IsDuplicate(2));
+    EXPECT_EQ(race.DuplicateRows(), (std::vector<bool>{true, true, false}));
     EXPECT_NE(rslt.Number(0, RsltField::FinishTime), rslt.Number(1, RsltField::FinishTime));
     ASSERT_EQ(race.LoadWarnings().size(), 1u);
     EXPECT_NE(race.LoadWarnings()[0].find("more than once"), std::string::npos);

@@ -1,13 +1,16 @@
 #include "app/results_actions.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPdfWriter>
 #include <QTextDocument>
 
 #include "app/comparison_window.h"
+#include "app/logic/race_texts.h"
 #include "app/logic/recent_files.h"
 #include "app/logic/results_file.h"
 #include "app/user_prompts.h"
@@ -89,11 +92,14 @@ void ExportResults(QWidget* parent, const QString& raceFile, UserPrompts& prompt
     try {
         // An unscored race is told before the user picks a name.
         const PublishedResults results = ReadResults(raceFile);
+        // The race's name, in the race file's folder.
+        const QString proposed = QFileInfo(raceFile).absoluteDir().filePath(
+            QString::fromStdString(ProposedFileName(results.Race.Name, "csv")));
         const std::optional<QString> output = prompts.AskSaveFileName(
             parent, {QObject::tr("Export results as..."),
                      QObject::tr("CSV files (*.csv);;HTML pages (*.html *.htm);;"
                                  "PDF documents (*.pdf)"),
-                     QStringLiteral("csv")});
+                     QStringLiteral("csv"), proposed});
         if (!output) return;
         const std::string path = LocalPath(*output);
         switch (CheckResultsTarget(path, LocalPath(raceFile))) {

@@ -1033,6 +1033,8 @@ private slots:
         race->aExportResults->trigger();
         QVERIFY(prompts->errors.isEmpty());
         QVERIFY(QFileInfo(csv).size() > 0);
+        // The race's name is proposed, in the race file's folder.
+        QCOMPARE(prompts->fileRequests.back().defaultName, dir->filePath("Synthetic race 2.csv"));
 
         race->aPrintResults->trigger();
         QCOMPARE(prompts->printPreviews.size(), 1);

@@ -256,6 +256,13 @@ bool TDrawFrame::eventFilter(QObject* watched, QEvent* event) {
                (watched == PB || watched == ScrollBox1->viewport())) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const int delta = wheel->angleDelta().y();
+        // Ctrl and the wheel zoom the picture, as in any viewer; the wheel alone scrolls it.
+        if (delta != 0 && (wheel->modifiers() & Qt::ControlModifier)) {
+            QAction* zoom = delta > 0 ? aZoomIn : aZoomOut;
+            if (zoom->isEnabled()) zoom->trigger();
+            wheel->accept();
+            return true;
+        }
         if (delta != 0 && MouseWheelHandler(wheel->globalPosition().toPoint(), delta)) {
             wheel->accept();
             return true;

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("qvr-tester");
     QApplication::setApplicationName("TestQVR");
-    QApplication::setApplicationDisplayName(QObject::tr("QVR Tester"));
+    // No display name: the window system would append it to the main window's caption.
     QApplication::setApplicationVersion(QString::fromUtf8(qvr::ProgramVersion()));
     QApplication::setDesktopFileName("qvr-tester");
     QApplication::setWindowIcon(qvr::ProgramIcon());

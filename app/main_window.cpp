@@ -315,10 +315,14 @@ void Tfmain::Tile(Qt::Orientation orientation) {
     }
 }
 
-// Every child is asked once. Children that agree close and free themselves; one that refuses (a
-// race editor whose user keeps the changes) stays, and then so does the main window: asking it
-// again and again would never end.
+// Every child is asked once. Race editors with changes are asked first, so that a user who keeps
+// the changes finds every window as it was; children that agree close and free themselves; one
+// that refuses stays, and then so does the main window: asking it again and again would never end.
 bool Tfmain::FormCloseQuery() {
+    for (QMdiSubWindow* child : OpenChildren(*MdiArea)) {
+        const auto* race = qobject_cast<TGetRace*>(child->widget());
+        if (race && race->Modified() && !child->close()) return false;
+    }
     MdiArea->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return OpenChildren(*MdiArea).isEmpty();

@@ -5,16 +5,20 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTimeEdit>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -24,11 +28,13 @@
 #include "app/logic/edited_race.h"
 #include "app/logic/race_texts.h"
 #include "app/logic/recent_files.h"
+#include "app/logic/typed_entry.h"
 #include "app/models/race_table_model.h"
 #include "app/results_actions.h"
 #include "app/select_boats_dialog.h"
 #include "app/user_prompts.h"
 #include "app/widgets/data_grid.h"
+#include "engine/errors.h"
 #include "engine/race_document.h"
 #include "plotting/curve_graphic.h"
 #include "plotting/polar_diagram.h"
@@ -36,17 +42,8 @@
 namespace qvr {
 namespace {
 
-// The zero date-time: a start time not given.
-const QDateTime kNoDateTime(QDate(1899, 12, 30), QTime(0, 0));
-
-char UserDecimalSeparator() {
-    const QString point = QLocale().decimalPoint();
-    return point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode())
-                                                         : '.';
-}
-
 std::unique_ptr<EditedRace> LoadEditedRace(const QString& fileName) {
-    auto race = std::make_unique<EditedRace>(UserDecimalSeparator());
+    auto race = std::make_unique<EditedRace>(LocaleDecimalSeparator());
     race->LoadRace(QFile::encodeName(fileName).toStdString());
     return race;
 }
@@ -62,6 +59,12 @@ QAction* MakeAction(const QString& caption, const QString& hint, const QKeySeque
     // Several editors share these keys in one MDI area; only the one with the focus takes them.
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     return action;
+}
+
+// A failure in plain words; the error's kind goes to the message's details.
+void ShowPlainFailure(UserPrompts& prompts, QWidget* parent, const std::exception& error) {
+    prompts.ShowError(parent, QString::fromUtf8(error.what()),
+                      QString::fromStdString(DescribeError(error)));
 }
 
 QStringList PredefinedCurveList() {
@@ -86,9 +89,23 @@ int RsltWidthInCharacters(int field) {
             return 11;
         case RsltField::ImpliedWind:
             return 9;
+        case RaceTableModel::ComputedField:  // the rank, or why there is none
+            return 16;
         default:
             return 6;
     }
+}
+
+// The results grid's fields, with the rank as the first column after the frozen ones.
+std::vector<int> ResultsGridFields() {
+    std::vector<int> fields(RsltGridColumns.begin(), RsltGridColumns.end());
+    fields.insert(fields.begin() + RsltFrozenColumns, RaceTableModel::ComputedField);
+    return fields;
+}
+
+bool IsResultField(int field) {
+    return field == RaceTableModel::ComputedField || field == RsltField::CorrectedSeconds ||
+           field == RsltField::ImpliedWind || (field >= RsltField::H06 && field <= RsltField::H24);
 }
 
 int LegsWidthInCharacters(int field) { return field == LegsField::PDCourse ? 19 : 9; }
@@ -108,6 +125,7 @@ public:
 private:
     void RowsChanged(const ChangeLogTable&, size_t, size_t) override {
         window_.RefreshRaceFields();
+        window_.WRslt->InvalidateComputed();  // the start decides who finished
     }
     void Reset(const ChangeLogTable&) override { window_.RefreshRaceFields(); }
     void StateChanged(const ChangeLogTable&) override { window_.UpdateActions(); }
@@ -137,27 +155,39 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
                           "view-list-details", QStyle::SP_FileDialogDetailedView, this)),
       aExportResults(MakeAction(tr("Export results…"),
                                 tr("Export the scored results as CSV, HTML or PDF"), {},
-                                "document-export", QStyle::SP_DialogSaveButton, this)),
+                                "document-export", QStyle::SP_ArrowForward, this)),
       aPrintResults(MakeAction(tr("Print…"), tr("Print the scored results"),
                                QKeySequence(Qt::CTRL | Qt::Key_P), "document-print",
                                QStyle::SP_FileDialogContentsView, this)),
       RaceName(new QLineEdit(this)),
-      StartTime(new QDateTimeEdit(this)),
+      StartTime(new QLineEdit(this)),
       ScoringType(new QComboBox(this)),
       Distance(new QLineEdit(this)),
       UseBoatIW(new QCheckBox(tr("Use individual boat IW for corrected time"), this)),
       LegsGrid(new TDataGrid(0, this)),
       RsltGrid(new TDataGrid(RsltFrozenColumns, this)),
+      OutOfDate(new QLabel(tr("Results are out of date: score again (Ctrl+T)"), this)),
       Splitter1(new QSplitter(Qt::Vertical, this)),
       DrawFrame1(new TDrawFrame(prompts, this)),
       WLegs(new RaceTableModel(race_->Tables().Legs,
                                {LegsField::Distance, LegsField::Course, LegsField::WindDirection,
                                 LegsField::WindSpeed, LegsField::PDCourse},
                                this)),
-      WRslt(new RaceTableModel(race_->Tables().Rslt,
-                               std::vector<int>(RsltGridColumns.begin(), RsltGridColumns.end()),
-                               this)) {
+      WRslt(new RaceTableModel(race_->Tables().Rslt, ResultsGridFields(), this)) {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Named by role, for tests and for anyone who inspects the window.
+    const std::pair<QObject*, const char*> roles[] = {
+        {ToolBar, "raceToolBar"},       {aSave, "saveAction"},
+        {aSaveAs, "saveAsAction"},      {aCancel, "cancelAction"},
+        {aCalcCorr, "scoreAction"},     {aAddBoats, "addBoatsAction"},
+        {aCompare, "compareAction"},    {aExportResults, "exportResultsAction"},
+        {aPrintResults, "printAction"}, {RaceName, "raceNameField"},
+        {StartTime, "startTimeField"},  {ScoringType, "scoringField"},
+        {Distance, "distanceField"},    {UseBoatIW, "boatWindCheck"},
+        {LegsGrid, "legsView"},         {RsltGrid, "resultsView"},
+        {Splitter1, "resultsSplitter"}, {DrawFrame1, "drawingFrame"},
+    };
+    for (const auto& [object, name] : roles) object->setObjectName(QString::fromLatin1(name));
 
     for (QAction* action : {aSave, aSaveAs, aCancel, aCalcCorr, aAddBoats}) {
         AddToolbarAction(action);
@@ -181,46 +211,28 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
 
     // The race fields.
     RaceName->setMaxLength(race_->Tables().Race.Field(RaceField::RaceName).Size);
-    StartTime->setCalendarPopup(false);
-    StartTime->setDisplayFormat(DateTimeDelegate::Format);
-    // A start not given shows blank; typing one begins from today's date at midnight.
-    StartTime->setMinimumDateTime(kNoDateTime);
-    StartTime->setSpecialValueText(QStringLiteral(" "));
-    StartTime->installEventFilter(this);
+    StartTime->setPlaceholderText(tr("dd/mm/yyyy hh:mm:ss"));
+    // Ctrl+A adds boats from anywhere in the window; the fields keep select-all in their menus.
+    for (QLineEdit* field : {RaceName, StartTime, Distance}) field->installEventFilter(this);
     ScoringType->addItems(PredefinedCurveList());
     ScoringType->setEditable(false);
     const auto setRace = [this](int field, Cell value) {
         try {
             race_->Tables().Race.SetCell(0, field, std::move(value));
         } catch (const std::exception& e) {
-            prompts_.ShowFailure(this, e);
+            ShowPlainFailure(prompts_, this, e);
             RefreshRaceFields();
         }
     };
     connect(RaceName, &QLineEdit::textEdited, this,
             [setRace](const QString& text) { setRace(RaceField::RaceName, text.toStdString()); });
-    connect(StartTime, &QDateTimeEdit::dateTimeChanged, this, [setRace](const QDateTime& when) {
-        const auto value = FromQDateTime(when);
-        setRace(RaceField::StartTime,
-                when == kNoDateTime || !value ? Cell(std::monostate{}) : Cell(*value));
-    });
+    connect(StartTime, &QLineEdit::editingFinished, this, [this] { CommitStartTime(); });
+    connect(StartTime, &QLineEdit::textEdited, this, &TGetRace::SomethingTyped);
     connect(ScoringType, &QComboBox::currentIndexChanged, this, [setRace](int index) {
         if (index >= 0) setRace(RaceField::ScoringType, static_cast<double>(index));
     });
-    connect(Distance, &QLineEdit::textEdited, this, [setRace](const QString& text) {
-        if (text.trimmed().isEmpty()) return setRace(RaceField::Distance, std::monostate{});
-        bool ok = false;
-        const double miles = QLocale().toDouble(text.trimmed(), &ok);
-        if (ok) setRace(RaceField::Distance, miles);
-    });
-    connect(Distance, &QLineEdit::editingFinished, this, [this] {
-        const QString text = Distance->text().trimmed();
-        bool ok = text.isEmpty();
-        if (!ok) QLocale().toDouble(text, &ok);
-        // The stored distance comes back before the message, which takes the focus away.
-        RefreshRaceFields();
-        if (!ok) prompts_.ShowError(this, tr("'%1' is not a valid number").arg(text));
-    });
+    connect(Distance, &QLineEdit::textEdited, this, &TGetRace::SomethingTyped);
+    connect(Distance, &QLineEdit::editingFinished, this, [this] { CommitDistance(); });
     connect(UseBoatIW, &QCheckBox::toggled, this,
             [setRace](bool on) { setRace(RaceField::UseBoatIW, on ? 1.0 : 0.0); });
 
@@ -233,6 +245,15 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
     RefreshRaceFields();
     UpdateCaption();
     UpdateActions();
+    // A scored race shows its boats by corrected time, as after scoring.
+    ChangeLogTable& rslt = race_->Tables().Rslt;
+    for (size_t row = 0; row < rslt.RowCount(); ++row) {
+        if (!rslt.IsNull(row, RsltField::CorrectedSeconds)) {
+            rslt.SortBy(RsltField::CorrectedSeconds);
+            rslt.First();
+            break;
+        }
+    }
     FollowCursor(LegsGrid, WLegs, static_cast<int>(race_->Tables().Legs.RecNo()));
     FollowCursor(RsltGrid, WRslt, static_cast<int>(race_->Tables().Rslt.RecNo()));
     ShowBoat();
@@ -245,7 +266,7 @@ TGetRace::~TGetRace() {
     raceLink_.reset();
     WLegs->Detach();
     WRslt->Detach();
-    StartTime->removeEventFilter(this);
+    for (QLineEdit* field : {RaceName, StartTime, Distance}) field->removeEventFilter(this);
     for (QObject* child : findChildren<QObject*>())
         QObject::disconnect(child, nullptr, this, nullptr);
 }
@@ -285,7 +306,7 @@ void TGetRace::SetUpGrids() {
                     try {
                         model->Table()->MoveTo(static_cast<size_t>(current.row()));
                     } catch (const std::exception& e) {
-                        prompts_.ShowFailure(this, e);
+                        ShowPlainFailure(prompts_, this, e);
                     }
                 });
         connect(grid, &TDataGrid::DeleteRowRequested, this,
@@ -299,7 +320,9 @@ void TGetRace::SetUpGrids() {
             LegsGrid->setItemDelegateForColumn(c,
                                                new PickListDelegate(PredefinedCurveList(), this));
         } else {
-            LegsGrid->setItemDelegateForColumn(c, new NumberDelegate(this));
+            auto* delegate = new TypedTextDelegate(this);
+            connect(delegate, &TypedTextDelegate::Typing, this, &TGetRace::SomethingTyped);
+            LegsGrid->setItemDelegateForColumn(c, delegate);
         }
     }
     connect(LegsGrid, &TDataGrid::InsertRowRequested, this, [this] { InsertLeg(false); });
@@ -309,15 +332,26 @@ void TGetRace::SetUpGrids() {
     WRslt->SetRedCell([this](size_t row, int field) {
         return field == RsltField::FinishTime && race_->Tables().FinishInRed(row);
     });
+    WRslt->SetComputedColumn(tr("Rank"), [this] { return race_->RankTexts(); });
+    WRslt->SetGreyField(
+        [this](int field) { return IsResultField(field) && race_->ResultsOutOfDate(); });
+    OutOfDate->setStyleSheet(QStringLiteral("color: #8a5a00; font-weight: bold;"));
+    OutOfDate->setVisible(false);
+    WRslt->SetRowNote(tr("This boat is in the race more than once"),
+                      [this] { return race_->DuplicateRows(); });
     setUp(RsltGrid, WRslt, RsltWidthInCharacters);
     RsltGrid->horizontalHeader()->setSectionsClickable(true);
-    // An unset finish is typed from the race's start.
-    const auto raceStart = [this] {
+    // A clock time typed alone is on the start's day, or the next when earlier than the start.
+    WRslt->SetTypedTimeContext([this]() -> TypedTimeContext {
         const auto start = race_->Tables().StartTime();
-        return start ? ToQDateTime(*start) : QDateTime();
-    };
-    RsltGrid->setItemDelegateForColumn(WRslt->Column(RsltField::FinishTime),
-                                       new DateTimeDelegate(raceStart, this));
+        if (!start) return {*FromQDateTime(QDateTime(QDate::currentDate(), QTime(0, 0))), {}};
+        return {*start, *start};
+    });
+    auto* finish = new TypedTextDelegate(this);
+    connect(finish, &TypedTextDelegate::Typing, this, &TGetRace::SomethingTyped);
+    RsltGrid->setItemDelegateForColumn(WRslt->Column(RsltField::FinishTime), finish);
+    // Enter after a finish goes on to the next boat's finish.
+    RsltGrid->SetEnterMovesDown(true);
     connect(RsltGrid, &TFrozenTableView::TitleClicked, this, &TGetRace::RsltGridTitleButtonClick);
 }
 
@@ -348,7 +382,13 @@ void TGetRace::BuildLayout() {
                            2 * LegsGrid->frameWidth();
     LegsGrid->setFixedHeight(std::max(fields->sizeHint().height(), legsHeight));
 
-    Splitter1->addWidget(RsltGrid);
+    auto* results = new QWidget(Splitter1);
+    auto* resultsLayout = new QVBoxLayout(results);
+    resultsLayout->setContentsMargins(0, 0, 0, 0);
+    resultsLayout->setSpacing(2);
+    resultsLayout->addWidget(OutOfDate);
+    resultsLayout->addWidget(RsltGrid, 1);
+    Splitter1->addWidget(results);
     Splitter1->addWidget(DrawFrame1);
     Splitter1->setChildrenCollapsible(false);
     Splitter1->setStretchFactor(0, 0);
@@ -395,6 +435,13 @@ void TGetRace::UpdateActions() {
         action->setEnabled(race_->CanScore());
     }
     setWindowModified(race_->Modified());
+    // Results that no longer belong to the race are greyed, with the line that says so.
+    const bool outOfDate = race_->ResultsOutOfDate();
+    if (outOfDate != OutOfDate->isVisibleTo(this)) {
+        OutOfDate->setVisible(outOfDate);
+        RsltGrid->viewport()->update();
+        RsltGrid->FrozenView()->viewport()->update();
+    }
     emit ActionsUpdated();
 }
 
@@ -404,8 +451,49 @@ void TGetRace::UpdateCaption() {
 }
 
 void TGetRace::CommitEdits() {
+    CommitStartTime();
+    CommitDistance();
     LegsGrid->CommitEdit();
     RsltGrid->CommitEdit();
+}
+
+bool TGetRace::CommitRaceField(QLineEdit* field, int raceField, const std::string& storedText,
+                               const std::function<double(const std::string&)>& read) {
+    const std::string typed = field->text().trimmed().toStdString();
+    if (typed == storedText) return true;
+    try {
+        race_->Tables().Race.SetCell(0, raceField,
+                                     typed.empty() ? Cell(std::monostate{}) : Cell(read(typed)));
+        return true;
+    } catch (const std::exception& e) {
+        // The stored value comes back before the message, which takes the focus away.
+        RefreshRaceFields();
+        prompts_.ShowError(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+bool TGetRace::CommitStartTime() {
+    const auto stored = race_->Tables().StartTime();
+    // A clock time alone keeps the race's date (today's for a race without a start yet).
+    const TDateTime day =
+        stored.value_or(*FromQDateTime(QDateTime(QDate::currentDate(), QTime(0, 0))));
+    return CommitRaceField(StartTime, RaceField::StartTime, stored ? FormatDateTime(*stored) : "",
+                           [day](const std::string& typed) {
+                               return ReadTypedDateTime(typed, {day, std::nullopt});
+                           });
+}
+
+bool TGetRace::CommitDistance() {
+    const auto stored = race_->Tables().Race.Number(0, RaceField::Distance);
+    return CommitRaceField(
+        Distance, RaceField::Distance, stored ? FormatFloat("", *stored, LocaleSeparators()) : "",
+        [](const std::string& typed) { return ReadTypedNumber(typed, LocaleDecimalSeparator()); });
+}
+
+void TGetRace::SomethingTyped() {
+    aSave->setEnabled(true);
+    aCancel->setEnabled(true);
 }
 
 void TGetRace::RefreshRaceFields() {
@@ -416,20 +504,14 @@ void TGetRace::RefreshRaceFields() {
     const QString name = QString::fromStdString(race.Text(0, RaceField::RaceName));
     if (RaceName->text() != name) RaceName->setText(name);
     const auto start = race.Number(0, RaceField::StartTime);
-    const QDateTime shown = start ? ToQDateTime(*start) : kNoDateTime;
-    if (StartTime->dateTime() != shown) StartTime->setDateTime(shown);
+    const QString shown = start ? QString::fromStdString(FormatDateTime(*start)) : QString();
+    if (StartTime->text() != shown) StartTime->setText(shown);
     ScoringType->setCurrentIndex(
         static_cast<int>(race.Number(0, RaceField::ScoringType).value_or(0)));
     const auto miles = race.Number(0, RaceField::Distance);
-    bool ok = false;
-    const double typed = QLocale().toDouble(Distance->text().trimmed(), &ok);
-    // The text being typed stays as it is while it says the stored value.
-    if (!(Distance->hasFocus() &&
-          ((miles && ok && typed == *miles) || (!miles && Distance->text().trimmed().isEmpty())))) {
-        Distance->setText(miles
-                              ? QString::fromStdString(FormatFloat("", *miles, LocaleSeparators()))
-                              : QString());
-    }
+    const QString distance =
+        miles ? QString::fromStdString(FormatFloat("", *miles, LocaleSeparators())) : QString();
+    if (Distance->text() != distance) Distance->setText(distance);
     UseBoatIW->setChecked(race.Number(0, RaceField::UseBoatIW).value_or(0) != 0);
 }
 
@@ -477,31 +559,68 @@ void TGetRace::ShowBoat() {
         DrawFrame1->SetPolarDiagram(nullptr);
         DrawFrame1->SetCurveGraphic(nullptr);
         DrawFrame1->Redraw();
-        prompts_.ShowFailure(this, e);
+        ShowPlainFailure(prompts_, this, e);
     }
+}
+
+bool TGetRace::FileMayBeWritten() {
+    if (!race_->FileChangedOnDisk()) return true;
+    switch (prompts_.AskChangedFile(
+        this, tr("%1 was changed by another program since you opened it: overwrite, or reload?")
+                  .arg(FileName()))) {
+        case UserPrompts::ChangedFileAnswer::Overwrite:
+            return true;
+        case UserPrompts::ChangedFileAnswer::Reload:
+            try {
+                race_->LoadRace(race_->FileName());
+                ShowLoadWarnings();
+            } catch (const std::exception& e) {
+                ShowPlainFailure(prompts_, this, e);
+            }
+            return false;
+        case UserPrompts::ChangedFileAnswer::Cancel:
+            break;
+    }
+    return false;
+}
+
+void TGetRace::ShowLoadWarnings() {
+    QStringList warnings;
+    for (const std::string& warning : race_->LoadWarnings()) {
+        warnings << QString::fromStdString(warning);
+    }
+    if (!warnings.isEmpty()) prompts_.ShowError(this, warnings.join('\n'));
 }
 
 bool TGetRace::aSaveExecute() {
     CommitEdits();
     if (race_->FileName().empty()) return aSaveAsExecute();
+    if (!FileMayBeWritten()) return false;
     try {
         race_->SaveRace();
         return true;
     } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
+        ShowPlainFailure(prompts_, this, e);
         return false;
     }
 }
 
 bool TGetRace::aSaveAsExecute() {
     CommitEdits();
-    const std::optional<QString> file =
-        prompts_.AskSaveFileName(this, {tr("Save race as..."), tr("xml files (*.xml)"), "xml"});
+    // The race's name, in the race file's folder (the documents folder for a new race).
+    const ChangeLogTable& raceRow = race_->Tables().Race;
+    const QString folder = race_->FileName().empty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                               : QFileInfo(FileName()).absolutePath();
+    const QString proposed = QDir(folder).filePath(
+        QString::fromStdString(ProposedFileName(raceRow.Text(0, RaceField::RaceName), "xml")));
+    const std::optional<QString> file = prompts_.AskSaveFileName(
+        this, {tr("Save race as..."), tr("xml files (*.xml)"), "xml", proposed});
     if (!file) return false;
     try {
         race_->SaveRaceAs(QFile::encodeName(*file).toStdString());
     } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
+        ShowPlainFailure(prompts_, this, e);
         return false;
     }
     UpdateCaption();
@@ -512,14 +631,14 @@ bool TGetRace::aSaveAsExecute() {
 bool TGetRace::aCancelExecute() {
     CommitEdits();
     if (!race_->Modified()) return true;
-    if (!prompts_.AskYesNo(this, tr("Cancel changes?"))) return false;
+    if (!prompts_.AskToDiscard(this, tr("Cancel changes?"))) return false;
     race_->CancelChanges();
     return true;
 }
 
 bool TGetRace::aCalcCorrExecute() {
     CommitEdits();
-    if (!race_->CanScore()) return false;
+    if (!race_->CanScore() || !FileMayBeWritten()) return false;
     ChangeLogTable& rslt = race_->Tables().Rslt;
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -527,7 +646,7 @@ bool TGetRace::aCalcCorrExecute() {
         QApplication::restoreOverrideCursor();
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        prompts_.ShowFailure(this, e);
+        ShowPlainFailure(prompts_, this, e);
         return false;
     }
     rslt.SortBy(RsltField::CorrectedSeconds);
@@ -547,7 +666,7 @@ bool TGetRace::AddBoatsFrom(const QString& rmsFile) {
     try {
         dialog.Load(rmsFile);
     } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
+        ShowPlainFailure(prompts_, this, e);
         return false;
     }
     // The race's boats start selected; unmarking one does not take it out of the race.
@@ -557,7 +676,7 @@ bool TGetRace::AddBoatsFrom(const QString& rmsFile) {
         race_->AddBoats(dialog.SelectedRMS());
         return true;
     } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
+        ShowPlainFailure(prompts_, this, e);
         return false;
     }
 }
@@ -566,11 +685,11 @@ void TGetRace::DeleteRow(TDataGrid* grid, RaceTableModel* model) {
     ChangeLogTable& table = *model->Table();
     if (table.RowCount() == 0) return;
     grid->DropEdit();
-    if (!prompts_.AskYesNo(this, tr("Delete record?"))) return;
+    if (!prompts_.AskToDiscard(this, tr("Delete record?"))) return;
     try {
         table.Delete();
     } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
+        ShowPlainFailure(prompts_, this, e);
     }
 }
 
@@ -588,29 +707,31 @@ void TGetRace::InsertLeg(bool append) {
         legs.Post();
     } catch (const std::exception& e) {
         legs.Cancel();
-        prompts_.ShowFailure(this, e);
+        ShowPlainFailure(prompts_, this, e);
     }
 }
 
 void TGetRace::RsltGridTitleButtonClick(int column) {
     RsltGrid->CommitEdit();
     try {
-        race_->Tables().Rslt.SortBy(WRslt->Field(column));
+        // The rank follows the corrected time.
+        const int field = WRslt->Field(column);
+        race_->Tables().Rslt.SortBy(
+            field == RaceTableModel::ComputedField ? int(RsltField::CorrectedSeconds) : field);
     } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
+        ShowPlainFailure(prompts_, this, e);
     }
     // The header view marks the clicked title itself; the blue title is the model's.
     RsltGrid->SetSortedColumn(-1);
 }
 
 bool TGetRace::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == StartTime && StartTime->dateTime() == kNoDateTime &&
-        event->type() == QEvent::FocusIn) {
-        // Only shown, not stored, until the user changes it; leaving the field blanks it again.
-        const QSignalBlocker quiet(StartTime);
-        StartTime->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
-    } else if (watched == StartTime && event->type() == QEvent::FocusOut) {
-        RefreshRaceFields();
+    if (event->type() == QEvent::ShortcutOverride && watched != nullptr &&
+        (watched == RaceName || watched == StartTime || watched == Distance)) {
+        // Not taken by the field: the shortcut (Add) gets it.
+        if (static_cast<QKeyEvent*>(event)->keyCombination() == (Qt::CTRL | Qt::Key_A)) {
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -643,9 +764,10 @@ TGetRace* TGetRace::Create(QMdiArea& area, const QString& fileName, UserPrompts&
         auto* editor = new TGetRace(fileName, prompts);
         area.addSubWindow(editor);
         editor->show();
+        editor->ShowLoadWarnings();
         return editor;
     } catch (const std::exception& e) {
-        prompts.ShowFailure(&area, e);
+        ShowPlainFailure(prompts, &area, e);
         return nullptr;
     }
 }

@@ -10,12 +10,14 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <string>
 
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
+class QLabel;
 class QLineEdit;
 class QMdiArea;
 class QSplitter;
@@ -74,12 +76,14 @@ public:
     QAction* const aPrintResults;
 
     QLineEdit* const RaceName;
-    QDateTimeEdit* const StartTime;
+    QLineEdit* const StartTime;
     QComboBox* const ScoringType;
     QLineEdit* const Distance;
     QCheckBox* const UseBoatIW;
     TDataGrid* const LegsGrid;
     TDataGrid* const RsltGrid;
+    // "Results are out of date: score again (Ctrl+T)", above the results while they are.
+    QLabel* const OutOfDate;
     QSplitter* const Splitter1;
     TDrawFrame* const DrawFrame1;
     RaceTableModel* const WLegs;
@@ -122,6 +126,19 @@ private:
     void InsertLeg(bool append);
     void RsltGridTitleButtonClick(int column);
     void RefreshRaceFields();
+    // Stores what is typed in the Start Time and Distance fields, or refuses it with the reason
+    // and shows the stored value again; false when refused.
+    bool CommitStartTime();
+    bool CommitDistance();
+    bool CommitRaceField(QLineEdit* field, int raceField, const std::string& storedText,
+                         const std::function<double(const std::string&)>& read);
+    // Before the race file is written: when another program changed it since it was read, the
+    // user chooses to overwrite it or to reload it (which drops this window's changes).
+    bool FileMayBeWritten();
+    // What the load found worth telling (a boat in the file twice, results that are not valid).
+    void ShowLoadWarnings();
+    // Typing that is not stored yet still makes Save and Cancel available.
+    void SomethingTyped();
 
     bool followingCursor_ = false;
     std::unique_ptr<RaceFieldsLink> raceLink_;

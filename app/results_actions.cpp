@@ -1,7 +1,9 @@
 #include "app/results_actions.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPdfWriter>
@@ -10,6 +12,7 @@
 #include <functional>
 
 #include "app/comparison_window.h"
+#include "app/logic/race_texts.h"
 #include "app/logic/recent_files.h"
 #include "app/logic/results_file.h"
 #include "app/user_prompts.h"
@@ -56,16 +59,16 @@ std::string ResultsPdf(const QString& title, const std::string& html) {
     return pdf.toStdString();
 }
 
-// Asks for the results file and writes it in the format its name asks for; `check` refuses a
-// name that would replace the race or series files.
+// Asks for the results file (proposing `proposed`) and writes it in the format its name asks
+// for; `check` refuses a name that would replace the race or series files.
 void AskAndWriteResults(QWidget* parent, UserPrompts& prompts, const QString& title,
-                        const std::string& csv, const std::string& html,
+                        const std::string& csv, const std::string& html, const QString& proposed,
                         const std::function<ResultsFormat(const std::string&)>& check) {
     const std::optional<QString> output = prompts.AskSaveFileName(
         parent, {QObject::tr("Export results as..."),
                  QObject::tr("CSV files (*.csv);;HTML pages (*.html *.htm);;"
                              "PDF documents (*.pdf)"),
-                 QStringLiteral("csv")});
+                 QStringLiteral("csv"), proposed});
     if (!output) return;
     const std::string path = LocalPath(*output);
     switch (check(path)) {
@@ -126,8 +129,11 @@ void ExportResults(QWidget* parent, const QString& raceFile, UserPrompts& prompt
     try {
         // An unscored race is told before the user picks a name.
         const PublishedResults results = ReadResults(raceFile);
+        // The race's name, in the race file's folder.
+        const QString proposed = QFileInfo(raceFile).absoluteDir().filePath(
+            QString::fromStdString(ProposedFileName(results.Race.Name, "csv")));
         AskAndWriteResults(parent, prompts, ResultsTitle(results), ResultsCsv(results),
-                           ResultsHtml(results), [&](const std::string& path) {
+                           ResultsHtml(results), proposed, [&](const std::string& path) {
                                return CheckResultsTarget(path, LocalPath(raceFile));
                            });
     } catch (const std::exception& e) {
@@ -153,8 +159,11 @@ void ExportSeriesResults(QWidget* parent, const QString& seriesFile, UserPrompts
     try {
         const SeriesResults series = ReadSeries(seriesFile);
         const std::string seriesPath = LocalPath(seriesFile);
+        // The series' name, in the series file's folder.
+        const QString proposed = QFileInfo(seriesFile).absoluteDir().filePath(
+            QString::fromStdString(ProposedFileName(series.Name, "csv")));
         AskAndWriteResults(
-            parent, prompts, SeriesTitle(series), SeriesCsv(series), SeriesHtml(series),
+            parent, prompts, SeriesTitle(series), SeriesCsv(series), SeriesHtml(series), proposed,
             [&](const std::string& path) {
                 std::error_code ignored;
                 if (std::filesystem::equivalent(path, seriesPath, ignored)) {

@@ -2,8 +2,9 @@
 // from a certificate collection: a read-only grid of the dialog's own certificate table, in which
 // a double click or the space key toggles the current boat in and out of the selection (by its
 // key "YachtName;SailNo;BIN", letter case ignored), selected rows are sky blue and marked "•" in
-// the "Selected" column, and a click on a title sorts. OK and Cancel close it. The dialog owns
-// its table and its selection.
+// the "Selected" column, and a click on a title sorts. A search field above the grid shows only
+// the boats whose yacht name, sail number or class holds what is typed; a count says how many are
+// marked. Enter confirms (OK), Escape cancels. The dialog owns its table and its selection.
 #pragma once
 
 #include <QDialog>
@@ -12,6 +13,9 @@
 #include <vector>
 
 class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QSortFilterProxyModel;
 class QTableView;
 
 namespace qvr {
@@ -45,16 +49,22 @@ public:
 
     QSize sizeHint() const override;
 
+    QLineEdit* const Search;  // yacht name, sail number or class; typing never marks a boat
+    QLabel* const Count;      // "12 of 20,000 marked"
+    QLabel* const Hint;
     QTableView* const Grid;
     QWidget* const Panel1;
     QDialogButtonBox* const Buttons;
     BoatSelectionModel* const WDS;
+    // The boats the search finds, as the grid shows them.
+    QSortFilterProxyModel* const Found;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void GridTitleButtonClick(int column);
+    void UpdateCount();
     void ApplyColumnWidths();
 };
 

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include "app/select_boats_dialog.h"
@@ -38,6 +39,10 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileRequest& request
     if (fileType) *fileType = dialog.selectedNameFilter();
     return dialog.selectedFiles().constFirst();
 }
+
+// The program's name above its messages (not the application's display name, which the window
+// system would append to every caption).
+QString PromptTitle() { return QObject::tr("QVR Tester"); }
 
 }  // namespace
 
@@ -76,12 +81,37 @@ std::optional<SavedFile> DialogPrompts::AskSaveFileAndType(QWidget* parent,
 }
 
 bool DialogPrompts::AskYesNo(QWidget* parent, const QString& question) {
-    return QMessageBox::question(parent, QApplication::applicationDisplayName(), question,
+    return QMessageBox::question(parent, PromptTitle(), question,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool DialogPrompts::AskToDiscard(QWidget* parent, const QString& question) {
+    return QMessageBox::question(parent, PromptTitle(), question,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
 void DialogPrompts::ShowError(QWidget* parent, const QString& message) {
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), message);
+    QMessageBox::critical(parent, PromptTitle(), message);
+}
+
+void DialogPrompts::ShowError(QWidget* parent, const QString& message, const QString& details) {
+    QMessageBox box(QMessageBox::Critical, PromptTitle(), message, QMessageBox::Ok, parent);
+    box.setDetailedText(details);
+    box.exec();
+}
+
+UserPrompts::ChangedFileAnswer DialogPrompts::AskChangedFile(QWidget* parent,
+                                                             const QString& message) {
+    QMessageBox box(QMessageBox::Warning, PromptTitle(), message, QMessageBox::NoButton, parent);
+    QPushButton* overwrite = box.addButton(QObject::tr("Overwrite"), QMessageBox::DestructiveRole);
+    QPushButton* reload = box.addButton(QObject::tr("Reload"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == overwrite) return ChangedFileAnswer::Overwrite;
+    if (box.clickedButton() == reload) return ChangedFileAnswer::Reload;
+    return ChangedFileAnswer::Cancel;
 }
 
 void UserPrompts::ShowFailure(QWidget* parent, const std::exception& error) {

@@ -55,6 +55,23 @@ public:
     virtual std::optional<SavedFile> AskSaveFileAndType(QWidget* parent,
                                                         const FileRequest& request);
     virtual bool AskYesNo(QWidget* parent, const QString& question) = 0;
+    // A Yes/No question whose Yes loses something ("Cancel changes?", "Delete record?"): No is
+    // the answer Enter gives. Prompts without dialogs ask it as any other question.
+    virtual bool AskToDiscard(QWidget* parent, const QString& question) {
+        return AskYesNo(parent, question);
+    }
+    // An error in plain words, with what the program knows of it (the error's kind) in a
+    // "Details" part the user may open. Prompts without dialogs show the message.
+    virtual void ShowError(QWidget* parent, const QString& message, const QString& details) {
+        (void)details;
+        ShowError(parent, message);
+    }
+    // The race file changed on disk since the editor read it: Overwrite it with the editor's race,
+    // Reload the file (the editor's changes are lost), or Cancel. Prompts without dialogs cancel.
+    enum class ChangedFileAnswer { Overwrite, Reload, Cancel };
+    virtual ChangedFileAnswer AskChangedFile(QWidget* /*parent*/, const QString& /*message*/) {
+        return ChangedFileAnswer::Cancel;
+    }
     virtual void ShowError(QWidget* parent, const QString& message) = 0;
     // Shows an error as "<kind>: <message>", the form every window uses.
     void ShowFailure(QWidget* parent, const std::exception& error);
@@ -76,7 +93,10 @@ public:
     std::optional<SavedFile> AskSaveFileAndType(QWidget* parent,
                                                 const FileRequest& request) override;
     bool AskYesNo(QWidget* parent, const QString& question) override;
+    bool AskToDiscard(QWidget* parent, const QString& question) override;
     void ShowError(QWidget* parent, const QString& message) override;
+    void ShowError(QWidget* parent, const QString& message, const QString& details) override;
+    ChangedFileAnswer AskChangedFile(QWidget* parent, const QString& message) override;
     void Beep() override;
     void PreviewPrint(QWidget* parent, const QString& title, const PagePainter& paint) override;
     bool PickBoats(TSelectBoats& dialog) override;

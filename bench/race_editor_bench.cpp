@@ -2,7 +2,7 @@
 // race, per boat, against the engine reading the same certificate records: the whole step from
 // loading the collection into the selection dialog, and the adding and saving alone. Scoring a
 // race from the tables (write the document, score, save, read back) against `qvr score` on the
-// same file. Each iteration times both sides one after the other, so that the ratio compares like
+// same file; opening a 1000-boat race file. Each iteration times both sides one after the other, so that the ratio compares like
 // with like on a shared machine.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -105,5 +105,25 @@ BENCHMARK_CAPTURE(BM_ScoreFromTables, ConstructedCourse, RaceKind::Course)
 BENCHMARK_CAPTURE(BM_ScoreFromTables, PredefinedCourse, RaceKind::Predefined)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// Opening a 1000-boat race file: reading it into the editor's tables, every certificate read
+// once. The goal is half a second (`seconds`).
+void BM_OpenRaceFile(benchmark::State& state) {
+    const std::string path = TempPath("open.xml");
+    qvr::WriteFileAtomically(path, qvr::fleetgen::RaceDocument(2, kBoats, RaceKind::Course));
+    double total = 0;
+    for (auto _ : state) {
+        const double opened = Seconds([&] {
+            qvr::EditedRace race;
+            race.LoadRace(path);
+            benchmark::DoNotOptimize(race.Tables().Rslt.RowCount());
+        });
+        state.SetIterationTime(opened);
+        total += opened;
+    }
+    state.counters["seconds"] = total / static_cast<double>(state.iterations());
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_OpenRaceFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,21 +1,21 @@
 #include "app/delegates/race_delegates.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLineEdit>
 
 #include "app/models/race_table_model.h"
 
 namespace qvr {
 
-QWidget* NumberDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                      const QModelIndex&) const {
+QWidget* TypedTextDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                         const QModelIndex&) const {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
+    connect(editor, &QLineEdit::textEdited, this, &TypedTextDelegate::Typing);
     return editor;
 }
 
-void NumberDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+void TypedTextDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     auto* line = static_cast<QLineEdit*>(editor);
     // Set once, when the editor opens; a later refresh must not undo what is being typed.
     if (line->property("initialText").isValid()) return;
@@ -25,8 +25,8 @@ void NumberDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
     line->selectAll();
 }
 
-void NumberDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
-                                  const QModelIndex& index) const {
+void TypedTextDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                     const QModelIndex& index) const {
     const auto* line = static_cast<QLineEdit*>(editor);
     const QString text = line->text().trimmed();
     if (text == line->property("initialText").toString().trimmed()) return;
@@ -56,40 +56,8 @@ void PickListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     model->setData(index, chosen, Qt::EditRole);
 }
 
-DateTimeDelegate::DateTimeDelegate(std::function<QDateTime()> startingPoint, QObject* parent)
-    : QStyledItemDelegate(parent), startingPoint_(std::move(startingPoint)) {}
-
-QWidget* DateTimeDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                        const QModelIndex&) const {
-    auto* editor = new QDateTimeEdit(parent);
-    editor->setCalendarPopup(false);
-    editor->setDisplayFormat(Format);
-    editor->setFrame(false);
-    return editor;
-}
-
-void DateTimeDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-    auto* edit = static_cast<QDateTimeEdit*>(editor);
-    if (edit->property("initialised").toBool()) return;
-    edit->setProperty("initialised", true);
-    const QVariant value = index.data(Qt::EditRole);
-    QDateTime shown = value.toDateTime();
-    if (!shown.isValid() && startingPoint_) shown = startingPoint_();
-    if (!shown.isValid()) shown = QDateTime(QDate::currentDate(), QTime(0, 0));
-    edit->setDateTime(shown);
-    edit->setProperty("shownFirst", shown);
-}
-
-void DateTimeDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
-                                    const QModelIndex& index) const {
-    const auto* edit = static_cast<QDateTimeEdit*>(editor);
-    // An editor opened and left as it was changes nothing, not even an unset finish.
-    if (edit->dateTime() == edit->property("shownFirst").toDateTime()) return;
-    model->setData(index, edit->dateTime(), Qt::EditRole);
-}
-
-void DateTimeDelegate::initStyleOption(QStyleOptionViewItem* option,
-                                       const QModelIndex& index) const {
+void TypedTextDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                        const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     const QVariant foreground = index.data(Qt::ForegroundRole);
     if ((option->state & QStyle::State_Selected) && foreground.isValid() &&

@@ -12,7 +12,11 @@ namespace {
 
 const std::string kNoText;
 
+// Unset cells sort after set ones: a boat without a result goes below the ranked boats.
 bool LessCell(const Cell& a, const Cell& b) {
+    const bool unsetA = std::holds_alternative<std::monostate>(a);
+    const bool unsetB = std::holds_alternative<std::monostate>(b);
+    if (unsetA != unsetB) return unsetB;
     if (a.index() != b.index()) return a.index() < b.index();
     if (const auto* s = std::get_if<std::string>(&a)) {
         return LessIgnoringCase(*s, std::get<std::string>(b));

@@ -141,7 +141,7 @@ public:
     bool Modified() const { return !FLog.empty() || FState != State::Browse; }
 
     // Orders the rows ascending by one field and keeps them so: a posted row moves to its place.
-    // Equal rows keep their order; unset cells come first, texts ignore letter case. -1: none.
+    // Equal rows keep their order; unset cells come last, texts ignore letter case. -1: none.
     void SortBy(int field);
     int SortField() const { return FSortField; }
 

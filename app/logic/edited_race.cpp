@@ -1,5 +1,7 @@
 #include "app/logic/edited_race.h"
 
+#include <sys/stat.h>
+
 #include <sstream>
 #include <unordered_map>
 
@@ -9,6 +11,8 @@
 #include "engine/boat.h"
 #include "engine/errors.h"
 #include "engine/race.h"
+#include "engine/stored_result.h"
+#include "results/placing.h"
 
 namespace qvr {
 
@@ -90,19 +94,52 @@ std::string EditedRace::Caption() const {
     return FFileName.empty() ? "Untitled" : "Race " + FFileName;
 }
 
+std::optional<EditedRace::FileStamp> EditedRace::StampOf(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileStamp{
+        static_cast<long long>(info.st_size),
+        static_cast<long long>(info.st_mtim.tv_sec) * 1'000'000'000LL + info.st_mtim.tv_nsec,
+        static_cast<unsigned long long>(info.st_ino), static_cast<unsigned long long>(info.st_dev)};
+}
+
+bool EditedRace::FileChangedOnDisk() const {
+    const auto now = StampOf(FFileName);
+    return now && now != FStamp;
+}
+
 void EditedRace::LoadRace(const std::string& AFileName) {
     pugi::xml_document doc;
+    std::optional<FileStamp> stamp;
     if (AFileName.empty()) {
         doc.append_child("race");
     } else {
+        stamp = StampOf(AFileName);
         doc = ReadRaceFile(AFileName);
     }
     ReadRaceDocument(doc.document_element());
     SetFileName(AFileName);
+    FStamp = stamp;
+}
+
+std::vector<bool> EditedRace::DuplicateRows() const {
+    const ChangeLogTable& rslt = FTables.Rslt;
+    std::vector<std::string> keys(rslt.RowCount());
+    std::unordered_map<std::string, int> counts;
+    for (size_t row = 0; row < keys.size(); ++row) {
+        keys[row] = FoldCase(BoatSelection::KeyOf(rslt.Text(row, RsltField::YachtName),
+                                                  rslt.Text(row, RsltField::SailNo),
+                                                  rslt.Text(row, RsltField::BIN)));
+        ++counts[keys[row]];
+    }
+    std::vector<bool> duplicate(keys.size());
+    for (size_t row = 0; row < keys.size(); ++row) duplicate[row] = counts[keys[row]] > 1;
+    return duplicate;
 }
 
 void EditedRace::ReadRaceDocument(pugi::xml_node root, const std::vector<BoatIdentity>* boats) {
     const RaceRecords records = qvr::ReadRaceDocument(root, FDecimalSeparator);
+    std::vector<std::string> warnings;
     ChangeLogTable& race = FTables.Race;
     ChangeLogTable& legs = FTables.Legs;
     ChangeLogTable& rslt = FTables.Rslt;
@@ -122,15 +159,44 @@ void EditedRace::ReadRaceDocument(pugi::xml_node root, const std::vector<BoatIde
         race.AcceptChanges();
 
         {
-            BoatAdder adder(FTables);
+            // Every boat of the file is a row of its own, in file order, also one that is there
+            // twice: adding or updating by boat is for boats taken from a collection.
+            const RsltFieldsWritable writable(FTables);
+            const int sortField = rslt.SortField();
+            rslt.SortBy(-1);
+            std::unordered_map<std::string, int> seen;
             for (size_t i = 0; i < records.Results.size(); ++i) {
                 const ResultRecord& b = records.Results[i];
-                adder.Add(boats ? boats->at(i) : ReadIdentity(b.RMS), b.RMS);
-                rslt.Edit();
+                const BoatIdentity boat = boats ? boats->at(i) : ReadIdentity(b.RMS);
+                const std::string shown = boat.YachtName + " " + boat.SailNo;
+                if (++seen[FoldCase(boat.YachtName) + '\0' + FoldCase(boat.SailNo) + '\0' +
+                           FoldCase(boat.BIN)] == 2) {
+                    warnings.push_back(shown +
+                                       " is in the race file more than once: every entry is kept "
+                                       "and marked; delete the one that does not belong.");
+                }
+                rslt.Append();
+                rslt.SetValue(RsltField::YachtName, boat.YachtName);
+                rslt.SetValue(RsltField::SailNo, boat.SailNo);
+                rslt.SetValue(RsltField::BIN, boat.BIN);
+                rslt.SetValue(RsltField::YClass, boat.YClass);
+                rslt.SetValue(RsltField::RMS, b.RMS);
                 if (b.Finish) {
+                    // A stored result that no scoring could have written is no valid result.
+                    std::optional<double> corrected = b.CorrectedSeconds;
+                    std::optional<double> wind = b.ImpliedWind;
+                    if (corrected && !IsSaneCorrectedSeconds(*corrected)) corrected.reset();
+                    if (wind && !IsSaneImpliedWind(*wind)) wind.reset();
+                    if (corrected != b.CorrectedSeconds || wind != b.ImpliedWind) {
+                        warnings.push_back(shown +
+                                           ": the stored result is not valid (no valid result); "
+                                           "score the race again.");
+                        corrected.reset();
+                        wind.reset();
+                    }
                     rslt.SetValue(RsltField::FinishTime, *b.Finish);
-                    rslt.SetValue(RsltField::CorrectedSeconds, ToCell(b.CorrectedSeconds));
-                    rslt.SetValue(RsltField::ImpliedWind, ToCell(b.ImpliedWind));
+                    rslt.SetValue(RsltField::CorrectedSeconds, ToCell(corrected));
+                    rslt.SetValue(RsltField::ImpliedWind, ToCell(wind));
                     rslt.SetValue(RsltField::Velocity, ToCell(b.Velocity));
                     rslt.SetValue(RsltField::CCVector, b.ConstructedCourseVector
                                                            ? Cell(*b.ConstructedCourseVector)
@@ -138,6 +204,7 @@ void EditedRace::ReadRaceDocument(pugi::xml_node root, const std::vector<BoatIde
                 }
                 rslt.Post();
             }
+            rslt.SortBy(sortField);
         }
         rslt.AcceptChanges();
 
@@ -155,6 +222,8 @@ void EditedRace::ReadRaceDocument(pugi::xml_node root, const std::vector<BoatIde
         legs.AcceptChanges();
         rslt.First();
         legs.First();
+        FLoadWarnings = std::move(warnings);
+        FSavedOutOfDate = false;
     } catch (...) {
         race.RestoreContent(std::move(oldRace));
         legs.RestoreContent(std::move(oldLegs));
@@ -165,12 +234,15 @@ void EditedRace::ReadRaceDocument(pugi::xml_node root, const std::vector<BoatIde
 
 void EditedRace::SaveTo(const std::string& path) {
     if (path.empty()) throw Exception("The race has no file name: save it under a name first");
+    const bool outOfDate = ResultsOutOfDate();
     FTables.Race.CheckBrowseMode();
     FTables.Rslt.CheckBrowseMode();
     FTables.Legs.CheckBrowseMode();
     pugi::xml_document doc;
     WriteRaceDocument(FTables.Records(), doc);
     WriteFileAtomically(path, XmlText(doc));
+    FStamp = StampOf(path);
+    FSavedOutOfDate = outOfDate;
     FTables.Race.AcceptChanges();
     FTables.Rslt.AcceptChanges();
     FTables.Legs.AcceptChanges();
@@ -186,8 +258,16 @@ void EditedRace::SaveRaceAs(const std::string& AFileName) {
 void EditedRace::ScoreRace() {
     if (FFileName.empty()) throw Exception("The race has no file name: save it before scoring");
     if (Modified()) throw Exception("The race has unsaved changes: save it before scoring");
+    const RaceRecords records = FTables.Records();
+    // What the engine would only fail on deep inside, said in the race officer's words.
+    if (records.Race.Type.value_or(0) == 0 && records.Legs.empty()) {
+        throw Exception("This race has no legs: add the course legs before scoring.");
+    }
+    if (records.Race.Type.value_or(0) != 0 && !(records.Race.Distance.value_or(0) > 0)) {
+        throw Exception("This race has no distance: type the race distance before scoring.");
+    }
     pugi::xml_document doc;
-    WriteRaceDocument(FTables.Records(), doc);
+    WriteRaceDocument(records, doc);
     std::vector<BoatIdentity> boats;
     {
         TQVRRace race(doc.document_element());
@@ -198,6 +278,7 @@ void EditedRace::ScoreRace() {
         }
     }
     WriteFileAtomically(FFileName, XmlText(doc));
+    FStamp = StampOf(FFileName);
     // The scored document is what the file now holds: it is read back from memory, with the
     // boats scoring has just read.
     ReadRaceDocument(doc.document_element(), &boats);
@@ -238,6 +319,44 @@ void EditedRace::MarkBoats(BoatSelection& selection) const {
                                                 rslt.Text(row, RsltField::SailNo),
                                                 rslt.Text(row, RsltField::BIN)));
     }
+}
+
+std::vector<std::string> EditedRace::RankTexts() const {
+    const ChangeLogTable& rslt = FTables.Rslt;
+    const size_t n = rslt.RowCount();
+    std::vector<double> corrected(n, 0);
+    std::vector<bool> ranked(n, false);
+    std::vector<FinishState> states(n, FinishState::NoFinish);
+    bool scored = false;
+    const TDateTime start = FTables.StartTime().value_or(0);
+    for (size_t row = 0; row < n; ++row) {
+        const auto seconds = rslt.Number(row, RsltField::CorrectedSeconds);
+        scored = scored || seconds.has_value();
+        states[row] = ClassifyFinish(start, FTables.FinishTime(row).value_or(0));
+        ranked[row] = states[row] == FinishState::Finished && seconds.has_value();
+        corrected[row] = seconds.value_or(0);
+    }
+    std::vector<std::string> texts(n);
+    if (!scored) return texts;
+    const auto ranks = RankByCorrectedTime(corrected, ranked);
+    for (size_t row = 0; row < n; ++row) {
+        if (ranks[row]) {
+            texts[row] = std::to_string(*ranks[row]);
+        } else {
+            texts[row] = states[row] == FinishState::Finished ? "no valid result"
+                                                              : FinishStateText(states[row]);
+        }
+    }
+    return texts;
+}
+
+bool EditedRace::ResultsOutOfDate() const {
+    const ChangeLogTable& rslt = FTables.Rslt;
+    bool scored = false;
+    for (size_t row = 0; row < rslt.RowCount() && !scored; ++row) {
+        scored = !rslt.IsNull(row, RsltField::CorrectedSeconds);
+    }
+    return scored && (Modified() || FSavedOutOfDate);
 }
 
 std::optional<BoatDrawing> EditedRace::ShowBoat(size_t row) const {

@@ -50,8 +50,18 @@ public:
 
     // Reads a race file into the tables (an empty name: a new race) and takes its name. A missing
     // file fails with "File "<name>" does not exist"; a file that is not well-formed XML, whose
-    // "type" is not an integer or whose certificate cannot be read fails with that error.
+    // "type" is not an integer or whose certificate cannot be read fails with that error. Every
+    // boat of the file is kept as it is, also one that is there twice; stored results that no
+    // scoring could have written are dropped. Both are told in LoadWarnings().
     void LoadRace(const std::string& AFileName);
+    // What the last load found worth telling: boats that are in the file more than once, stored
+    // results that are not valid. Empty when all was well.
+    const std::vector<std::string>& LoadWarnings() const { return FLoadWarnings; }
+    // Per row of Rslt: its boat (yacht name, sail number, identity) is in the race more than once.
+    std::vector<bool> DuplicateRows() const;
+    // The race file was changed on disk (by another editor, qvr score, a sync tool) since this
+    // race read or wrote it. A file that is gone counts as unchanged: saving loses nothing.
+    bool FileChangedOnDisk() const;
     // Posts the rows being edited, writes the race file and makes the tables the saved state.
     void SaveRace();
     // Saves under a new name, which the race takes only when the save succeeds.
@@ -74,6 +84,15 @@ public:
     // Marks the race's boats in the dialog's selection, so that they start selected.
     void MarkBoats(BoatSelection& selection) const;
 
+    // The "Rank" column: 1, 2, 3... by corrected time to the rounded second (equal times share a
+    // rank, as the published results rank them) for boats that finished after the start with a
+    // valid result; "no finish", "finish before start" or "no valid result" for the others, who
+    // are listed after them. Empty for every boat while the race has no results.
+    std::vector<std::string> RankTexts() const;
+    // The shown results (corrected times, implied winds, ranks, allowances) no longer belong to
+    // the race: something changed since it was scored, saved or not. Score again.
+    bool ResultsOutOfDate() const;
+
     // What to draw when a row of Rslt becomes current; nothing for a row without certificate.
     std::optional<BoatDrawing> ShowBoat(size_t row) const;
 
@@ -88,9 +107,21 @@ private:
     void ReadRaceDocument(pugi::xml_node root, const std::vector<BoatIdentity>* boats = nullptr);
     void SaveTo(const std::string& path);
 
+    // What the file was when this race last read or wrote it.
+    struct FileStamp {
+        long long size = -1, modifiedNs = 0;
+        unsigned long long inode = 0, device = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static std::optional<FileStamp> StampOf(const std::string& path);
+
     RaceTables FTables;
     std::string FFileName;
     char FDecimalSeparator;
+    std::optional<FileStamp> FStamp;
+    // The saved race changed after it was scored (saved with results out of date).
+    bool FSavedOutOfDate = false;
+    std::vector<std::string> FLoadWarnings;
 };
 
 }  // namespace qvr

@@ -86,4 +86,17 @@ std::vector<std::pair<int, double>> AllowancesByWindSpeed(std::string_view ccVec
     return out;
 }
 
+std::string ProposedFileName(std::string_view raceName, std::string_view suffix) {
+    std::string name;
+    for (const char c : raceName) {
+        const bool unsafe = c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 ||
+                            c == 0x7f || (name.empty() && c == '.');
+        name += unsafe ? '-' : c;
+    }
+    while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+    name.erase(0, name.find_first_not_of(' '));
+    if (name.empty()) name = "race";
+    return name + "." + std::string(suffix);
+}
+
 }  // namespace qvr

@@ -47,4 +47,9 @@ std::string CorrectedEditText(std::optional<double> seconds, const NumberSeparat
 // order: seven values are 6 to 20 knots, any other count 6 to 24 knots (missing values 0).
 std::vector<std::pair<int, double>> AllowancesByWindSpeed(std::string_view ccVector);
 
+// The file name proposed for saving a race or its results: the race's name with the characters a
+// file name cannot hold (or that would hide it: "/", control characters, a leading ".") replaced
+// by "-", and the suffix; "race" when the race has no name.
+std::string ProposedFileName(std::string_view raceName, std::string_view suffix);
+
 }  // namespace qvr

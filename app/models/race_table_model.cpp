@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QLocale>
 
+#include "app/logic/race_texts.h"
 #include "engine/errors.h"
 
 namespace qvr {
@@ -26,6 +27,12 @@ std::optional<TDateTime> FromQDateTime(const QDateTime& value) {
 NumberSeparators LocaleSeparators() {
     const QLocale locale;
     return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
+}
+
+char LocaleDecimalSeparator() {
+    const QString point = QLocale().decimalPoint();
+    return point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode())
+                                                         : '.';
 }
 
 RaceTableModel::RaceTableModel(ChangeLogTable& table, std::vector<int> fields, QObject* parent)
@@ -62,11 +69,38 @@ QVariant RaceTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
     const auto row = static_cast<size_t>(index.row());
     const int field = Field(index.column());
-    const FieldDef& def = table_->Field(field);
+    if (field == ComputedField) {
+        if (!computedCache_) {
+            computedCache_ = computedTexts_ ? computedTexts_() : std::vector<std::string>();
+        }
+        const std::string text = row < computedCache_->size() ? (*computedCache_)[row] : "";
+        switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                return QString::fromStdString(text);
+            case Qt::TextAlignmentRole:
+                return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+            case Qt::ForegroundRole:
+                if (greyField_ && greyField_(field)) return QBrush(Qt::gray);
+                return {};
+            case Qt::BackgroundRole:
+            case Qt::ToolTipRole:
+                break;
+            default:
+                return {};
+        }
+    }
+    const FieldDef* defined = field == ComputedField ? nullptr : &table_->Field(field);
+    if (!defined && role != Qt::BackgroundRole && role != Qt::ToolTipRole) return {};
     switch (role) {
         case Qt::DisplayRole:
             return QString::fromStdString(table_->DisplayText(row, field, LocaleSeparators()));
         case EditTextRole:
+            // A date and time is typed in full, whatever the cell shows.
+            if (defined->Type == FieldType::DateTime) {
+                const auto when = table_->Number(row, field);
+                return when ? QString::fromStdString(FormatDateTime(*when)) : QString();
+            }
             return QString::fromStdString(table_->EditText(row, field, LocaleSeparators()));
         case Qt::EditRole: {
             const Cell& cell = table_->Value(row, field);
@@ -75,7 +109,7 @@ QVariant RaceTableModel::data(const QModelIndex& index, int role) const {
             }
             const auto* number = std::get_if<double>(&cell);
             if (!number) return {};
-            switch (def.Type) {
+            switch (defined->Type) {
                 case FieldType::DateTime:
                     return ToQDateTime(*number);
                 case FieldType::Integer:
@@ -87,13 +121,20 @@ QVariant RaceTableModel::data(const QModelIndex& index, int role) const {
             }
         }
         case Qt::TextAlignmentRole:
-            if (def.Centred) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
-            if (def.Type == FieldType::Float) {
+            if (defined->Centred) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+            if (defined->Type == FieldType::Float) {
                 return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
             }
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         case Qt::ForegroundRole:
             if (redCell_ && redCell_(row, field)) return QBrush(Qt::red);
+            if (greyField_ && greyField_(field)) return QBrush(Qt::gray);
+            return {};
+        case Qt::BackgroundRole:
+            if (RowMarked(row)) return QBrush(QColor(255, 224, 178));
+            return {};
+        case Qt::ToolTipRole:
+            if (RowMarked(row)) return rowNote_;
             return {};
         default:
             return {};
@@ -107,6 +148,7 @@ QVariant RaceTableModel::headerData(int section, Qt::Orientation orientation, in
     const int field = Field(section);
     switch (role) {
         case Qt::DisplayRole:
+            if (field == ComputedField) return computedTitle_;
             // "~" breaks a title into two lines.
             return QString::fromStdString(table_->Field(field).Label()).replace('~', '\n');
         case Qt::TextAlignmentRole:
@@ -126,7 +168,9 @@ Qt::ItemFlags RaceTableModel::flags(const QModelIndex& index) const {
     }
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int field = Field(index.column());
-    if (!table_->Field(field).Calculated && !table_->ReadOnly(field)) flags |= Qt::ItemIsEditable;
+    if (field != ComputedField && !table_->Field(field).Calculated && !table_->ReadOnly(field)) {
+        flags |= Qt::ItemIsEditable;
+    }
     return flags;
 }
 
@@ -144,16 +188,19 @@ bool RaceTableModel::setData(const QModelIndex& index, const QVariant& value, in
     } else if (table_->Field(field).Type == FieldType::Text) {
         cell = value.toString().toStdString();
     } else if (value.metaType().id() == QMetaType::QString) {
-        // Typed text: the user's format, or "." as in data files.
-        const QString text = value.toString().trimmed();
-        bool ok = false;
-        double number = QLocale().toDouble(text, &ok);
-        if (!ok) number = QLocale::c().toDouble(text, &ok);
-        if (!ok) {
-            if (onError_) onError_(tr("'%1' is not a valid number").arg(text));
+        // Typed text: read exactly, or refused with the reason.
+        const std::string text = value.toString().trimmed().toStdString();
+        try {
+            if (table_->Field(field).Type == FieldType::DateTime) {
+                cell = ReadTypedDateTime(
+                    text, typedTimeContext_ ? typedTimeContext_() : TypedTimeContext{});
+            } else {
+                cell = ReadTypedNumber(text, LocaleDecimalSeparator());
+            }
+        } catch (const std::exception& e) {
+            if (onError_) onError_(QString::fromUtf8(e.what()));
             return false;
         }
-        cell = number;
     } else {
         bool ok = false;
         const double number = value.toDouble(&ok);
@@ -170,12 +217,29 @@ bool RaceTableModel::setData(const QModelIndex& index, const QVariant& value, in
     }
 }
 
+bool RaceTableModel::RowMarked(size_t row) const {
+    if (!rowsMarked_) return false;
+    if (!markedCache_) markedCache_ = rowsMarked_();
+    return row < markedCache_->size() && (*markedCache_)[row];
+}
+
+void RaceTableModel::InvalidateComputed() {
+    computedCache_.reset();
+    markedCache_.reset();
+    const int column = Column(ComputedField);
+    if (column >= 0 && rowCount() > 0) {
+        emit dataChanged(index(0, column), index(rowCount() - 1, column));
+    }
+}
+
 void RaceTableModel::RowsAboutToBeInserted(const ChangeLogTable&, size_t first, size_t last) {
     ++changing_;
     beginInsertRows({}, static_cast<int>(first), static_cast<int>(last));
 }
 
 void RaceTableModel::RowsInserted(const ChangeLogTable&, size_t, size_t) {
+    computedCache_.reset();
+    markedCache_.reset();
     endInsertRows();
     --changing_;
 }
@@ -186,6 +250,8 @@ void RaceTableModel::RowsAboutToBeRemoved(const ChangeLogTable&, size_t first, s
 }
 
 void RaceTableModel::RowsRemoved(const ChangeLogTable&, size_t, size_t) {
+    computedCache_.reset();
+    markedCache_.reset();
     endRemoveRows();
     --changing_;
 }
@@ -198,12 +264,16 @@ void RaceTableModel::RowAboutToBeMoved(const ChangeLogTable&, size_t from, size_
 }
 
 void RaceTableModel::RowMoved(const ChangeLogTable&, size_t, size_t) {
+    computedCache_.reset();
+    markedCache_.reset();
     endMoveRows();
     --changing_;
 }
 
 void RaceTableModel::RowsChanged(const ChangeLogTable&, size_t first, size_t last) {
     if (fields_.empty() || changing_ > 0) return;
+    // A finish changes every boat's rank.
+    if (computedCache_ || markedCache_) InvalidateComputed();
     emit dataChanged(index(static_cast<int>(first), 0),
                      index(static_cast<int>(last), columnCount() - 1));
 }
@@ -214,6 +284,8 @@ void RaceTableModel::AboutToReset(const ChangeLogTable&) {
 }
 
 void RaceTableModel::Reset(const ChangeLogTable&) {
+    computedCache_.reset();
+    markedCache_.reset();
     endResetModel();
     --changing_;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/logic/change_log_table.h"
+#include "app/logic/typed_entry.h"
 #include "engine/datetime.h"
 
 namespace qvr {
@@ -28,6 +29,8 @@ std::optional<TDateTime> FromQDateTime(const QDateTime& value);
 
 // The separators of the user's locale, for numbers shown in windows.
 NumberSeparators LocaleSeparators();
+// The user's decimal separator, when it is one plain character; else ".".
+char LocaleDecimalSeparator();
 
 class RaceTableModel : public QAbstractTableModel, private TableObserver {
     Q_OBJECT
@@ -46,10 +49,32 @@ public:
     // Between the table's "about to" report of a change and its partner: the rows are moving.
     bool Changing() const { return changing_ > 0; }
 
+    // A column computed from the whole table rather than stored in it (the rank), standing where
+    // `ComputedField` is among the fields; its texts come from `texts`, which the model asks again
+    // after any change (or InvalidateComputed).
+    static constexpr int ComputedField = -1;
+    void SetComputedColumn(QString title, std::function<std::vector<std::string>()> texts) {
+        computedTitle_ = std::move(title);
+        computedTexts_ = std::move(texts);
+    }
+    void InvalidateComputed();
+    // Fields whose cells are drawn grey (results that no longer belong to the race).
+    void SetGreyField(std::function<bool(int field)> rule) { greyField_ = std::move(rule); }
     // Cells drawn in red (the finish rule of Rslt).
     void SetRedCell(std::function<bool(size_t row, int field)> rule) { redCell_ = std::move(rule); }
+    // Rows with a note (a boat that is in the race twice): drawn on a pale background, the note
+    // as their tooltip. `marked` gives every row's mark at once; the model asks again after any
+    // change.
+    void SetRowNote(QString note, std::function<std::vector<bool>()> marked) {
+        rowNote_ = std::move(note);
+        rowsMarked_ = std::move(marked);
+    }
     // The title of the field the rows are sorted by is drawn in blue.
     void SetMarkSortedTitle(bool mark) { markSortedTitle_ = mark; }
+    // Where a clock time typed alone into a date-time field belongs.
+    void SetTypedTimeContext(std::function<TypedTimeContext()> context) {
+        typedTimeContext_ = std::move(context);
+    }
     // What the table refused (a required field left empty, a value of the wrong kind).
     void SetOnError(std::function<void(const QString&)> report) { onError_ = std::move(report); }
 
@@ -85,7 +110,17 @@ private:
     ChangeLogTable* table_;
     const std::vector<int> fields_;
     std::function<bool(size_t, int)> redCell_;
+    bool RowMarked(size_t row) const;
+
+    QString rowNote_;
+    std::function<std::vector<bool>()> rowsMarked_;
+    mutable std::optional<std::vector<bool>> markedCache_;
+    std::function<bool(int)> greyField_;
+    QString computedTitle_;
+    std::function<std::vector<std::string>()> computedTexts_;
+    mutable std::optional<std::vector<std::string>> computedCache_;
     std::function<void(const QString&)> onError_;
+    std::function<TypedTimeContext()> typedTimeContext_;
     bool markSortedTitle_ = false;
     int changing_ = 0;
 };

@@ -24,7 +24,7 @@ void TDataGrid::DropEdit() {
 }
 
 void TDataGrid::MoveToNextCell() {
-    const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
+    const QModelIndex next = moveCursor(enterMovesDown_ ? MoveDown : MoveNext, Qt::NoModifier);
     if (next.isValid() && next != currentIndex()) {
         selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
     }

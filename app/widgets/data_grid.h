@@ -17,6 +17,8 @@ public:
 
     void SetRowsInsertable(bool insertable) { rowsInsertable_ = insertable; }
     bool RowsInsertable() const { return rowsInsertable_; }
+    // Enter goes down to the same column of the next row instead of on to the next cell.
+    void SetEnterMovesDown(bool down) { enterMovesDown_ = down; }
 
     // Stores what the open editor holds (before saving) / drops it (before cancelling).
     void CommitEdit();
@@ -35,6 +37,7 @@ private:
     void MoveToNextCell();
 
     bool rowsInsertable_ = false;
+    bool enterMovesDown_ = false;
 };
 
 }  // namespace qvr

@@ -230,6 +230,17 @@ private slots:
         QCOMPARE(bar->value(), scrolled);
     }
 
+    // Ctrl and the wheel over the picture zoom it, in and out, instead of scrolling.
+    void ctrlWheelZooms() {
+        const QSize before = frame->PB->size();
+        const QPoint global = testing::Centre(frame->ScrollBox1->viewport());
+        TurnWheel(global, 120, Qt::ControlModifier);
+        QVERIFY(frame->PB->width() > before.width());
+        QCOMPARE(frame->ScrollBox1->verticalScrollBar()->value(), 0);
+        TurnWheel(global, -120, Qt::ControlModifier);
+        QCOMPARE(frame->PB->size(), before);
+    }
+
     void courseAnglesFolded_data() {
         QTest::addColumn<double>("course");
         QTest::addColumn<double>("drawn");

@@ -24,10 +24,13 @@ public:
     std::vector<FileRequest> fileRequests;
     QStringList questions;
     QStringList errors;
+    QStringList errorDetails;  // of the errors shown in plain words, with details
     int beeps = 0;
     QStringList printPreviews;  // their titles
     QByteArray printedPages;    // the last preview's pages, as a PDF
     std::function<bool(TSelectBoats&)> pickBoats;
+    // Answers to "changed by another program" questions, in order (none left: Cancel).
+    std::deque<ChangedFileAnswer> changedFileAnswers;
     int boatPickings = 0;
 
     std::optional<QString> AskSaveFileName(QWidget*, const FileRequest& request) override {
@@ -53,6 +56,17 @@ public:
         return answer;
     }
     void ShowError(QWidget*, const QString& message) override { errors << message; }
+    void ShowError(QWidget*, const QString& message, const QString& details) override {
+        errors << message;
+        errorDetails << details;
+    }
+    ChangedFileAnswer AskChangedFile(QWidget*, const QString& message) override {
+        questions << message;
+        if (changedFileAnswers.empty()) return ChangedFileAnswer::Cancel;
+        const ChangedFileAnswer answer = changedFileAnswers.front();
+        changedFileAnswers.pop_front();
+        return answer;
+    }
     void Beep() override { ++beeps; }
     void PreviewPrint(QWidget*, const QString& title, const PagePainter& paint) override {
         printPreviews << title;

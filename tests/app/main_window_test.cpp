@@ -23,8 +23,8 @@
 #include "app/certificate_browser.h"
 #include "app/race_editor.h"
 #include "tests/app/fake_prompts.h"
-#include "tests/app/test_files.h"
 #include "tests/app/pictures.h"
+#include "tests/app/test_files.h"
 
 namespace qvr {
 namespace {
@@ -483,8 +483,8 @@ private slots:
         window->close();
         QVERIFY2(window->isVisible(), "the race kept its changes: the main window stays");
         QCOMPARE(prompts->questions, (QStringList{"Cancel changes?"}));
-        QVERIFY2(browser.isNull(), "the others closed");
-        QCOMPARE(window->MdiArea->subWindowList().size(), 1);
+        QVERIFY2(!browser.isNull(), "the modified race is asked first: every window stays");
+        QCOMPARE(window->MdiArea->subWindowList().size(), 3);
         QCOMPARE(editor->RaceName->text(), "Evening race");
         QCOMPARE(RecentFileBytes(), "(no file)");
 

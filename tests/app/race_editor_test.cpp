@@ -9,15 +9,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -39,8 +39,8 @@
 #include "engine/datetime.h"
 #include "engine/race.h"
 #include "tests/app/fake_prompts.h"
-#include "tests/app/test_files.h"
 #include "tests/app/pictures.h"
+#include "tests/app/test_files.h"
 #include "tests/app/wheel.h"
 
 namespace qvr {
@@ -170,17 +170,27 @@ class RaceEditorTest : public QObject {
         grid->scrollTo(index);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
     }
-    // Opens the Finish cell of a row with F2, types a date and time over it and confirms.
-    void TypeFinish(int row, const QString& text) {
+    // Opens the Finish cell of a row with F2, types a date and time over it as written and, unless
+    // told otherwise, confirms with Enter.
+    void TypeFinish(int row, const QString& text, bool confirm = true) {
         const QModelIndex cell = editor->WRslt->index(row, Column(RsltField::FinishTime));
-        ClickCell(editor->RsltGrid, cell);
+        if (editor->RsltGrid->currentIndex() != cell) ClickCell(editor->RsltGrid, cell);
         QTest::keyClick(editor->RsltGrid, Qt::Key_F2);
-        auto* edit = qobject_cast<QDateTimeEdit*>(editor->RsltGrid->indexWidget(cell));
+        auto* edit = qobject_cast<QLineEdit*>(editor->RsltGrid->indexWidget(cell));
         QVERIFY(edit);
-        QVERIFY(!edit->calendarPopup());
-        // The editor opens on the day; each full section moves on to the next.
-        QTest::keyClicks(edit, QString(text).remove(QRegularExpression("\\D")));
+        // The editor opens with the whole date and time selected: typing replaces it.
+        QCOMPARE(edit->selectedText(), edit->text());
+        QTest::keyClicks(edit, text);
+        if (!confirm) return;
         QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // Types over a race field as a user does and leaves it with Enter.
+    static void TypeInto(QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
         QCoreApplication::processEvents();
     }
     // Types into a grid's current cell as a user does: the first key opens the editor, Enter
@@ -246,6 +256,10 @@ private slots:
             QCOMPARE(expected[i].action->shortcut(), expected[i].shortcut);
             QCOMPARE(expected[i].action->shortcutContext(), Qt::WidgetWithChildrenShortcut);
         }
+        // Found by their role.
+        QCOMPARE(editor->findChild<QAction*>("saveAction"), editor->aSave);
+        QCOMPARE(editor->findChild<QTableView*>("resultsView"), editor->RsltGrid);
+        QVERIFY(editor->aExportResults->icon().cacheKey() != editor->aSave->icon().cacheKey());
 
         // A further action goes below them and its shortcut works in this window.
         QAction extra("Export", nullptr);
@@ -284,6 +298,7 @@ private slots:
         QCOMPARE(prompts->fileRequests[0].title, "Save race as...");
         QCOMPARE(prompts->fileRequests[0].filter, "xml files (*.xml)");
         QCOMPARE(prompts->fileRequests[0].defaultSuffix, "xml");
+        QCOMPARE(QFileInfo(prompts->fileRequests[0].defaultName).fileName(), "Evening race.xml");
         QCOMPARE(editor->windowTitle(), "Race " + path + "[*]");
         QCOMPARE(savedAs.size(), 1);
         QCOMPARE(savedAs[0][0].toString(), path);
@@ -331,7 +346,6 @@ private slots:
         QCOMPARE(editor->RaceName->text(), "Synthetic race 2");
         QCOMPARE(editor->RaceName->maxLength(), 100);
         QCOMPARE(editor->StartTime->text(), "15/06/2024 13:05:00");
-        QVERIFY(!editor->StartTime->calendarPopup());
         QCOMPARE(editor->ScoringType->currentText(), scoring);
         QCOMPARE(editor->Distance->text(), distance);
         QCOMPARE(editor->UseBoatIW->isChecked(), boatIW);
@@ -339,9 +353,7 @@ private slots:
 
         // A later start shortens every elapsed time; the box and the start are saved.
         const QString elapsed = Shown(0, RsltField::ELTIMESTR);
-        editor->StartTime->setFocus();
-        editor->StartTime->setSelectedSection(QDateTimeEdit::MinuteSection);
-        QTest::keyClicks(editor->StartTime, "15");
+        TypeInto(editor->StartTime, "13:15");
         QCOMPARE(editor->StartTime->text(), "15/06/2024 13:15:00");
         QVERIFY(Shown(0, RsltField::ELTIMESTR) < elapsed);
         QTest::mouseClick(editor->UseBoatIW, Qt::LeftButton, {},
@@ -366,8 +378,7 @@ private slots:
         QCOMPARE(editor->StartTime->text().trimmed(), "");
         QVERIFY(!editor->Modified());
 
-        editor->StartTime->setFocus();
-        QTest::keyClicks(editor->StartTime, "15062024130500");
+        TypeInto(editor->StartTime, "15062024130500");
         QCOMPARE(editor->StartTime->text(), "15/06/2024 13:05:00");
         QCOMPARE(*editor->Race().Tables().StartTime(), At(13, 5, 0));
         QVERIFY(editor->Modified());
@@ -425,9 +436,9 @@ private slots:
         QVERIFY(editor->Modified());
         QVERIFY(editor->aSave->isEnabled());
         QVERIFY(!editor->aCalcCorr->isEnabled());
-        // Enter went on to the next cell.
+        // Enter went on to the next boat's finish.
         QCOMPARE(editor->RsltGrid->currentIndex(),
-                 editor->WRslt->index(0, Column(RsltField::ELTIMESTR)));
+                 editor->WRslt->index(1, Column(RsltField::FinishTime)));
 
         // The next day, and a finish before the start, in red, also while highlighted.
         TypeFinish(1, "16/06/2024 01:02:03");
@@ -448,6 +459,260 @@ private slots:
         Open(editor->FileName());
         QCOMPARE(ColumnTexts(RsltField::FinishTime),
                  (QStringList{"+0 14:55:05", "15/06/2024 12:00:00"}));
+    }
+
+    // What is typed is what the file holds, in every common way of writing it.
+    void typedTimesAreStoredExactly_data() {
+        QTest::addColumn<bool>("start");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        const struct {
+            bool start;
+            const char *typed, *stored;
+        } cases[] = {
+            {false, "14/09/2024 12:50:07", "2024-09-14T12:50:07.000Z"},
+            {false, "14/09/2024 13:15:42", "2024-09-14T13:15:42.000Z"},
+            {false, "13:06:10", "2024-06-15T13:06:10.000Z"},
+            {false, "01:02:03", "2024-06-16T01:02:03.000Z"},
+            {false, "16.6.24 9:05:03", "2024-06-16T09:05:03.000Z"},
+            {false, "2024-06-15 14:00", "2024-06-15T14:00:00.000Z"},
+            {false, "15062024145505", "2024-06-15T14:55:05.000Z"},
+            {false, "+1 00:10:00", "2024-06-16T00:10:00.000Z"},
+            {true, "15/08/2023 10:30:00", "2023-08-15T10:30:00.000Z"},
+            {true, "1-7-2024 9:00", "2024-07-01T09:00:00.000Z"},
+            {true, "10:30", "2024-06-15T10:30:00.000Z"},
+        };
+        for (const auto& c : cases) {
+            QTest::newRow(c.typed) << c.start << QString(c.typed) << QString(c.stored);
+        }
+    }
+    void typedTimesAreStoredExactly() {
+        QFETCH(bool, start);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Open(WriteRace("race.xml", {{Fleet()[0], std::nullopt}}));
+        if (start) {
+            TypeInto(editor->StartTime, typed);
+        } else {
+            TypeFinish(0, typed);
+        }
+        QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join('\n')));
+        Press(Qt::CTRL | Qt::Key_S);
+        pugi::xml_document saved;
+        QVERIFY(saved.load_file(QFile::encodeName(editor->FileName()).constData()));
+        const pugi::xml_node race = saved.document_element();
+        const pugi::xml_node boat = race.child("boats").child("boat");
+        QCOMPARE(
+            QString(start ? race.attribute("start").value() : boat.attribute("finish").value()),
+            stored);
+    }
+
+    // What cannot be read is refused at once with the reason, and the old value stays.
+    void whatCannotBeReadIsRefusedOnTheSpot() {
+        Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)}}));
+        TypeFinish(0, "31/06/2024 14:00:00");
+        QCOMPARE(prompts->errors.size(), 1);
+        QVERIFY2(prompts->errors[0].contains("day 31 is not in that month"),
+                 qPrintable(prompts->errors[0]));
+        QCOMPARE(Shown(0, RsltField::FinishTime), "+0 14:10:00");
+        QVERIFY(!editor->Modified());
+
+        TypeInto(editor->StartTime, "25:00");
+        QCOMPARE(prompts->errors.size(), 2);
+        QVERIFY2(prompts->errors[1].contains("there is no hour 25"),
+                 qPrintable(prompts->errors[1]));
+        QCOMPARE(editor->StartTime->text(), "15/06/2024 13:00:00");
+        QVERIFY(!editor->Modified());
+
+        // A distance in the user's decimal separator, or with a point; a comma where the user's
+        // separator is a point is refused at once, not at Save.
+        TypeInto(editor->Distance, "8,7");
+        QCOMPARE(prompts->errors.size(), 3);
+        QCOMPARE(prompts->errors[2], "'8,7' is not a number");
+        QCOMPARE(editor->Distance->text(), "");
+        TypeInto(editor->Distance, "8.7");
+        QCOMPARE(prompts->errors.size(), 3);
+        QCOMPARE(editor->Distance->text(), "8.7");
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        TypeInto(editor->Distance, "9,25");
+        QCOMPARE(prompts->errors.size(), 3);
+        Press(Qt::CTRL | Qt::Key_S);
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(prompts->errors.size(), 3);
+        pugi::xml_document saved;
+        QVERIFY(saved.load_file(QFile::encodeName(editor->FileName()).constData()));
+        QCOMPARE(saved.document_element().attribute("distance").value(), std::string("9.25"));
+    }
+
+    // Ctrl+S while the finish is still being typed saves what is typed.
+    void aFinishBeingTypedIsSavedByCtrlS() {
+        Open(WriteRace("race.xml", {{Fleet()[0], std::nullopt}}));
+        TypeFinish(0, "14:30:15", false);
+        QVERIFY(editor->aSave->isEnabled());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!editor->Modified());
+        pugi::xml_document saved;
+        QVERIFY(saved.load_file(QFile::encodeName(editor->FileName()).constData()));
+        QCOMPARE(saved.document_element().child("boats").child("boat").attribute("finish").value(),
+                 std::string("2024-06-15T14:30:15.000Z"));
+    }
+
+    // Add (Ctrl+A) works wherever the focus is; in a cell editor Ctrl+A still selects its text.
+    void ctrlAAddsBoatsFromAnywhere() {
+        Open(WriteRace("race.xml", {{Fleet()[0], std::nullopt}}));
+        for (QLineEdit* field : {editor->RaceName, editor->StartTime, editor->Distance}) {
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        }
+        QCOMPARE(prompts->fileRequests.size(), 3u);
+        QCOMPARE(prompts->fileRequests.back().title, "Select RMS file");
+        TypeFinish(0, "14:30:15", false);
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(cell);
+        cell->deselect();
+        QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(cell->selectedText(), "14:30:15");
+        QCOMPARE(prompts->fileRequests.size(), 3u);
+        QTest::keyClick(cell, Qt::Key_Escape);
+    }
+
+    // Save and Score notice that another program changed the race file since it was read.
+    void aFileChangedByAnotherProgramIsNotOverwrittenUnasked() {
+        const QString path = WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)}});
+        Open(path);
+        QTest::keyClicks(editor->RaceName, " (mine)");
+        const QByteArray theirs = Contents(path) + "<!-- protest 3 upheld -->\n";
+        QFile::remove(path);
+        WriteFile("race.xml", theirs);
+        using Answer = UserPrompts::ChangedFileAnswer;
+
+        // Cancel writes nothing; Reload shows the file as it now is.
+        prompts->changedFileAnswers = {Answer::Cancel, Answer::Reload};
+        Press(Qt::CTRL | Qt::Key_S);
+        QCOMPARE(prompts->questions.size(), 1);
+        QCOMPARE(prompts->questions[0], path +
+                                            " was changed by another program since you opened "
+                                            "it: overwrite, or reload?");
+        QCOMPARE(Contents(path), theirs);
+        QVERIFY(editor->Modified());
+        Press(Qt::CTRL | Qt::Key_S);
+        QCOMPARE(Contents(path), theirs);
+        QVERIFY(!editor->Modified());
+        QCOMPARE(editor->RaceName->text(), "Spring race");
+
+        // Changed again: Score asks too; Overwrite scores it.
+        QFile::remove(path);
+        WriteFile("race.xml", theirs + "\n");
+        prompts->changedFileAnswers = {Answer::Overwrite};
+        Press(Qt::CTRL | Qt::Key_T);
+        QCOMPARE(prompts->questions.size(), 3);
+        QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join('\n')));
+        QVERIFY(Contents(path).contains("QVRModuleVersion"));
+    }
+
+    // A boat that is in the file twice stays twice, marked, with a warning when the race opens.
+    void aBoatInTheFileTwiceIsKeptAndMarked() {
+        const QString path =
+            WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)}, {Fleet()[1], At(14, 20, 0)}});
+        pugi::xml_document doc;
+        QVERIFY(doc.load_file(QFile::encodeName(path).constData()));
+        pugi::xml_node boats = doc.document_element().child("boats");
+        boats.append_copy(boats.first_child());
+        QVERIFY(doc.save_file(QFile::encodeName(path).constData()));
+        QMdiArea area;
+        TGetRace* race = TGetRace::CreateGet(area, path, *prompts);
+        QVERIFY(race);
+        QCOMPARE(race->WRslt->rowCount(), 3);
+        QCOMPARE(prompts->errors.size(), 1);
+        QVERIFY2(prompts->errors[0].contains("more than once"), qPrintable(prompts->errors[0]));
+        QVERIFY(race->WRslt->index(0, 1).data(Qt::BackgroundRole).isValid());
+        QVERIFY(!race->WRslt->index(1, 1).data(Qt::BackgroundRole).isValid());
+        QVERIFY(
+            race->WRslt->index(2, 1).data(Qt::ToolTipRole).toString().contains("more than once"));
+    }
+
+    // Ranks after scoring, boats without a valid finish after the ranked ones; an edit puts the
+    // results out of date until the next score; a reopened scored race is in corrected order.
+    void ranksAndResultsOutOfDate() {
+        Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)},
+                                    {Fleet()[1], std::nullopt},
+                                    {Fleet()[2], At(14, 5, 0)},
+                                    {Fleet()[3], At(14, 20, 0)}}));
+        Press(Qt::CTRL | Qt::Key_T);
+        QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join('\n')));
+        const int rank = editor->WRslt->Column(RaceTableModel::ComputedField);
+        QCOMPARE(rank, 2);
+        QStringList ranks;
+        for (int r = 0; r < editor->WRslt->rowCount(); ++r) {
+            ranks << editor->WRslt->index(r, rank).data().toString();
+        }
+        QCOMPARE(ranks, (QStringList{"1", "2", "3", "no finish"}));
+        QCOMPARE(Shown(3, RsltField::YachtName), "Heron");
+        QVERIFY(editor->OutOfDate->isHidden());
+        const int corrected = Column(RsltField::CorrectedSeconds);
+        QVERIFY(!editor->WRslt->index(0, corrected).data(Qt::ForegroundRole).isValid());
+
+        // Reopened: by corrected time again.
+        const QStringList scored = ColumnTexts(RsltField::YachtName);
+        Open(editor->FileName());
+        QCOMPARE(ColumnTexts(RsltField::YachtName), scored);
+
+        // A finish changes: the results are out of date, greyed, with the line; also once saved.
+        TypeFinish(0, "14:50:00");
+        QVERIFY(editor->OutOfDate->isVisible());
+        QCOMPARE(
+            editor->WRslt->index(0, corrected).data(Qt::ForegroundRole).value<QBrush>().color(),
+            QColor(Qt::gray));
+        QVERIFY(editor->WRslt->index(0, rank).data(Qt::ForegroundRole).isValid());
+        Press(Qt::CTRL | Qt::Key_S);
+        QVERIFY(editor->OutOfDate->isVisible());
+        Press(Qt::CTRL | Qt::Key_T);
+        QVERIFY(editor->OutOfDate->isHidden());
+        QVERIFY(!editor->WRslt->index(0, corrected).data(Qt::ForegroundRole).isValid());
+    }
+
+    // With QVR_TEST_PICTURES set to a folder: the editor before and after scoring, with results
+    // out of date, and the selection dialog with a search, to look at.
+    void picturesToLookAt() {
+        const QString folder = qEnvironmentVariable("QVR_TEST_PICTURES");
+        if (folder.isEmpty()) QSKIP("QVR_TEST_PICTURES not set");
+        const auto keep = [&folder](QWidget* widget, const QString& name) {
+            QCoreApplication::processEvents();
+            QVERIFY(widget->grab().save(QDir(folder).filePath(name)));
+        };
+        Open(ExampleRace());
+        keep(editor.get(), "editor-before-scoring.png");
+        Press(Qt::CTRL | Qt::Key_T);
+        keep(editor.get(), "editor-scored.png");
+        TypeFinish(0, "15:30:00");
+        keep(editor.get(), "editor-out-of-date.png");
+        AddBoats({Fleet()[0], Fleet()[1], Fleet()[2], Fleet()[3], Boat(4, "Kestrel II")},
+                 [&](TSelectBoats& dialog) {
+                     dialog.show();
+                     QTest::keyClicks(dialog.Search, "kes");
+                     PressSpaceOn(dialog, 0);
+                     keep(&dialog, "selection-dialog-search.png");
+                     return false;
+                 });
+    }
+
+    // Cancel under a sorted column brings the rows back in that order.
+    void cancelUnderASortedColumnKeepsTheOrder() {
+        Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)},
+                                    {Fleet()[1], At(14, 20, 0)},
+                                    {Fleet()[2], At(14, 5, 0)}}));
+        QHeaderView* frozen = editor->RsltGrid->FrozenView()->horizontalHeader();
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {},
+                          QPoint(frozen->sectionViewportPosition(1) + 10, frozen->height() / 2));
+        QCOMPARE(ColumnTexts(RsltField::YachtName), (QStringList{"Heron", "Kestrel", "Merlin"}));
+        TypeFinish(1, "15:00:00");
+        ClickCell(editor->RsltGrid, editor->WRslt->index(0, Column(RsltField::FinishTime)));
+        prompts->yesNoAnswers = {true, true};
+        QTest::keyClick(editor->RsltGrid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(ColumnTexts(RsltField::YachtName), (QStringList{"Kestrel", "Merlin"}));
+        editor->aCancel->trigger();
+        QCOMPARE(ColumnTexts(RsltField::YachtName), (QStringList{"Heron", "Kestrel", "Merlin"}));
+        QCOMPARE(Shown(1, RsltField::FinishTime), "+0 14:10:00");
     }
 
     void scoringSortsByCorrectedTime() {
@@ -523,7 +788,7 @@ private slots:
         editor->Distance->setFocus();
         QTest::keyClicks(editor->Distance, "x");
         QTest::keyClick(editor->Distance, Qt::Key_Return);
-        QCOMPARE(prompts->errors, QStringList{"'x' is not a valid number"});
+        QCOMPARE(prompts->errors, QStringList{"'x' is not a number"});
         QCOMPARE(editor->Distance->text(), "");
         prompts->errors.clear();
         QTest::keyClicks(editor->Distance, "7.5");
@@ -622,7 +887,7 @@ private slots:
                 editor->WRslt->flags(editor->WRslt->index(0, c)) & Qt::ItemIsEditable;
             QCOMPARE(editable, editor->WRslt->Field(c) == RsltField::FinishTime);
         }
-        QCOMPARE(titles, (QStringList{"SailNo", "Yacht Name", "Class", "Finish", "Elapsed",
+        QCOMPARE(titles, (QStringList{"SailNo", "Yacht Name", "Rank", "Class", "Finish", "Elapsed",
                                       "Corrected", "Impl. Wind", "H06", "H08", "H10", "H12", "H14",
                                       "H16", "H20", "H24"}));
         QCOMPARE(editor->RsltGrid->FrozenColumns(), 2);
@@ -768,6 +1033,8 @@ private slots:
         race->aExportResults->trigger();
         QVERIFY(prompts->errors.isEmpty());
         QVERIFY(QFileInfo(csv).size() > 0);
+        // The race's name is proposed, in the race file's folder.
+        QCOMPARE(prompts->fileRequests.back().defaultName, dir->filePath("Synthetic race 2.csv"));
 
         race->aPrintResults->trigger();
         QCOMPARE(prompts->printPreviews.size(), 1);
@@ -874,6 +1141,10 @@ private slots:
         const QStringList before = GridTexts(*editor->WRslt);
         Press(Qt::CTRL | Qt::Key_T);
         QCOMPARE(prompts->errors.size(), 3);
+        // In plain words; the engine's kind of error is in the details.
+        QCOMPARE(prompts->errors[2], "Floating point division by zero (NED 1001 Heron)");
+        QCOMPARE(prompts->errorDetails.last(),
+                 "EZeroDivide: Floating point division by zero (NED 1001 Heron)");
         QCOMPARE(Contents(atStart), saved);
         QCOMPARE(GridTexts(*editor->WRslt), before);
         QVERIFY(!editor->Modified());

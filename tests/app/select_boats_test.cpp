@@ -7,6 +7,8 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -58,10 +60,10 @@ class SelectBoatsTest : public QObject {
         return path;
     }
     QString ShownText(int row, int column) const {
-        return dialog->WDS->index(row, column).data().toString();
+        return dialog->Grid->model()->index(row, column).data().toString();
     }
     QPoint CellCentre(int row, int column) const {
-        return dialog->Grid->visualRect(dialog->WDS->index(row, column)).center();
+        return dialog->Grid->visualRect(dialog->Grid->model()->index(row, column)).center();
     }
     void DoubleClick(int row) {
         // A double click comes after a click, as the window system sends it.
@@ -69,7 +71,7 @@ class SelectBoatsTest : public QObject {
         QTest::mouseDClick(dialog->Grid->viewport(), Qt::LeftButton, {}, CellCentre(row, 2));
     }
     void PressSpace(int row) {
-        dialog->Grid->setCurrentIndex(dialog->WDS->index(row, 0));
+        dialog->Grid->setCurrentIndex(dialog->Grid->model()->index(row, 0));
         QTest::keyClick(dialog->Grid, Qt::Key_Space);
     }
     std::vector<std::string> SelectedNames() {
@@ -128,12 +130,13 @@ private slots:
 
     void selectedRowsAreSkyBlue() {
         PressSpace(2);
-        dialog->Grid->setCurrentIndex(dialog->WDS->index(0, 0));  // the current row is blue
+        dialog->Grid->setCurrentIndex(
+            dialog->Grid->model()->index(0, 0));  // the current row is blue
         const QImage shown = Shown(dialog->Grid->viewport());
-        const QRect selected = dialog->Grid->visualRect(dialog->WDS->index(2, 2));
+        const QRect selected = dialog->Grid->visualRect(dialog->Grid->model()->index(2, 2));
         QCOMPARE(shown.pixelColor(selected.topRight() + QPoint(-4, 3)),
                  BoatSelectionModel::SelectedColour);
-        const QRect plain = dialog->Grid->visualRect(dialog->WDS->index(3, 2));
+        const QRect plain = dialog->Grid->visualRect(dialog->Grid->model()->index(3, 2));
         QCOMPARE(shown.pixelColor(plain.topRight() + QPoint(-4, 3)), QColor(Qt::white));
     }
 
@@ -179,6 +182,7 @@ private slots:
         QTest::newRow("OK") << "ok" << true;
         QTest::newRow("Cancel") << "cancel" << false;
         QTest::newRow("Escape") << "escape" << false;
+        QTest::newRow("Enter in the grid") << "enter" << true;
         QTest::newRow("closed") << "close" << false;
     }
     void okAndCancelEndTheModalDialog() {
@@ -193,12 +197,38 @@ private slots:
                                   Qt::LeftButton);
             } else if (how == "escape") {
                 QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            } else if (how == "enter") {
+                dialog->Grid->setFocus();
+                QTest::keyClick(dialog->Grid, Qt::Key_Return);
             } else {
                 dialog->close();
             }
         });
         DialogPrompts prompts;
         QCOMPARE(prompts.PickBoats(*dialog), confirmed);
+    }
+
+    // The search shows the boats whose name, sail number or class holds the text; typing marks
+    // nothing, space marks the boat found, and the count says how many are marked.
+    void searchingAndCounting() {
+        QLabel* count = dialog->findChild<QLabel*>("markedCount");
+        QVERIFY(count);
+        QCOMPARE(count->text(), "0 of 5 marked");
+        QVERIFY(!dialog->Hint->text().isEmpty());
+        dialog->Search->setFocus();
+        QTest::keyClicks(dialog->Search, "ALBA ");
+        QCOMPARE(dialog->Grid->model()->rowCount(), 2);
+        QCOMPARE(ShownText(0, 2), "albatross");
+        QCOMPARE(count->text(), "0 of 5 marked");
+        PressSpace(1);
+        QCOMPARE(count->text(), "2 of 5 marked");  // both rows of that boat
+        dialog->Search->clear();
+        QCOMPARE(dialog->Grid->model()->rowCount(), 5);
+        QCOMPARE(SelectedNames(), (std::vector<std::string>{"albatross", "albatross"}));
+        QTest::keyClicks(dialog->Search, "nothing like it");
+        QCOMPARE(dialog->Grid->model()->rowCount(), 0);
+        QTest::keyClick(dialog->Grid, Qt::Key_Space);
+        QCOMPARE(count->text(), "2 of 5 marked");
     }
 
     void aFileThatDoesNotLoadKeepsTheRows() {

@@ -178,6 +178,10 @@ TEST_F(ChangeLogTableTest, SortIsStableAndKeepsPostedRowsInPlace) {
 
     table.SortBy(Name);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "B", "c", "e"})) << "texts ignore case";
+    Add("", 3);
+    table.SetCell(table.RecNo(), Name, std::monostate{});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "B", "c", "e", ""})) << "unset last";
+    table.Delete();
     table.RevertChanges();
     EXPECT_EQ(Names(), (std::vector<std::string>{}));
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "app/logic/race_texts.h"
 #include "engine/atomic_file.h"
@@ -96,6 +97,14 @@ TEST(EditedRace, NewRaceIsUntitledUntilSavedThenScores) {
     EXPECT_TRUE(race.CanSave());
     EXPECT_FALSE(race.CanScore()) << "unsaved changes";
     EXPECT_THROW(race.ScoreRace(), Exception);
+    {
+        EditedRace saved;
+        saved.LoadRace(CopyOfExample("course.xml"));
+        const std::string bytes = Slurp(saved.FileName());
+        saved.Tables().Legs.SetCell(0, LegsField::Distance, 9.0);
+        EXPECT_THROW(saved.ScoreRace(), Exception) << "a modified race is not scored";
+        EXPECT_EQ(Slurp(saved.FileName()), bytes) << "and its file stays byte for byte";
+    }
 
     const std::string path = TempPath("new.xml");
     race.SaveRaceAs(path);
@@ -265,9 +274,9 @@ TEST(EditedRace, BoatsAddedToSortedResultsTakeTheirPlace) {
     EXPECT_EQ(rslt.RecNo(), 2u);
     const fleetgen::SyntheticBoat boat = fleetgen::MakeBoat(2, 9);
     race.AddBoat(fleetgen::ToJsonRecord(boat));
-    EXPECT_EQ(rslt.Text(0, RsltField::YachtName), boat.yachtName) << "no corrected time: first";
-    EXPECT_EQ(rslt.RecNo(), 0u);
-    EXPECT_EQ(rslt.Text(3, RsltField::YachtName), third);
+    EXPECT_EQ(rslt.Text(4, RsltField::YachtName), boat.yachtName) << "no corrected time: last";
+    EXPECT_EQ(rslt.RecNo(), 4u);
+    EXPECT_EQ(rslt.Text(2, RsltField::YachtName), third);
     EXPECT_EQ(rslt.SortField(), RsltField::CorrectedSeconds);
 }
 
@@ -437,6 +446,122 @@ TEST(EditedRace, ReadOnlyRuleLeavesOnlyTheFinishToTheUser) {
     EXPECT_EQ(race.Tables().Legs.DisplayText(2, LegsField::Distance), "1.50");
     EXPECT_EQ(race.Tables().Legs.DisplayText(2, LegsField::Course), "60.0°");
     EXPECT_EQ(race.Tables().Legs.DisplayText(2, LegsField::WindSpeed), "");
+}
+
+// A boat that is in the file twice stays twice: read, marked, warned about and saved as it was.
+TEST(EditedRace, BoatsInTheFileTwiceAreKeptAndMarked) {
+    const std::string boat = fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0));
+    pugi::xml_document doc;
+    pugi::xml_node boats = doc.append_child("race").append_child("boats");
+    for (const char* finish : {"2024-06-15T14:00:00.000Z", "2024-06-15T14:10:00.000Z"}) {
+        pugi::xml_node node = boats.append_child("boat");
+        node.append_attribute("finish").set_value(finish);
+        node.append_attribute("rms").set_value(boat.c_str());
+    }
+    boats.append_child("boat").append_attribute("rms").set_value(
+        fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 1)).c_str());
+    std::ostringstream xml;
+    doc.save(xml);
+    const std::string path = WriteRace("twice.xml", xml.str());
+
+    EditedRace race;
+    race.LoadRace(path);
+    const ChangeLogTable& rslt = race.Tables().Rslt;
+    ASSERT_EQ(rslt.RowCount(), 3u);
+    EXPECT_EQ(race.DuplicateRows(), (std::vector<bool>{true, true, false}));
+    EXPECT_NE(rslt.Number(0, RsltField::FinishTime), rslt.Number(1, RsltField::FinishTime));
+    ASSERT_EQ(race.LoadWarnings().size(), 1u);
+    EXPECT_NE(race.LoadWarnings()[0].find("more than once"), std::string::npos);
+    EXPECT_FALSE(race.Modified());
+
+    race.Tables().Race.SetCell(0, RaceField::RaceName, std::string("Twice"));
+    race.SaveRace();
+    pugi::xml_document saved;
+    ASSERT_TRUE(saved.load_file(path.c_str()));
+    EXPECT_EQ(std::distance(saved.document_element().child("boats").children("boat").begin(),
+                            saved.document_element().child("boats").children("boat").end()),
+              3);
+
+    // Adding from a collection still updates the boat already in the race.
+    race.AddBoats({boat});
+    EXPECT_EQ(rslt.RowCount(), 3u);
+}
+
+// Stored results no scoring could have written are no valid result: missing, with a warning.
+TEST(EditedRace, StoredResultsOutsideTheSaneRangeAreNoResult) {
+    const struct {
+        const char *corrected, *wind;
+        bool valid;
+    } cases[] = {
+        {"4000.5", "7.25", true},  {"-5", "7.25", false}, {"1e308", "7.25", false},
+        {"0", "7.25", false},      {"4000", "-1", false}, {"4000", "inf", false},
+        {"400000000", "7", false},
+    };
+    const std::string boat = fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.corrected) + " " + c.wind);
+        const std::string path = WriteRace(
+            "stored.xml", std::string("<race start=\"2024-06-15T13:00:00Z\"><boats><boat "
+                                      "finish=\"2024-06-15T14:00:00Z\" correctedSeconds=\"") +
+                              c.corrected + "\" impliedWind=\"" + c.wind + "\" rms='" + boat +
+                              "'/></boats></race>");
+        EditedRace race;
+        race.LoadRace(path);
+        const ChangeLogTable& rslt = race.Tables().Rslt;
+        EXPECT_EQ(rslt.IsNull(0, RsltField::CorrectedSeconds), !c.valid);
+        EXPECT_EQ(rslt.IsNull(0, RsltField::ImpliedWind), !c.valid);
+        EXPECT_EQ(race.LoadWarnings().size(), c.valid ? 0u : 1u);
+        if (!c.valid) {
+            EXPECT_NE(race.LoadWarnings()[0].find("no valid result"), std::string::npos);
+        }
+        EXPECT_EQ(rslt.DisplayText(0, RsltField::FinishTime), "+0 14:00:00");
+    }
+}
+
+// A race that cannot be scored for want of legs or distance says so in plain words.
+TEST(EditedRace, ScoringWithoutLegsOrDistanceSaysWhatToDo) {
+    const struct {
+        const char* race;
+        const char* message;
+    } cases[] = {
+        {"<race type=\"0\"><legs/>", "This race has no legs: add the course legs before scoring."},
+        {"<race type=\"1\">", "This race has no distance: type the race distance before scoring."},
+        {"<race type=\"2\" distance=\"0\">",
+         "This race has no distance: type the race distance before scoring."},
+    };
+    const std::string boat = fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0));
+    for (const auto& c : cases) {
+        const std::string path =
+            WriteRace("unscorable.xml", std::string(c.race) +
+                                            "<boats><boat finish=\"2024-06-15T14:00:00Z\" rms='" +
+                                            boat + "'/></boats></race>");
+        EditedRace race;
+        race.LoadRace(path);
+        const std::string bytes = Slurp(path);
+        EXPECT_EQ(testing::ErrorOf([&] { race.ScoreRace(); }),
+                  std::string("Exception: ") + c.message);
+        EXPECT_EQ(Slurp(path), bytes);
+    }
+}
+
+// Another program's change to the race file since it was read is noticed before writing it.
+TEST(EditedRace, NoticesTheFileChangedOnDisk) {
+    const std::string path = CopyOfExample("course.xml");
+    EditedRace race;
+    race.LoadRace(path);
+    EXPECT_FALSE(race.FileChangedOnDisk());
+    race.SaveRace();
+    EXPECT_FALSE(race.FileChangedOnDisk()) << "its own save";
+    WriteFileAtomically(path, Slurp(path) + "<!-- protest 3 upheld -->\n");
+    EXPECT_TRUE(race.FileChangedOnDisk()) << "replaced by another program";
+    race.LoadRace(path);
+    EXPECT_FALSE(race.FileChangedOnDisk()) << "read again";
+    race.ScoreRace();
+    EXPECT_FALSE(race.FileChangedOnDisk()) << "its own score";
+    std::filesystem::remove(path);
+    EXPECT_FALSE(race.FileChangedOnDisk()) << "gone: nothing to lose";
+    EditedRace untitled;
+    EXPECT_FALSE(untitled.FileChangedOnDisk());
 }
 
 }  // namespace

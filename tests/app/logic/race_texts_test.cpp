@@ -153,5 +153,19 @@ TEST(NumberFormat, EditorPatterns) {
     }
 }
 
+TEST(RaceTexts, ProposedFileNameFromTheRaceName) {
+    const struct {
+        const char *name, *proposed;
+    } cases[] = {
+        {"Spring race 2", "Spring race 2.xml"},
+        {"", "race.xml"},
+        {"  ", "race.xml"},
+        {"Race 1/2", "Race 1-2.xml"},
+        {"../../etc/passwd", "-.-..-etc-passwd.xml"},
+        {"Tab\there.", "Tab-here.xml"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ProposedFileName(c.name, "xml"), c.proposed) << c.name;
+}
+
 }  // namespace
 }  // namespace qvr

@@ -1,6 +1,5 @@
 #include "app/results_actions.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +11,7 @@
 #include <functional>
 
 #include "app/comparison_window.h"
+#include "app/pdf_document.h"
 #include "app/logic/race_texts.h"
 #include "app/logic/recent_files.h"
 #include "app/logic/results_file.h"
@@ -45,20 +45,6 @@ void PaintResults(QPagedPaintDevice& pages, const std::string& html) {
     page.print(&pages);
 }
 
-std::string ResultsPdf(const QString& title, const std::string& html) {
-    QByteArray pdf;
-    {
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter pages(&buffer);
-        pages.setTitle(title);
-        pages.setCreator(QStringLiteral("QVR Tester"));
-        PaintResults(pages, html);
-    }
-    if (!pdf.startsWith("%PDF")) throw Exception("the results could not be laid out as a PDF");
-    return pdf.toStdString();
-}
-
 // Asks for the results file (proposing `proposed`) and writes it in the format its name asks
 // for; `check` refuses a name that would replace the race or series files.
 void AskAndWriteResults(QWidget* parent, UserPrompts& prompts, const QString& title,
@@ -79,7 +65,8 @@ void AskAndWriteResults(QWidget* parent, UserPrompts& prompts, const QString& ti
             WriteFileAtomically(path, html);
             break;
         case ResultsFormat::Pdf:
-            WriteFileAtomically(path, ResultsPdf(title, html));
+            WriteFileAtomically(
+                path, PdfDocument(title, [&](QPdfWriter& pages) { PaintResults(pages, html); }));
             break;
     }
 }

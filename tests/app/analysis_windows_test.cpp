@@ -47,23 +47,8 @@
 namespace qvr {
 namespace {
 
-QByteArray Content(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}
-
-void Keep(const QString& name, const QImage& image) {
-    const QString dir = qEnvironmentVariable("QVR_TEST_PICTURES");
-    if (!dir.isEmpty()) image.save(QDir(dir).filePath(name));
-}
-
-void Keep(const QString& name, const QByteArray& bytes) {
-    const QString dir = qEnvironmentVariable("QVR_TEST_PICTURES");
-    if (dir.isEmpty()) return;
-    QFile file(QDir(dir).filePath(name));
-    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
-}
+using testing::Content;
+using testing::Keep;
 
 template <class Window>
 Window* Shown(QMdiArea& area) {

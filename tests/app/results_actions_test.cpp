@@ -32,17 +32,14 @@
 namespace qvr {
 namespace {
 
+using testing::Content;
+using testing::Keep;
+
 using testing::Boat;
 using testing::Entry;
 using testing::Without;
 
 const QString kExampleRace = QStringLiteral(QVR_SOURCE_DIR "/examples/races/course.xml");
-
-QByteArray Content(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}
 
 std::string Xml(const pugi::xml_document& doc) {
     std::ostringstream xml;
@@ -114,18 +111,6 @@ void ClickTitle(QTableView& view, QHeaderView* header, int column) {
 }
 
 // Leaves a picture or a PDF in QVR_TEST_PICTURES, to look at.
-void Keep(const QString& name, const QByteArray& bytes) {
-    const QString dir = qEnvironmentVariable("QVR_TEST_PICTURES");
-    if (dir.isEmpty()) return;
-    QFile file(QDir(dir).filePath(name));
-    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
-}
-
-void Keep(const QString& name, const QImage& image) {
-    const QString dir = qEnvironmentVariable("QVR_TEST_PICTURES");
-    if (!dir.isEmpty()) image.save(QDir(dir).filePath(name));
-}
-
 }  // namespace
 
 class ResultsActionsTest : public QObject {

@@ -36,11 +36,8 @@
 namespace qvr {
 namespace {
 
-QByteArray Content(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}
+using testing::Content;
+using testing::Keep;
 
 std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -62,11 +59,6 @@ void ClickTitle(QTableView& view, int column) {
     const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                     header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-}
-
-void Keep(const QString& name, const QImage& image) {
-    const QString dir = qEnvironmentVariable("QVR_TEST_PICTURES");
-    if (!dir.isEmpty()) image.save(QDir(dir).filePath(name));
 }
 
 }  // namespace

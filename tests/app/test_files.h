@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -25,6 +26,26 @@ inline QString WriteFileIn(const QTemporaryDir& dir, const QString& name,
     const QString path = dir.filePath(name);
     WriteBytes(path, content);
     return path;
+}
+
+// The file's bytes; nothing when it cannot be read.
+inline QByteArray Content(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+// Leaves a file or picture in the folder QVR_TEST_PICTURES names, for a person to look at.
+inline void Keep(const QString& name, const QByteArray& bytes) {
+    const QString dir = qEnvironmentVariable("QVR_TEST_PICTURES");
+    if (dir.isEmpty()) return;
+    QFile file(QDir(dir).filePath(name));
+    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+}
+
+inline void Keep(const QString& name, const QImage& image) {
+    const QString dir = qEnvironmentVariable("QVR_TEST_PICTURES");
+    if (!dir.isEmpty()) image.save(QDir(dir).filePath(name));
 }
 
 }  // namespace qvr::testing

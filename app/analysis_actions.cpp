@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
@@ -12,6 +11,7 @@
 #include <QPointer>
 
 #include "app/logic/race_tables.h"
+#include "app/logic/race_texts.h"
 #include "app/logic/results_file.h"
 #include "app/models/race_table_model.h"
 #include "app/race_diff_window.h"
@@ -97,7 +97,10 @@ bool TakeRaceField(TGetRace& editor, const FieldDifference& f) {
     } else if (f.Field == "start") {
         const std::optional<TDateTime> start = ParseIso8601(f.B);
         if (!start) throw Exception("\"" + f.B + "\" is not a start time");
-        editor.StartTime->setDateTime(ToQDateTime(*start));
+        const QString text = QString::fromStdString(FormatDateTime(*start));
+        editor.StartTime->setText(text);
+        emit editor.StartTime->textEdited(text);
+        emit editor.StartTime->editingFinished();
     } else if (f.Field == "type") {
         editor.ScoringType->setCurrentIndex(f.B.empty() ? 0 : StrToInt(f.B));
     } else if (f.Field == "useboatiw") {

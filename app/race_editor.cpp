@@ -36,6 +36,7 @@
 #include "app/widgets/data_grid.h"
 #include "engine/errors.h"
 #include "engine/race_document.h"
+#include "engine/race_file.h"
 #include "plotting/curve_graphic.h"
 #include "plotting/polar_diagram.h"
 
@@ -73,6 +74,13 @@ QStringList PredefinedCurveList() {
     return names;
 }
 
+// The "Code" drop-down: none, then the scoring codes.
+QStringList ScoringCodeList() {
+    QStringList names{QString()};
+    for (const char* code : ScoringCodes) names << QString::fromUtf8(code);
+    return names;
+}
+
 // The results grid's column widths in characters; titles wider than that get their width.
 int RsltWidthInCharacters(int field) {
     switch (field) {
@@ -89,6 +97,8 @@ int RsltWidthInCharacters(int field) {
             return 11;
         case RsltField::ImpliedWind:
             return 9;
+        case RsltField::Code:
+            return 5;
         case RaceTableModel::ComputedField:  // the rank, or why there is none
             return 16;
         default:
@@ -350,6 +360,14 @@ void TGetRace::SetUpGrids() {
     auto* finish = new TypedTextDelegate(this);
     connect(finish, &TypedTextDelegate::Typing, this, &TGetRace::SomethingTyped);
     RsltGrid->setItemDelegateForColumn(WRslt->Column(RsltField::FinishTime), finish);
+    RsltGrid->setItemDelegateForColumn(WRslt->Column(RsltField::Code),
+                                       new NamePickListDelegate(ScoringCodeList(), this));
+    auto* points = new TypedTextDelegate(this);
+    connect(points, &TypedTextDelegate::Typing, this, &TGetRace::SomethingTyped);
+    RsltGrid->setItemDelegateForColumn(WRslt->Column(RsltField::Points), points);
+    WRslt->SetCellEditable([this](size_t row, int field) {
+        return field != RsltField::Points || race_->Tables().PointsEditable(row);
+    });
     // Enter after a finish goes on to the next boat's finish.
     RsltGrid->SetEnterMovesDown(true);
     connect(RsltGrid, &TFrozenTableView::TitleClicked, this, &TGetRace::RsltGridTitleButtonClick);

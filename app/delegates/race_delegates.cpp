@@ -56,6 +56,20 @@ void PickListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     model->setData(index, chosen, Qt::EditRole);
 }
 
+void NamePickListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    static_cast<QComboBox*>(editor)->setCurrentIndex(
+        static_cast<int>(names_.indexOf(index.data(Qt::EditRole).toString())));
+}
+
+void NamePickListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                        const QModelIndex& index) const {
+    const int chosen = static_cast<QComboBox*>(editor)->currentIndex();
+    if (chosen < 0) return;
+    const QString name = names_.at(chosen);
+    if (index.data(Qt::EditRole).toString() == name) return;
+    model->setData(index, name.isEmpty() ? QVariant() : QVariant(name), Qt::EditRole);
+}
+
 void TypedTextDelegate::initStyleOption(QStyleOptionViewItem* option,
                                         const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);

@@ -47,8 +47,21 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
 
-private:
+protected:
     const QStringList names_;
+};
+
+// A drop-down list of names that are the stored texts themselves; the first name, empty, unsets
+// the value. A stored text not in the list shows no choice and stays until one is picked.
+class NamePickListDelegate : public PickListDelegate {
+    Q_OBJECT
+
+public:
+    using PickListDelegate::PickListDelegate;
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
 };
 
 }  // namespace qvr

@@ -11,7 +11,7 @@
 #include "engine/boat.h"
 #include "engine/errors.h"
 #include "engine/race.h"
-#include "engine/stored_result.h"
+#include "engine/race_document.h"
 #include "results/placing.h"
 
 namespace qvr {
@@ -183,25 +183,28 @@ void EditedRace::ReadRaceDocument(pugi::xml_node root, const std::vector<BoatIde
                 rslt.SetValue(RsltField::RMS, b.RMS);
                 if (b.Finish) {
                     // A stored result that no scoring could have written is no valid result.
-                    std::optional<double> corrected = b.CorrectedSeconds;
-                    std::optional<double> wind = b.ImpliedWind;
-                    if (corrected && !IsSaneCorrectedSeconds(*corrected)) corrected.reset();
-                    if (wind && !IsSaneImpliedWind(*wind)) wind.reset();
-                    if (corrected != b.CorrectedSeconds || wind != b.ImpliedWind) {
+                    const bool stored = b.CorrectedSeconds || b.ImpliedWind;
+                    const bool sane = stored && IsSaneStoredResult(b.CorrectedSeconds.value_or(0),
+                                                                   b.ImpliedWind.value_or(0),
+                                                                   r.Start.value_or(0), *b.Finish);
+                    if (stored && !sane) {
                         warnings.push_back(shown +
                                            ": the stored result is not valid (no valid result); "
                                            "score the race again.");
-                        corrected.reset();
-                        wind.reset();
                     }
                     rslt.SetValue(RsltField::FinishTime, *b.Finish);
-                    rslt.SetValue(RsltField::CorrectedSeconds, ToCell(corrected));
-                    rslt.SetValue(RsltField::ImpliedWind, ToCell(wind));
+                    if (sane) {
+                        rslt.SetValue(RsltField::CorrectedSeconds, ToCell(b.CorrectedSeconds));
+                        rslt.SetValue(RsltField::ImpliedWind, ToCell(b.ImpliedWind));
+                    }
                     rslt.SetValue(RsltField::Velocity, ToCell(b.Velocity));
                     rslt.SetValue(RsltField::CCVector, b.ConstructedCourseVector
                                                            ? Cell(*b.ConstructedCourseVector)
                                                            : Cell(std::monostate{}));
                 }
+                // A scoring code belongs to the boat, finished or not (a DNS boat has no finish).
+                if (b.Code) rslt.SetValue(RsltField::Code, *b.Code);
+                rslt.SetValue(RsltField::Points, ToCell(b.Points));
                 rslt.Post();
             }
             rslt.SortBy(sortField);

@@ -58,6 +58,8 @@ std::vector<FieldDef> RsltFields() {
     fields.push_back({"RMS", T::Text, 8000, false, false, {}, "", "", "", false});
     fields.push_back({"CCVector", T::Text, 500, false, false, {}, "", "", "", false});
     fields.push_back({"Velocity", T::Float, 0, false, false, {}, "", "", "", false});
+    fields.push_back({"Code", T::Text, 3, false, false, {}, "Code", "", "", true});
+    fields.push_back({"Points", T::Float, 0, false, false, {}, "Points", "", "", false});
     return fields;
 }
 
@@ -102,7 +104,9 @@ RaceTables::~RaceTables() { Race.RemoveObserver(this); }
 
 void RaceTables::SetFieldsReadOnly(bool readOnly) {
     for (int f = 0; f < Rslt.FieldCount(); ++f) {
-        Rslt.SetReadOnly(f, readOnly && !Rslt.Field(f).Calculated && f != RsltField::FinishTime);
+        const bool entered =
+            f == RsltField::FinishTime || f == RsltField::Code || f == RsltField::Points;
+        Rslt.SetReadOnly(f, readOnly && !Rslt.Field(f).Calculated && !entered);
     }
 }
 
@@ -116,6 +120,10 @@ std::optional<TDateTime> RaceTables::FinishTime(size_t row) const {
 
 bool RaceTables::FinishInRed(size_t row) const {
     return qvr::FinishInRed(FinishTime(row), StartTime());
+}
+
+bool RaceTables::PointsEditable(size_t row) const {
+    return Rslt.Text(row, RsltField::Code) == "RDG" || !Rslt.IsNull(row, RsltField::Points);
 }
 
 void RaceTables::Calculate(ChangeLogTable::Row& row) const {
@@ -173,6 +181,8 @@ RaceRecords RaceTables::Records() const {
         if (!Rslt.IsNull(i, RsltField::CCVector)) {
             b.ConstructedCourseVector = Rslt.Text(i, RsltField::CCVector);
         }
+        if (!Rslt.IsNull(i, RsltField::Code)) b.Code = Rslt.Text(i, RsltField::Code);
+        b.Points = Rslt.Number(i, RsltField::Points);
         b.RMS = Rslt.Text(i, RsltField::RMS);
         records.Results.push_back(std::move(b));
     }

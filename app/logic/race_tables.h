@@ -41,17 +41,19 @@ struct RsltField {
         H24,
         RMS,
         CCVector,
-        Velocity
+        Velocity,
+        Code,   // the boat's scoring code ("DNF", "RDG", ...), unset for none
+        Points  // the points given in redress (with "RDG")
     };
 };
 
 // The results grid's columns in order; the first RsltFrozenColumns stay when it scrolls sideways.
-inline constexpr std::array<int, 15> RsltGridColumns = {
-    RsltField::SailNo,      RsltField::YachtName, RsltField::YClass,
-    RsltField::FinishTime,  RsltField::ELTIMESTR, RsltField::CorrectedSeconds,
-    RsltField::ImpliedWind, RsltField::H06,       RsltField::H08,
-    RsltField::H10,         RsltField::H12,       RsltField::H14,
-    RsltField::H16,         RsltField::H20,       RsltField::H24};
+inline constexpr std::array<int, 17> RsltGridColumns = {
+    RsltField::SailNo,      RsltField::YachtName, RsltField::YClass,    RsltField::FinishTime,
+    RsltField::Code,        RsltField::Points,    RsltField::ELTIMESTR, RsltField::CorrectedSeconds,
+    RsltField::ImpliedWind, RsltField::H06,       RsltField::H08,       RsltField::H10,
+    RsltField::H12,         RsltField::H14,       RsltField::H16,       RsltField::H20,
+    RsltField::H24};
 inline constexpr int RsltFrozenColumns = 2;
 
 class RaceTables : private TableObserver {
@@ -68,14 +70,18 @@ public:
     // Any table with a change log, or a row being edited or inserted.
     bool Modified() const { return Race.Modified() || Legs.Modified() || Rslt.Modified(); }
 
-    // The read-only rule: in normal use every stored field of Rslt but FinishTime is read-only;
-    // SetFieldsReadOnly(false) makes them all writable. Calculated fields never are read-only.
+    // The read-only rule: in normal use every stored field of Rslt but those the race officer
+    // enters (FinishTime, Code, Points) is read-only; SetFieldsReadOnly(false) makes them all
+    // writable. Calculated fields never are read-only.
     void SetFieldsReadOnly(bool readOnly = true);
 
     std::optional<TDateTime> StartTime() const;
     std::optional<TDateTime> FinishTime(size_t row) const;
     // The Finish cell of a row is drawn in red (a finish not after the start).
     bool FinishInRed(size_t row) const;
+    // A row's Points are entered for a boat given redress ("RDG"), and can be cleared wherever
+    // they are held.
+    bool PointsEditable(size_t row) const;
 
     // The tables as the race document's records, in table order.
     RaceRecords Records() const;

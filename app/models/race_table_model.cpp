@@ -168,7 +168,8 @@ Qt::ItemFlags RaceTableModel::flags(const QModelIndex& index) const {
     }
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int field = Field(index.column());
-    if (field != ComputedField && !table_->Field(field).Calculated && !table_->ReadOnly(field)) {
+    if (field != ComputedField && !table_->Field(field).Calculated && !table_->ReadOnly(field) &&
+        (!cellEditable_ || cellEditable_(static_cast<size_t>(index.row()), field))) {
         flags |= Qt::ItemIsEditable;
     }
     return flags;

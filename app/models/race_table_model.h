@@ -62,6 +62,10 @@ public:
     void SetGreyField(std::function<bool(int field)> rule) { greyField_ = std::move(rule); }
     // Cells drawn in red (the finish rule of Rslt).
     void SetRedCell(std::function<bool(size_t row, int field)> rule) { redCell_ = std::move(rule); }
+    // Editable cells of an editable field, row by row (a boat's redress points).
+    void SetCellEditable(std::function<bool(size_t row, int field)> rule) {
+        cellEditable_ = std::move(rule);
+    }
     // Rows with a note (a boat that is in the race twice): drawn on a pale background, the note
     // as their tooltip. `marked` gives every row's mark at once; the model asks again after any
     // change.
@@ -110,6 +114,7 @@ private:
     ChangeLogTable* table_;
     const std::vector<int> fields_;
     std::function<bool(size_t, int)> redCell_;
+    std::function<bool(size_t, int)> cellEditable_;
     bool RowMarked(size_t row) const;
 
     QString rowNote_;

@@ -696,6 +696,69 @@ private slots:
                  });
     }
 
+    // A scoring code is picked from the "Code" drop-down with the keys, redress points typed for
+    // RDG only; both are saved on the boats.
+    void scoringCodesArePickedAndSaved() {
+        const QString path =
+            WriteRace("codes.xml", {{Fleet()[0], At(14, 30, 0)}, {Fleet()[1], {}}});
+        Open(path);
+        const auto pick = [&](int row, int key, int presses) {
+            const QModelIndex cell = editor->WRslt->index(row, Column(RsltField::Code));
+            ClickCell(editor->RsltGrid, cell);
+            QTest::keyClick(editor->RsltGrid, Qt::Key_F2);
+            auto* combo = qobject_cast<QComboBox*>(editor->RsltGrid->indexWidget(cell));
+            QVERIFY(combo);
+            QCOMPARE(combo->itemText(0), QString());
+            QCOMPARE(combo->itemText(combo->count() - 1), QString("RDG"));
+            for (int i = 0; i < presses; ++i) QTest::keyClick(combo, Qt::Key(key));
+            QTest::keyClick(combo, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        };
+        const auto pointsEditable = [&](int row) {
+            return bool(editor->WRslt->index(row, Column(RsltField::Points)).flags() &
+                        Qt::ItemIsEditable);
+        };
+        QVERIFY(!pointsEditable(0));
+        pick(1, Qt::Key_Down, 2);  // none, DNC, DNS
+        QCOMPARE(Shown(1, RsltField::Code), QString("DNS"));
+        QVERIFY(!pointsEditable(1));
+        pick(0, Qt::Key_End, 1);
+        QCOMPARE(Shown(0, RsltField::Code), QString("RDG"));
+        QVERIFY(pointsEditable(0));
+        ClickCell(editor->RsltGrid, editor->WRslt->index(0, Column(RsltField::Points)));
+        Type(editor->RsltGrid, "2.5");
+        QCOMPARE(Rslt().Number(0, RsltField::Points), 2.5);
+        QVERIFY(editor->aSave->isEnabled());
+
+        const QString folder = qEnvironmentVariable("QVR_TEST_PICTURES");
+        if (!folder.isEmpty()) {
+            QVERIFY(editor->grab().save(QDir(folder).filePath("editor-codes.png")));
+        }
+        Press(Qt::CTRL | Qt::Key_S);
+        QVERIFY(!editor->aSave->isEnabled());
+        pugi::xml_document saved;
+        QVERIFY(saved.load_file(QFile::encodeName(path).constData()));
+        const pugi::xml_node kestrel = saved.document_element().child("boats").child("boat");
+        const pugi::xml_node heron = kestrel.next_sibling("boat");
+        QCOMPARE(kestrel.attribute("code").value(), "RDG");
+        QCOMPARE(kestrel.attribute("points").value(), "2.5");
+        QCOMPARE(heron.attribute("code").value(), "DNS");
+        QVERIFY(heron.attribute("points").empty());
+        QVERIFY(heron.attribute("finish").empty());
+
+        // Back to none: the attribute goes.
+        pick(1, Qt::Key_Home, 1);
+        QCOMPARE(Shown(1, RsltField::Code), QString());
+        Press(Qt::CTRL | Qt::Key_S);
+        QVERIFY(saved.load_file(QFile::encodeName(path).constData()));
+        QVERIFY(saved.document_element()
+                    .child("boats")
+                    .child("boat")
+                    .next_sibling("boat")
+                    .attribute("code")
+                    .empty());
+    }
+
     // Cancel under a sorted column brings the rows back in that order.
     void cancelUnderASortedColumnKeepsTheOrder() {
         Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)},
@@ -882,14 +945,15 @@ private slots:
         QStringList titles;
         for (int c = 0; c < editor->WRslt->columnCount(); ++c) {
             titles << editor->WRslt->headerData(c, Qt::Horizontal).toString();
-            // Only the finish time is the user's to edit.
+            // Only the finish time and the code are the user's to edit (the points for RDG).
             const bool editable =
                 editor->WRslt->flags(editor->WRslt->index(0, c)) & Qt::ItemIsEditable;
-            QCOMPARE(editable, editor->WRslt->Field(c) == RsltField::FinishTime);
+            QCOMPARE(editable, editor->WRslt->Field(c) == RsltField::FinishTime ||
+                                   editor->WRslt->Field(c) == RsltField::Code);
         }
-        QCOMPARE(titles, (QStringList{"SailNo", "Yacht Name", "Rank", "Class", "Finish", "Elapsed",
-                                      "Corrected", "Impl. Wind", "H06", "H08", "H10", "H12", "H14",
-                                      "H16", "H20", "H24"}));
+        QCOMPARE(titles, (QStringList{"SailNo", "Yacht Name", "Rank", "Class", "Finish", "Code",
+                                      "Points", "Elapsed", "Corrected", "Impl. Wind", "H06", "H08",
+                                      "H10", "H12", "H14", "H16", "H20", "H24"}));
         QCOMPARE(editor->RsltGrid->FrozenColumns(), 2);
         QCOMPARE(editor->RsltGrid->FrozenView()->width(),
                  editor->RsltGrid->columnWidth(0) + editor->RsltGrid->columnWidth(1));

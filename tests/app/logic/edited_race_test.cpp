@@ -434,18 +434,83 @@ TEST(EditedRace, AllPurposeScoringUsesEveryBoatsOCCurve) {
     }
 }
 
-TEST(EditedRace, ReadOnlyRuleLeavesOnlyTheFinishToTheUser) {
+TEST(EditedRace, ReadOnlyRuleLeavesOnlyTheEnteredFieldsToTheUser) {
     EditedRace race;
     race.LoadRace(CopyOfExample("course.xml"));
     ChangeLogTable& rslt = race.Tables().Rslt;
     for (int field = 0; field < rslt.FieldCount(); ++field) {
-        const bool writable = field == RsltField::FinishTime || rslt.Field(field).Calculated;
+        const bool writable = field == RsltField::FinishTime || field == RsltField::Code ||
+                              field == RsltField::Points || rslt.Field(field).Calculated;
         EXPECT_EQ(rslt.ReadOnly(field), !writable) << rslt.Field(field).Name;
     }
     EXPECT_EQ(race.Tables().Legs.DisplayText(5, LegsField::PDCourse), "Windward/Leeward");
     EXPECT_EQ(race.Tables().Legs.DisplayText(2, LegsField::Distance), "1.50");
     EXPECT_EQ(race.Tables().Legs.DisplayText(2, LegsField::Course), "60.0°");
     EXPECT_EQ(race.Tables().Legs.DisplayText(2, LegsField::WindSpeed), "");
+}
+
+// A boat's scoring code and redress points are the race officer's: kept through load, save and
+// score exactly as written, with or without a finish time.
+TEST(EditedRace, ScoringCodesAndPointsSurviveSaveAndScore) {
+    const struct {
+        const char *code, *points;
+        bool finished;
+    } boats[] = {
+        {"DNF", nullptr, true},  {"DNS", nullptr, false},  {"RDG", "2.5", true},
+        {"RDG", "7", false},     {nullptr, nullptr, true}, {"DSQ", nullptr, true},
+        {nullptr, "1.25", true}, {"dne", nullptr, true},
+    };
+    const std::string path = CopyOfExample("course.xml");
+    {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(path.c_str()));
+        size_t i = 0;
+        for (pugi::xml_node boat : doc.document_element().child("boats").children("boat")) {
+            ASSERT_LT(i, std::size(boats));
+            const auto& b = boats[i++];
+            if (b.code) boat.append_attribute("code").set_value(b.code);
+            if (b.points) boat.append_attribute("points").set_value(b.points);
+            if (!b.finished) boat.remove_attribute("finish");
+        }
+        ASSERT_EQ(i, std::size(boats));
+        std::ostringstream xml;
+        doc.save(xml);
+        WriteFileAtomically(path, xml.str());
+    }
+    const auto expectCodes = [&](const std::string& file) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(file.c_str()));
+        size_t i = 0;
+        for (pugi::xml_node boat : doc.document_element().child("boats").children("boat")) {
+            SCOPED_TRACE(file + " boat " + std::to_string(i));
+            ASSERT_LT(i, std::size(boats));
+            const auto& b = boats[i++];
+            EXPECT_EQ(boat.attribute("code").empty(), b.code == nullptr);
+            EXPECT_STREQ(boat.attribute("code").value(), b.code ? b.code : "");
+            EXPECT_EQ(boat.attribute("points").empty(), b.points == nullptr);
+            EXPECT_STREQ(boat.attribute("points").value(), b.points ? b.points : "");
+        }
+        EXPECT_EQ(i, std::size(boats));
+    };
+
+    EditedRace race;
+    race.LoadRace(path);
+    const ChangeLogTable& rslt = race.Tables().Rslt;
+    EXPECT_EQ(rslt.Text(1, RsltField::Code), "DNS");
+    EXPECT_TRUE(rslt.IsNull(1, RsltField::FinishTime));
+    EXPECT_EQ(rslt.Number(2, RsltField::Points), 2.5);
+    EXPECT_TRUE(race.Tables().PointsEditable(2));   // RDG
+    EXPECT_FALSE(race.Tables().PointsEditable(0));  // DNF without points
+    EXPECT_TRUE(race.Tables().PointsEditable(6));   // points held: can be cleared
+    const std::string copy = TempPath("codes-copy.xml");
+    race.SaveRaceAs(copy);
+    expectCodes(copy);
+    race.ScoreRace();
+    expectCodes(copy);
+
+    EditedRace again;
+    again.LoadRace(copy);
+    EXPECT_EQ(Dump(again), Dump(race));
 }
 
 // A boat that is in the file twice stays twice: read, marked, warned about and saved as it was.
@@ -493,9 +558,9 @@ TEST(EditedRace, StoredResultsOutsideTheSaneRangeAreNoResult) {
         const char *corrected, *wind;
         bool valid;
     } cases[] = {
-        {"4000.5", "7.25", true},  {"-5", "7.25", false}, {"1e308", "7.25", false},
-        {"0", "7.25", false},      {"4000", "-1", false}, {"4000", "inf", false},
-        {"400000000", "7", false},
+        {"4000.5", "7.25", true}, {"-5", "7.25", false}, {"1e308", "7.25", false},
+        {"0", "7.25", false},     {"4000", "-1", false}, {"inf", "7.25", false},
+        {"4000", "150", false},   {"4000", "0", true},   {"400000000", "7", false},
     };
     const std::string boat = fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0));
     for (const auto& c : cases) {

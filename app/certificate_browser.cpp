@@ -386,12 +386,11 @@ void TListRMS::ExportCurveTable() {
 void TListRMS::ExportExpeditionPolar() {
     const auto boat = CurrentBoat();
     if (!boat) return;
-    TExpeditionOptionsDialog dialog(this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    const ExpeditionOptions options = dialog.Options();
+    const std::optional<ExpeditionOptions> options = TExpeditionOptionsDialog::Ask(this, prompts_);
+    if (!options) return;
     try {
         const std::string text =
-            boat->ToExpedition(options.IdentificationLine, options.LowWS, options.LowWSOrigin);
+            boat->ToExpedition(options->IdentificationLine, options->LowWS, options->LowWSOrigin);
         SaveExport(tr("Export Expedition Polar"), tr("Expedition polars (*.txt)"),
                    ExportFileName(*boat, tr("expedition")), text);
     } catch (const std::exception& e) {

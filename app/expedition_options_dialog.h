@@ -4,12 +4,15 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
 
 class QCheckBox;
 class QDialogButtonBox;
 class QDoubleSpinBox;
 
 namespace qvr {
+
+class UserPrompts;
 
 struct ExpeditionOptions {
     bool IdentificationLine = false;
@@ -24,6 +27,8 @@ public:
     explicit TExpeditionOptionsDialog(QWidget* parent = nullptr);
 
     ExpeditionOptions Options() const;
+    // Asks through the prompts; nothing when the user cancelled.
+    static std::optional<ExpeditionOptions> Ask(QWidget* parent, UserPrompts& prompts);
 
     QCheckBox* const IdentificationLine;
     QCheckBox* const LowWindRow;

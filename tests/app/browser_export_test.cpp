@@ -26,7 +26,6 @@
 #include "certificates/extended_boat.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/app/test_files.h"
-#include "tests/app/modal.h"
 #include "tests/app/pictures.h"
 #include "tests/support/files.h"
 #include "tests/support/run_qvr.h"
@@ -34,7 +33,6 @@
 namespace qvr {
 namespace {
 
-using testing::WhenShown;
 
 const QStringList kExamples = {"record-2024.json", "record-not-monotonic.json", "line-2023.rms"};
 
@@ -96,7 +94,10 @@ class BrowserExportTest : public QObject {
         return Slurp(file.toStdString());
     }
     void ChooseExpeditionOptions(bool id, const QString& lowWind) {
-        WhenShown<TExpeditionOptionsDialog>([id, lowWind](TExpeditionOptionsDialog& d) {
+        prompts->answerDialog = [id, lowWind](QDialog& dialog) {
+            auto* options = qobject_cast<TExpeditionOptionsDialog*>(&dialog);
+            QVERIFY(options);
+            TExpeditionOptionsDialog& d = *options;
             // A check box takes clicks on its box and text, not on the rest of its row.
             auto tick = [](QCheckBox* box) {
                 QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
@@ -110,7 +111,7 @@ class BrowserExportTest : public QObject {
                 d.LowWSOrigin->setValue(knots[1].toDouble());
             }
             QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        });
+        };
     }
 
 private slots:
@@ -296,9 +297,10 @@ private slots:
 
         // The options closed with Cancel ask for no file.
         const size_t asked = prompts->fileRequests.size();
-        WhenShown<TExpeditionOptionsDialog>([](TExpeditionOptionsDialog& d) {
-            QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-        });
+        prompts->answerDialog = [](QDialog& d) {
+            QTest::mouseClick(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                              Qt::LeftButton);
+        };
         browser->aExportExpedition->trigger();
         QCOMPARE(prompts->fileRequests.size(), asked);
     }

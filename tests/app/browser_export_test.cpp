@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <locale>
 
+#include "app/boat_exports.h"
 #include "app/certificate_browser.h"
 #include "app/expedition_options_dialog.h"
 #include "app/models/certificate_table_model.h"
@@ -153,6 +154,48 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), Text(expected));
         // The collection and the one export, no temporary file.
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // The exports need no window: a boat, the prompts, and the file the user names.
+    void theBoatNamesItsFile_data() {
+        QTest::addColumn<QString>("sailNo");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("sail number") << " GER 1234 " << "Blue" << "GER 1234";
+        QTest::newRow("no sail number") << "  " << "Blue Moon" << "Blue Moon";
+        QTest::newRow("neither") << "" << "" << "boat";
+        QTest::newRow("characters files refuse") << "A/B\\C:D*E?F\"G<H>I|J\tK" << ""
+                                                 << "A_B_C_D_E_F_G_H_I_J_K";
+        QTest::newRow("letters kept") << "" << "Öresund Å" << "Öresund Å";
+    }
+    void theBoatNamesItsFile() {
+        QFETCH(QString, sailNo);
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        const auto boat = TQVRBoat::Create<TQVRBoat2>(Slurp(ExamplePath("record-2024.json")));
+        boat->SailNo = sailNo.toStdString();
+        boat->YachtName = name.toStdString();
+        QCOMPARE(BoatFileName(*boat), file);
+        QCOMPARE(ExportFileName(*boat, "polar", "csv"),
+                 QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                     .filePath(file + " polar.csv"));
+    }
+    void exportsNeedNoWindow() {
+        const auto boat = TQVRBoat::Create<TQVRBoat2>(Slurp(ExamplePath("record-2024.json")));
+        const std::string expected = Qvr({"export", "curves", ExamplePath("record-2024.json")});
+        const QString file = dir->filePath("curves.txt");
+        prompts->fileNames << file << dir->filePath("missing/curves.txt");
+        ExportCurveTable(*boat, *prompts, nullptr);
+        QCOMPARE(Text(Slurp(file.toStdString())), Text(expected));
+        QCOMPARE(prompts->fileRequests.at(0).defaultName, ExportFileName(*boat, "curves"));
+        // A folder that is not there: reported, nothing written.
+        ExportCurveTable(*boat, *prompts, nullptr);
+        QCOMPARE(prompts->errors.size(), 1);
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"curves.txt"});
+        QGuiApplication::clipboard()->clear();
+        CopyCurveTable(*boat, *prompts, nullptr);
+        QCOMPARE(QGuiApplication::clipboard()->text(), Text(expected));
     }
 
     void expeditionPolarAsTheToolWritesIt_data() {

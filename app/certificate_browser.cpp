@@ -1,9 +1,7 @@
 #include "app/certificate_browser.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -14,10 +12,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "app/boat_exports.h"
 #include "app/certificate_comparison_window.h"
 #include "app/drawing_frame.h"
 #include "app/expedition_options_dialog.h"
@@ -27,8 +25,6 @@
 #include "app/user_prompts.h"
 #include "app/widgets/frozen_table_view.h"
 #include "certificates/extended_boat.h"
-#include "certificates/polar_files.h"
-#include "engine/atomic_file.h"
 #include "plotting/curve_graphic.h"
 #include "plotting/polar_diagram.h"
 #include "sources/collection_loader.h"
@@ -130,28 +126,6 @@ TListRMS::TListRMS(const QString& ARMS, UserPrompts& prompts, QWidget* parent)
     connect(aExportExpedition, &QAction::triggered, this, &TListRMS::ExportExpeditionPolar);
     connect(aCopyCurveTable, &QAction::triggered, this, &TListRMS::CopyCurveTable);
     connect(aExportPolar, &QAction::triggered, this, &TListRMS::ExportRoutingPolar);
-    const QList<QAction*> exports = {aExportCurveTable, aExportExpedition, aExportPolar,
-                                     aCopyCurveTable};
-    GridMenu->addActions(exports);
-    // The right button makes its row current first, so the menu is the clicked boat's.
-    for (QTableView* view : {static_cast<QTableView*>(Grid), Grid->FrozenView()}) {
-        view->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
-            GridMenu->popup(view->viewport()->mapToGlobal(at));
-        });
-    }
-
-    Panel2->setFixedHeight(kBarHeight);
-    auto* bar = new QHBoxLayout(Panel2);
-    bar->addWidget(SelCurve);
-    bar->addWidget(SpeedButton3);
-    bar->addSpacing(12);
-    for (QAction* action : exports) {
-        auto* button = new QToolButton(Panel2);
-        button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->addWidget(button);
-    }
     // "Compare with…": this boat's certificate beside one from another collection.
     auto* compareWith = new QAction(tr("Compare with…"), this);
     compareWith->setObjectName(QStringLiteral("compareWithAction"));
@@ -181,11 +155,29 @@ TListRMS::TListRMS(const QString& ARMS, UserPrompts& prompts, QWidget* parent)
         }
         OpenCertificateComparison(*this, record, collections, prompts_);
     });
-    GridMenu->addAction(compareWith);
-    auto* compareButton = new QToolButton(Panel2);
-    compareButton->setDefaultAction(compareWith);
-    compareButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(compareButton);
+    // One set of the boat's actions, in the bar and in the grid's context menu alike.
+    const QList<QAction*> boatActions = {aExportCurveTable, aExportExpedition, aExportPolar,
+                                         aCopyCurveTable, compareWith};
+    GridMenu->addActions(boatActions);
+    // The right button makes its row current first, so the menu is the clicked boat's.
+    for (QTableView* view : {static_cast<QTableView*>(Grid), Grid->FrozenView()}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+            GridMenu->popup(view->viewport()->mapToGlobal(at));
+        });
+    }
+
+    Panel2->setFixedHeight(kBarHeight);
+    auto* bar = new QHBoxLayout(Panel2);
+    bar->addWidget(SelCurve);
+    bar->addWidget(SpeedButton3);
+    bar->addSpacing(12);
+    for (QAction* action : boatActions) {
+        auto* button = new QToolButton(Panel2);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->addWidget(button);
+    }
     bar->addStretch();
 
     Coefficients->setHorizontalHeaderLabels({tr("File code"), tr("Kind"), tr("Value")});
@@ -347,97 +339,23 @@ std::unique_ptr<TQVRBoat2> TListRMS::CurrentBoat() {
     }
 }
 
-QString TListRMS::ExportFileName(const TQVRBoat2& boat, const QString& what) const {
-    QString name = QString::fromStdString(boat.SailNo).trimmed();
-    if (name.isEmpty()) name = QString::fromStdString(boat.YachtName).trimmed();
-    if (name.isEmpty()) name = tr("boat");
-    // Characters that no file name may hold, or that some file systems refuse.
-    for (QChar& c : name) {
-        if (QString("/\\:*?\"<>|").contains(c) || c.unicode() < 32) c = '_';
-    }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(folder).filePath(name + " " + what + ".txt");
-}
-
-void TListRMS::SaveExport(const QString& title, const QString& filter, const QString& proposed,
-                          const std::string& text) {
-    const std::optional<QString> file =
-        prompts_.AskSaveFileName(this, {title, filter, "txt", proposed});
-    if (!file) return;
-    try {
-        WriteFileAtomically(QFile::encodeName(*file).toStdString(), text);
-    } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
-    }
-}
-
 void TListRMS::ExportCurveTable() {
-    const auto boat = CurrentBoat();
-    if (!boat) return;
-    try {
-        const std::string text = boat->CurvesToString(UserNumberLocale());
-        SaveExport(tr("Export Curve Table"), tr("Curve tables (*.txt)"),
-                   ExportFileName(*boat, tr("curves")), text);
-    } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
-    }
+    if (const auto boat = CurrentBoat()) qvr::ExportCurveTable(*boat, prompts_, this);
 }
 
 void TListRMS::ExportExpeditionPolar() {
     const auto boat = CurrentBoat();
     if (!boat) return;
-    TExpeditionOptionsDialog dialog(this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    const ExpeditionOptions options = dialog.Options();
-    try {
-        const std::string text =
-            boat->ToExpedition(options.IdentificationLine, options.LowWS, options.LowWSOrigin);
-        SaveExport(tr("Export Expedition Polar"), tr("Expedition polars (*.txt)"),
-                   ExportFileName(*boat, tr("expedition")), text);
-    } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
-    }
+    const std::optional<ExpeditionOptions> options = TExpeditionOptionsDialog::Ask(this, prompts_);
+    if (options) qvr::ExportExpeditionPolar(*boat, *options, prompts_, this);
 }
 
 void TListRMS::ExportRoutingPolar() {
-    const auto boat = CurrentBoat();
-    if (!boat) return;
-    // qtVlm and spreadsheets both read ".csv": the file type picked tells them apart.
-    const std::pair<PolarFileFormat, QString> types[] = {
-        {PolarFileFormat::QtVlm, tr("qtVlm polars (*.csv)")},
-        {PolarFileFormat::OpenCPN, tr("OpenCPN weather routing polars (*.pol)")},
-        {PolarFileFormat::PredictWind, tr("PredictWind polars (*.txt)")},
-        {PolarFileFormat::Csv, tr("Spreadsheet tables (*.csv)")},
-    };
-    QStringList filters;
-    for (const auto& type : types) filters << type.second;
-    try {
-        const BoatPolarTable table = MakeBoatPolarTable(*boat);
-        QString proposed = ExportFileName(*boat, tr("polar"));
-        proposed = proposed.left(proposed.lastIndexOf('.')) + ".csv";
-        const std::optional<SavedFile> file = prompts_.AskSaveFileAndType(
-            this, {tr("Export Polar"), filters.join(";;"), "csv", proposed});
-        if (!file) return;
-        PolarFileFormat format = PolarFileFormat::QtVlm;
-        for (const auto& type : types) {
-            if (type.second == file->fileType) format = type.first;
-        }
-        WriteFileAtomically(QFile::encodeName(file->name).toStdString(),
-                            WritePolarFile(table, format));
-    } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
-    }
+    if (const auto boat = CurrentBoat()) qvr::ExportRoutingPolar(*boat, prompts_, this);
 }
 
 void TListRMS::CopyCurveTable() {
-    const auto boat = CurrentBoat();
-    if (!boat) return;
-    try {
-        QGuiApplication::clipboard()->setText(
-            QString::fromStdString(boat->CurvesToString(UserNumberLocale())));
-    } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
-    }
+    if (const auto boat = CurrentBoat()) qvr::CopyCurveTable(*boat, prompts_, this);
 }
 
 void TListRMS::GridTitleButtonClick(int column) {

@@ -90,10 +90,6 @@ private:
     // The current row's boat read as the extended boat; nothing, after showing the error, when
     // there is no row or its record cannot be read.
     std::unique_ptr<TQVRBoat2> CurrentBoat();
-    // The file a boat's export is proposed to be saved as, in the user's documents folder.
-    QString ExportFileName(const TQVRBoat2& boat, const QString& what) const;
-    void SaveExport(const QString& title, const QString& filter, const QString& proposed,
-                    const std::string& text);
     void GridTitleButtonClick(int column);
     void GoToRow(int row);
     int CurrentRow() const;

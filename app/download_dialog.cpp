@@ -84,6 +84,13 @@ TRMSCountry TDownloadDialog::Choice() const {
     return choice;
 }
 
+std::optional<TRMSCountry> TDownloadDialog::Ask(QWidget* parent, UserPrompts& prompts,
+                                                const QString& serviceAddress) {
+    TDownloadDialog dialog(serviceAddress, parent);
+    if (!prompts.RunDialog(dialog)) return std::nullopt;
+    return dialog.Choice();
+}
+
 QString DefaultCollectionFile(const TRMSCountry& country) {
     QStringList parts = {QString::fromStdString(country.CountryId)};
     if (country.Family != famUnknown) parts << FamilyCodes[country.Family];
@@ -104,9 +111,10 @@ void DownloadCertificates(QMdiArea& area, UserPrompts& prompts) {
 }
 
 void DownloadCertificates(QMdiArea& area, UserPrompts& prompts, const ServiceSettings& settings) {
-    TDownloadDialog dialog(QString::fromStdString(settings.BaseAddress), &area);
-    if (dialog.exec() != QDialog::Accepted) return;
-    const TRMSCountry country = dialog.Choice();
+    const std::optional<TRMSCountry> chosen =
+        TDownloadDialog::Ask(&area, prompts, QString::fromStdString(settings.BaseAddress));
+    if (!chosen) return;
+    const TRMSCountry& country = *chosen;
 
     std::string body;
     TServiceProgress progress(Tr("Download Certificates"),

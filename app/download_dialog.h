@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <optional>
 
 #include "sources/service_connection.h"
 
@@ -30,6 +31,9 @@ public:
 
     // The collection chosen.
     TRMSCountry Choice() const;
+    // Asks through the prompts; nothing when the user cancelled.
+    static std::optional<TRMSCountry> Ask(QWidget* parent, UserPrompts& prompts,
+                                          const QString& serviceAddress);
 
     QComboBox* const Country;
     QSpinBox* const VPPYear;

@@ -6,6 +6,8 @@
 #include <QFormLayout>
 #include <QVBoxLayout>
 
+#include "app/user_prompts.h"
+
 namespace qvr {
 namespace {
 
@@ -57,6 +59,13 @@ ExpeditionOptions TExpeditionOptionsDialog::Options() const {
         options.LowWSOrigin = LowWSOrigin->value();
     }
     return options;
+}
+
+std::optional<ExpeditionOptions> TExpeditionOptionsDialog::Ask(QWidget* parent,
+                                                               UserPrompts& prompts) {
+    TExpeditionOptionsDialog dialog(parent);
+    if (!prompts.RunDialog(dialog)) return std::nullopt;
+    return dialog.Options();
 }
 
 }  // namespace qvr

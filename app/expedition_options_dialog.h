@@ -1,9 +1,10 @@
-// The choices of "Export Expedition Polar…", as `qvr export expedition` takes them: the
-// identification line ("!" with the boat's BIN, name and sail number) and a low-wind row, a row
-// labelled LowWS knots holding the polar interpolated at LowWSOrigin knots.
+// The dialog of "Export Expedition Polar…": its choices (ExpeditionOptions, in boat_exports.h).
 #pragma once
 
 #include <QDialog>
+#include <optional>
+
+#include "app/boat_exports.h"
 
 class QCheckBox;
 class QDialogButtonBox;
@@ -11,11 +12,7 @@ class QDoubleSpinBox;
 
 namespace qvr {
 
-struct ExpeditionOptions {
-    bool IdentificationLine = false;
-    double LowWS = 0;        // knots, the row's label
-    double LowWSOrigin = 0;  // knots, where the row is interpolated; 0: no row
-};
+class UserPrompts;
 
 class TExpeditionOptionsDialog : public QDialog {
     Q_OBJECT
@@ -24,6 +21,8 @@ public:
     explicit TExpeditionOptionsDialog(QWidget* parent = nullptr);
 
     ExpeditionOptions Options() const;
+    // Asks through the prompts; nothing when the user cancelled.
+    static std::optional<ExpeditionOptions> Ask(QWidget* parent, UserPrompts& prompts);
 
     QCheckBox* const IdentificationLine;
     QCheckBox* const LowWindRow;

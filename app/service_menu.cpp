@@ -18,7 +18,7 @@ ServiceMenu AddServiceMenu(Tfmain& window, UserPrompts& prompts) {
     service->setStatusTip(
         Tfmain::tr("The web service's address, your user name and password; test the login"));
     QObject::connect(service, &QAction::triggered, &window,
-                     [&window, &prompts] { EditServiceSettings(&window, prompts); });
+                     [&window, &prompts] { TServiceSettingsDialog::Ask(&window, prompts); });
     window.AddFileAction(download);
     window.AddFileAction(service);
     return {download, service};

@@ -1,52 +1,84 @@
 #include "app/service_progress.h"
 
-#include <QDialogButtonBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
+#include <QPromise>
 #include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <thread>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <climits>
 
 #include "engine/errors.h"
 
 namespace qvr {
 namespace {
 
-constexpr int kPollMilliseconds = 50;
 constexpr int kBarSteps = 1000;
+
+QString Tr(const char* text) { return QCoreApplication::translate("qvr::TServiceProgress", text); }
+
+QString BytesText(int64_t length, int64_t received) {
+    const QLocale locale;
+    return length > 0 ? Tr("%1 of %2 bytes received")
+                            .arg(locale.toString(static_cast<qlonglong>(received)),
+                                 locale.toString(static_cast<qlonglong>(length)))
+                      : Tr("%1 bytes received").arg(locale.toString(static_cast<qlonglong>(received)));
+}
 
 }  // namespace
 
 TServiceProgress::TServiceProgress(const QString& title, const QString& what, QWidget* parent)
-    : QDialog(parent),
+    : QProgressDialog(parent),
       Info(new QLabel(this)),
       Bar(new QProgressBar(this)),
       CancelButton(new QPushButton(tr("Cancel"), this)),
       what_(what) {
     setWindowTitle(title);
     setModal(true);
+    // The window closes when the worker has ended, never by itself nor at Cancel.
+    setAutoReset(false);
+    setAutoClose(false);
     Info->setMinimumWidth(420);
     Info->setWordWrap(true);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(CancelButton, QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TServiceProgress::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Info);
-    layout->addWidget(Bar);
-    layout->addWidget(buttons);
-    ShowProgress();
+    setLabel(Info);
+    setBar(Bar);
+    setCancelButton(CancelButton);
+    // QProgressDialog hides itself at Cancel; this window waits for the worker instead.
+    disconnect(this, &QProgressDialog::canceled, this, nullptr);
+    connect(this, &QProgressDialog::canceled, this, &TServiceProgress::RequestCancel);
+    Bar->setRange(0, 0);
+    ShowProgress(0, BytesText(-1, 0));
+    // The bar and the text as the worker reports them; the bar's range says whether the length
+    // is known.
+    connect(&watcher_, &QFutureWatcherBase::progressRangeChanged, Bar, &QProgressBar::setRange);
+    connect(&watcher_, &QFutureWatcherBase::progressValueChanged, this,
+            [this](int value) {
+                // The watcher's first report, before the worker has said anything, has no text.
+                const QString bytes = watcher_.progressText();
+                if (!bytes.isEmpty()) ShowProgress(value, bytes);
+            });
+    connect(&watcher_, &QFutureWatcherBase::finished, this, &QDialog::accept);
 }
 
 TServiceProgress::Outcome TServiceProgress::Run(Request request) {
     std::string error;
-    std::thread worker([this, &request, &error] {
+    watcher_.setFuture(QtConcurrent::run([&request, &error](QPromise<void>& promise) {
         try {
-            request([this](int64_t length, int64_t received, bool& abort) {
-                length_ = length;
-                received_ = received;
-                abort = cancel_;
+            bool lengthKnown = false;
+            request([&promise, &lengthKnown](int64_t length, int64_t received, bool& abort) {
+                abort = promise.isCanceled();
+                if (length > 0 && !lengthKnown) {
+                    lengthKnown = true;
+                    promise.setProgressRange(0, kBarSteps);
+                }
+                // A value that does not grow is not reported again; with the length unknown the
+                // value is the bytes themselves.
+                const int value =
+                    lengthKnown ? static_cast<int>(std::min(received, length) * kBarSteps / length)
+                                : static_cast<int>(std::min<int64_t>(received, INT_MAX));
+                promise.setProgressValueAndText(value, BytesText(length, received));
             });
         } catch (const std::exception& e) {
             error = DescribeError(e);
@@ -54,18 +86,11 @@ TServiceProgress::Outcome TServiceProgress::Run(Request request) {
             // Nothing may escape the worker: it would end the program.
             error = "Exception: the request failed for an unknown reason";
         }
-        done_ = true;
-    });
-    // The worker only sets numbers; the window reads them on its own thread.
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [this] {
-        ShowProgress();
-        if (done_) accept();
-    });
-    poll.start(kPollMilliseconds);
+    }));
     exec();
-    worker.join();
-    if (cancel_) return Outcome::Cancelled;
+    // exec() returns at the worker's end; this also makes its results visible here.
+    watcher_.waitForFinished();
+    if (cancelling_) return Outcome::Cancelled;
     if (!error.empty()) {
         error_ = QString::fromStdString(error);
         return Outcome::Failed;
@@ -73,29 +98,20 @@ TServiceProgress::Outcome TServiceProgress::Run(Request request) {
     return Outcome::Done;
 }
 
-void TServiceProgress::reject() {
-    // The window closes when the worker has stopped, not before.
-    cancel_ = true;
+void TServiceProgress::reject() { RequestCancel(); }
+
+void TServiceProgress::RequestCancel() {
+    if (cancelling_) return;
+    cancelling_ = true;
+    watcher_.cancel();
     CancelButton->setEnabled(false);
-    ShowProgress();
+    Info->setText(what_ + "\n" + tr("Cancelling…"));
 }
 
-void TServiceProgress::ShowProgress() {
-    const QLocale locale;
-    const int64_t length = length_, received = received_;
-    QString bytes =
-        length > 0 ? tr("%1 of %2 bytes received")
-                         .arg(locale.toString(static_cast<qlonglong>(received)),
-                              locale.toString(static_cast<qlonglong>(length)))
-                   : tr("%1 bytes received").arg(locale.toString(static_cast<qlonglong>(received)));
-    if (cancel_) bytes = tr("Cancelling…");
+void TServiceProgress::ShowProgress(int value, const QString& bytes) {
+    if (cancelling_) return;
     Info->setText(what_ + "\n" + bytes);
-    if (length > 0) {
-        Bar->setRange(0, kBarSteps);
-        Bar->setValue(static_cast<int>(std::min(received, length) * kBarSteps / length));
-    } else {
-        Bar->setRange(0, 0);  // the length is not known: a busy bar
-    }
+    if (Bar->maximum() > 0) Bar->setValue(value);
 }
 
 }  // namespace qvr

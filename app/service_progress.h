@@ -1,15 +1,16 @@
 // TServiceProgress, the window shown while a request to the rating authority's web service runs:
-// what is being done, the bytes received, and Cancel. The request runs on a worker thread so that
-// the program keeps painting; Cancel (or Esc, or closing the window) asks the transfer to stop at
-// its next progress event, which the HTTP client calls about once a second even while it waits.
-// The window stays, application-modal, until the worker has ended: nothing the request uses can
-// be closed under it, and nothing outlives it.
+// what is being done, the bytes received, and Cancel. The request runs in the background
+// (QtConcurrent) so that the program keeps painting; it reports its bytes through its promise and
+// the window follows them through a future watcher. Cancel (or Esc, or closing the window)
+// cancels the future, which the transfer reads as its abort at its next progress event; the HTTP
+// client calls that about once a second even while it waits. The window stays, application-modal,
+// until the worker has ended: nothing the request uses can be closed under it, and nothing
+// outlives it.
 #pragma once
 
-#include <QDialog>
+#include <QFutureWatcher>
+#include <QProgressDialog>
 #include <QString>
-#include <atomic>
-#include <cstdint>
 #include <functional>
 
 #include "sources/http_client.h"
@@ -20,7 +21,7 @@ class QPushButton;
 
 namespace qvr {
 
-class TServiceProgress : public QDialog {
+class TServiceProgress : public QProgressDialog {
     Q_OBJECT
 
 public:
@@ -30,7 +31,7 @@ public:
 
     TServiceProgress(const QString& title, const QString& what, QWidget* parent);
 
-    // Runs the request on a worker thread and shows the window until it has ended. A request
+    // Runs the request in the background and shows the window until it has ended. A request
     // that ends after Cancel counts as cancelled, whether or not it got to its end.
     Outcome Run(Request request);
     // The failure as the user is shown it ("kind: message"), after Outcome::Failed.
@@ -44,14 +45,13 @@ protected:
     void reject() override;
 
 private:
-    void ShowProgress();
+    void RequestCancel();
+    void ShowProgress(int value, const QString& bytes);
 
     const QString what_;
     QString error_;
-    std::atomic<bool> cancel_{false};
-    std::atomic<bool> done_{false};
-    std::atomic<int64_t> length_{-1};
-    std::atomic<int64_t> received_{0};
+    QFutureWatcher<void> watcher_;
+    bool cancelling_ = false;
 };
 
 }  // namespace qvr

@@ -115,6 +115,7 @@ void TServiceSettingsDialog::accept() {
         if (check.Username != user || check.Password != password) {
             throw Exception("The user name and password could not be stored");
         }
+        stored_ = settings;
     } catch (const std::exception& e) {
         prompts_.ShowError(this, Shown(DescribeError(e)));
         return;
@@ -154,17 +155,16 @@ void TServiceSettingsDialog::TestLoginClick() {
     }
 }
 
-void EditServiceSettings(QWidget* parent, UserPrompts& prompts) {
-    // A settings file that is refused (not a regular file, far too large) is named, and the
-    // dialog does not open over it.
+std::optional<ServiceSettings> TServiceSettingsDialog::Ask(QWidget* parent, UserPrompts& prompts) {
     std::unique_ptr<TServiceSettingsDialog> dialog;
     try {
         dialog = std::make_unique<TServiceSettingsDialog>(prompts, parent);
     } catch (const std::exception& e) {
         prompts.ShowFailure(parent, e);
-        return;
+        return std::nullopt;
     }
-    dialog->exec();
+    if (!prompts.RunDialog(*dialog)) return std::nullopt;
+    return dialog->stored_;
 }
 
 }  // namespace qvr

@@ -9,6 +9,9 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
+
+#include "sources/service_connection.h"
 
 class QDialogButtonBox;
 class QLabel;
@@ -31,6 +34,11 @@ public:
     void accept() override;
     void TestLoginClick();
 
+    // "Service…": the dialog on the stored settings, through the prompts; the settings stored
+    // at OK, nothing when the user cancelled. A settings file that is refused (not a regular
+    // file, far too large) is shown as the error, and the dialog does not open over it.
+    static std::optional<ServiceSettings> Ask(QWidget* parent, UserPrompts& prompts);
+
     QLineEdit* const Address;
     QLineEdit* const User;
     QLineEdit* const Password;
@@ -42,9 +50,7 @@ public:
 
 private:
     UserPrompts& prompts_;
+    ServiceSettings stored_;
 };
-
-// "Service…": the settings dialog, modal.
-void EditServiceSettings(QWidget* parent, UserPrompts& prompts);
 
 }  // namespace qvr

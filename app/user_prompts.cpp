@@ -129,6 +129,8 @@ void DialogPrompts::PreviewPrint(QWidget* parent, const QString& title, const Pa
                      [&paint](QPrinter* pages) { paint(*pages); });
     dialog.exec();
 }
-bool DialogPrompts::PickBoats(TSelectBoats& dialog) { return dialog.exec() == QDialog::Accepted; }
+bool DialogPrompts::PickBoats(TSelectBoats& dialog) { return RunDialog(dialog); }
+
+bool DialogPrompts::RunDialog(QDialog& dialog) { return dialog.exec() == QDialog::Accepted; }
 
 }  // namespace qvr

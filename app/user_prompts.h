@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QPagedPaintDevice;
 class QWidget;
 
@@ -83,6 +84,10 @@ public:
     // user closes it; true when they confirmed with OK. Prompts that show no dialogs answer
     // Cancel.
     virtual bool PickBoats(TSelectBoats& /*dialog*/) { return false; }
+    // Shows one of the program's own dialogs, filled in, until the user closes it; true when
+    // they confirmed it. Each dialog's Ask(...) comes here. Prompts that show no dialogs answer
+    // Cancel.
+    virtual bool RunDialog(QDialog& /*dialog*/) { return false; }
 };
 
 // The real dialogs, message boxes, print preview and the system beep.
@@ -100,6 +105,7 @@ public:
     void Beep() override;
     void PreviewPrint(QWidget* parent, const QString& title, const PagePainter& paint) override;
     bool PickBoats(TSelectBoats& dialog) override;
+    bool RunDialog(QDialog& dialog) override;
 };
 
 }  // namespace qvr

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <locale>
 
+#include "app/boat_exports.h"
 #include "app/certificate_browser.h"
 #include "app/expedition_options_dialog.h"
 #include "app/models/certificate_table_model.h"
@@ -26,7 +27,6 @@
 #include "certificates/extended_boat.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/app/test_files.h"
-#include "tests/app/modal.h"
 #include "tests/app/pictures.h"
 #include "tests/support/files.h"
 #include "tests/support/run_qvr.h"
@@ -34,7 +34,6 @@
 namespace qvr {
 namespace {
 
-using testing::WhenShown;
 
 const QStringList kExamples = {"record-2024.json", "record-not-monotonic.json", "line-2023.rms"};
 
@@ -96,7 +95,10 @@ class BrowserExportTest : public QObject {
         return Slurp(file.toStdString());
     }
     void ChooseExpeditionOptions(bool id, const QString& lowWind) {
-        WhenShown<TExpeditionOptionsDialog>([id, lowWind](TExpeditionOptionsDialog& d) {
+        prompts->answerDialog = [id, lowWind](QDialog& dialog) {
+            auto* options = qobject_cast<TExpeditionOptionsDialog*>(&dialog);
+            QVERIFY(options);
+            TExpeditionOptionsDialog& d = *options;
             // A check box takes clicks on its box and text, not on the rest of its row.
             auto tick = [](QCheckBox* box) {
                 QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
@@ -110,7 +112,7 @@ class BrowserExportTest : public QObject {
                 d.LowWSOrigin->setValue(knots[1].toDouble());
             }
             QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        });
+        };
     }
 
 private slots:
@@ -152,6 +154,48 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), Text(expected));
         // The collection and the one export, no temporary file.
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // The exports need no window: a boat, the prompts, and the file the user names.
+    void theBoatNamesItsFile_data() {
+        QTest::addColumn<QString>("sailNo");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("sail number") << " GER 1234 " << "Blue" << "GER 1234";
+        QTest::newRow("no sail number") << "  " << "Blue Moon" << "Blue Moon";
+        QTest::newRow("neither") << "" << "" << "boat";
+        QTest::newRow("characters files refuse") << "A/B\\C:D*E?F\"G<H>I|J\tK" << ""
+                                                 << "A_B_C_D_E_F_G_H_I_J_K";
+        QTest::newRow("letters kept") << "" << "Öresund Å" << "Öresund Å";
+    }
+    void theBoatNamesItsFile() {
+        QFETCH(QString, sailNo);
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        const auto boat = TQVRBoat::Create<TQVRBoat2>(Slurp(ExamplePath("record-2024.json")));
+        boat->SailNo = sailNo.toStdString();
+        boat->YachtName = name.toStdString();
+        QCOMPARE(BoatFileName(*boat), file);
+        QCOMPARE(ExportFileName(*boat, "polar", "csv"),
+                 QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                     .filePath(file + " polar.csv"));
+    }
+    void exportsNeedNoWindow() {
+        const auto boat = TQVRBoat::Create<TQVRBoat2>(Slurp(ExamplePath("record-2024.json")));
+        const std::string expected = Qvr({"export", "curves", ExamplePath("record-2024.json")});
+        const QString file = dir->filePath("curves.txt");
+        prompts->fileNames << file << dir->filePath("missing/curves.txt");
+        ExportCurveTable(*boat, *prompts, nullptr);
+        QCOMPARE(Text(Slurp(file.toStdString())), Text(expected));
+        QCOMPARE(prompts->fileRequests.at(0).defaultName, ExportFileName(*boat, "curves"));
+        // A folder that is not there: reported, nothing written.
+        ExportCurveTable(*boat, *prompts, nullptr);
+        QCOMPARE(prompts->errors.size(), 1);
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"curves.txt"});
+        QGuiApplication::clipboard()->clear();
+        CopyCurveTable(*boat, *prompts, nullptr);
+        QCOMPARE(QGuiApplication::clipboard()->text(), Text(expected));
     }
 
     void expeditionPolarAsTheToolWritesIt_data() {
@@ -296,9 +340,10 @@ private slots:
 
         // The options closed with Cancel ask for no file.
         const size_t asked = prompts->fileRequests.size();
-        WhenShown<TExpeditionOptionsDialog>([](TExpeditionOptionsDialog& d) {
-            QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-        });
+        prompts->answerDialog = [](QDialog& d) {
+            QTest::mouseClick(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                              Qt::LeftButton);
+        };
         browser->aExportExpedition->trigger();
         QCOMPARE(prompts->fileRequests.size(), asked);
     }

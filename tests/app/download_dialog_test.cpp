@@ -80,7 +80,9 @@ class DownloadCertificatesTest : public QObject {
     // slow answer has come (or at once while the server is silent).
     void Download(const Choice& choice, const ServiceSettings& settings, bool cancel = false) {
         std::shared_ptr<bool> cancelled;
-        const auto chosen = WhenShown<TDownloadDialog>([&](TDownloadDialog& d) {
+        prompts->answerDialog = [&](QDialog& dialog) {
+            auto* d = qobject_cast<TDownloadDialog*>(&dialog);
+            QVERIFY(d);
             if (cancel) {
                 cancelled = WhenShown<TServiceProgress>([](TServiceProgress& p) {
                     QVERIFY(p.Info->text().contains("bytes received"));
@@ -90,10 +92,10 @@ class DownloadCertificatesTest : public QObject {
                     QVERIFY(p.Info->text().endsWith("Cancelling…"));
                 });
             }
-            Choose(d, choice);
-        });
+            Choose(*d, choice);
+        };
         DownloadCertificates(*area, *prompts, settings);
-        QVERIFY(*chosen);
+        QCOMPARE(prompts->dialogs, QStringList{"Download Certificates"});
         if (cancel) QVERIFY(cancelled && *cancelled);
     }
     void ExpectNothingLeft() {
@@ -242,11 +244,13 @@ private slots:
     }
 
     void closingTheChoiceAsksNothing() {
-        const auto closed = WhenShown<TDownloadDialog>([](TDownloadDialog& d) {
-            QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-        });
+        prompts->answerDialog = [](QDialog& d) {
+            auto* dialog = qobject_cast<TDownloadDialog*>(&d);
+            QVERIFY(dialog);
+            QTest::mouseClick(dialog->Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        };
         DownloadCertificates(*area, *prompts, Settings(service->BaseAddress()));
-        QVERIFY(*closed);
+        QCOMPARE(prompts->dialogs, QStringList{"Download Certificates"});
         QCOMPARE(service->downloads.load(), 0);
         QCOMPARE(prompts->errors, QStringList());
         ExpectNothingLeft();
@@ -290,16 +294,14 @@ private slots:
                                      "Open Series", "Recent Files", "Download Certificates…",
                                      "Service…", "", "E&xit"}));
 
-        const auto chosen = WhenShown<TDownloadDialog>([](TDownloadDialog& d) {
-            QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-        });
+        // Each is closed with its Cancel.
+        prompts->answerDialog = [](QDialog& d) {
+            QTest::mouseClick(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                              Qt::LeftButton);
+        };
         menu.downloadCertificates->trigger();
-        QVERIFY(*chosen);
-        const auto edited = WhenShown<TServiceSettingsDialog>([](TServiceSettingsDialog& d) {
-            QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-        });
         menu.service->trigger();
-        QVERIFY(*edited);
+        QCOMPARE(prompts->dialogs, (QStringList{"Download Certificates", "Service"}));
         QCOMPARE(prompts->errors, QStringList());
     }
 

@@ -1,10 +1,13 @@
 // The person at the screen, played by a test: file names and answers given in advance, and a
 // record of what the windows asked, which errors they showed, how often they beeped and the pages
 // they offered to print (drawn into a PDF). The boat selection dialog is answered by `pickBoats`,
-// which may toggle boats in it as a user would; none set is Cancel.
+// which may toggle boats in it as a user would; none set is Cancel. The program's other dialogs are
+// answered by `answerDialog`, which fills one in and closes it as a user would (OK or Cancel);
+// none set, the dialog runs modally for a test whose hand is a timer (WhenShown).
 #pragma once
 
 #include <QBuffer>
+#include <QDialog>
 #include <QPdfWriter>
 #include <QStringList>
 #include <deque>
@@ -32,6 +35,8 @@ public:
     // Answers to "changed by another program" questions, in order (none left: Cancel).
     std::deque<ChangedFileAnswer> changedFileAnswers;
     int boatPickings = 0;
+    std::function<void(QDialog&)> answerDialog;
+    QStringList dialogs;  // the titles of the dialogs shown
 
     std::optional<QString> AskSaveFileName(QWidget*, const FileRequest& request) override {
         return NextFileName(request);
@@ -79,6 +84,17 @@ public:
     bool PickBoats(TSelectBoats& dialog) override {
         ++boatPickings;
         return pickBoats && pickBoats(dialog);
+    }
+    bool RunDialog(QDialog& dialog) override {
+        dialogs << dialog.windowTitle();
+        if (!answerDialog) return dialog.exec() == QDialog::Accepted;
+        dialog.setResult(QDialog::Rejected);
+        dialog.show();
+        answerDialog(dialog);
+        // A dialog still open has not been confirmed.
+        const bool confirmed = !dialog.isVisible() && dialog.result() == QDialog::Accepted;
+        dialog.hide();
+        return confirmed;
     }
 
 private:

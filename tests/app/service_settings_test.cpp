@@ -226,6 +226,38 @@ private slots:
         QCOMPARE(Slurp(KeyFile()), keyBefore);
     }
 
+    // "Service…" asks through the prompts: OK answers the settings stored, Cancel nothing, and a
+    // refused address keeps the dialog open until the user gives up.
+    void askAnswersWhatWasStored_data() {
+        QTest::addColumn<QString>("address");  // empty: the server's
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("OK") << "" << true << true;
+        QTest::newRow("Cancel") << "" << false << false;
+        QTest::newRow("refused") << "http://service.example/" << true << false;
+    }
+    void askAnswersWhatWasStored() {
+        QFETCH(QString, address);
+        QFETCH(bool, ok);
+        QFETCH(bool, stored);
+        dialog.reset();
+        prompts->answerDialog = [&](QDialog& d) {
+            auto* settings = qobject_cast<TServiceSettingsDialog*>(&d);
+            QVERIFY(settings);
+            Type(settings->Address, address.isEmpty() ? ServiceAddress() : address);
+            Type(settings->User, "officer");
+            Type(settings->Password, "secret");
+            QTest::mouseClick(
+                settings->Buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                Qt::LeftButton);
+        };
+        const std::optional<ServiceSettings> answer = TServiceSettingsDialog::Ask(nullptr, *prompts);
+        QCOMPARE(prompts->dialogs, QStringList{"Service"});
+        QCOMPARE(answer.has_value(), stored);
+        if (stored) QCOMPARE(answer->BaseAddress, service->BaseAddress());
+        QCOMPARE(TNyxConnection("", ServiceSettings()).Username, stored ? "officer" : "");
+    }
+
     void theEnvironmentsAddressIsNamed() {
         setenv("QVR_SERVICE_URL", "https://environment.example/", 1);
         Open();

@@ -1,0 +1,40 @@
+// A boat's texts out of the certificate browser: its curve table, Expedition polar and routing
+// polars saved to a file the user names (atomically; a failure is shown and writes nothing), and
+// its curve table copied to the clipboard. The texts are byte for byte what `qvr export` writes.
+// No window: the file names and failures go through the prompts, so tests need no browser.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace qvr {
+
+class TQVRBoat2;
+class UserPrompts;
+
+// The choices of "Export Expedition Polar…", as `qvr export expedition` takes them: the
+// identification line ("!" with the boat's BIN, name and sail number) and a low-wind row, a row
+// labelled LowWS knots holding the polar interpolated at LowWSOrigin knots.
+struct ExpeditionOptions {
+    bool IdentificationLine = false;
+    double LowWS = 0;        // knots, the row's label
+    double LowWSOrigin = 0;  // knots, where the row is interpolated; 0: no row
+};
+
+// The boat as part of a file name: its sail number, else its name, else "boat", with the
+// characters no file name may hold, or that some file systems refuse, made "_".
+QString BoatFileName(const TQVRBoat2& boat);
+// The file a boat's export is proposed to be saved as, in the user's documents folder:
+// "<boat> <what>.<suffix>".
+QString ExportFileName(const TQVRBoat2& boat, const QString& what, const QString& suffix = "txt");
+
+// Each asks the file through the prompts (the dialogs' parent: `parent`) and writes it.
+void ExportCurveTable(TQVRBoat2& boat, UserPrompts& prompts, QWidget* parent);
+void ExportExpeditionPolar(TQVRBoat2& boat, const ExpeditionOptions& options, UserPrompts& prompts,
+                           QWidget* parent);
+// In the layout of the file type the user picks.
+void ExportRoutingPolar(TQVRBoat2& boat, UserPrompts& prompts, QWidget* parent);
+void CopyCurveTable(TQVRBoat2& boat, UserPrompts& prompts, QWidget* parent);
+
+}  // namespace qvr

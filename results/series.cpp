@@ -5,9 +5,9 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "app/logic/letter_case.h"
 #include "engine/errors.h"
 #include "engine/input_file.h"
+#include "engine/letter_case.h"
 #include "engine/numfmt.h"
 #include "engine/race.h"
 #include "engine/race_document.h"

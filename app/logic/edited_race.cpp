@@ -5,11 +5,11 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "app/logic/letter_case.h"
 #include "app/logic/results_file.h"
 #include "engine/atomic_file.h"
 #include "engine/boat.h"
 #include "engine/errors.h"
+#include "engine/letter_case.h"
 #include "engine/race.h"
 #include "engine/stored_result.h"
 #include "results/placing.h"

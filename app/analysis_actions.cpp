@@ -22,7 +22,7 @@
 #include "app/wind_sweep_window.h"
 #include "engine/datetime.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/race_document.h"
 #include "results/race_diff.h"
 

@@ -15,7 +15,7 @@
 #include "app/user_prompts.h"
 #include "engine/atomic_file.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "results/score_explanation.h"
 
 namespace qvr {

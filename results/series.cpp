@@ -8,7 +8,7 @@
 #include "engine/errors.h"
 #include "engine/input_file.h"
 #include "engine/letter_case.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/race.h"
 #include "engine/race_document.h"
 #include "results/placing.h"

@@ -33,7 +33,7 @@
 #include "app/widgets/frozen_table_view.h"
 #include "app/wind_sweep_window.h"
 #include "engine/datetime.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/race.h"
 #include "engine/race_document.h"
 #include "results/certificate_diff.h"

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "sources/collection_loader.h"
+#include "sources/credentials_store.h"
 #include "sources/http_client.h"
-#include "sources/registry.h"
 #include "sources/service_connection.h"
 #include "tests/support/error_of.h"
 #include "tests/support/fake_service.h"

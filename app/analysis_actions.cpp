@@ -13,6 +13,7 @@
 #include "app/logic/race_tables.h"
 #include "app/logic/race_texts.h"
 #include "app/logic/results_file.h"
+#include "app/models/date_time_values.h"
 #include "app/models/race_table_model.h"
 #include "app/race_diff_window.h"
 #include "app/race_editor.h"

@@ -12,11 +12,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/logic/results_file.h"
 #include "app/models/comparison_models.h"
 #include "app/widgets/frozen_table_view.h"
 #include "app/widgets/record_grid.h"
 #include "results/method_comparison.h"
+#include "results/results_file.h"
 
 namespace qvr {
 namespace {

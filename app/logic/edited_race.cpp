@@ -5,7 +5,6 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "app/logic/results_file.h"
 #include "engine/atomic_file.h"
 #include "engine/boat.h"
 #include "engine/errors.h"
@@ -13,6 +12,7 @@
 #include "engine/race.h"
 #include "engine/stored_result.h"
 #include "results/placing.h"
+#include "results/results_file.h"
 
 namespace qvr {
 

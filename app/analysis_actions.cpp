@@ -12,7 +12,7 @@
 
 #include "app/logic/race_tables.h"
 #include "app/logic/race_texts.h"
-#include "app/logic/results_file.h"
+#include "app/models/date_time_values.h"
 #include "app/models/race_table_model.h"
 #include "app/race_diff_window.h"
 #include "app/race_editor.h"
@@ -22,9 +22,10 @@
 #include "app/wind_sweep_window.h"
 #include "engine/datetime.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/race_document.h"
 #include "results/race_diff.h"
+#include "results/results_file.h"
 
 namespace qvr {
 namespace {

@@ -24,6 +24,7 @@
 #include "app/models/certificate_table_model.h"
 #include "app/user_prompts.h"
 #include "app/widgets/frozen_table_view.h"
+#include "app/widgets/record_grid.h"
 #include "certificates/extended_boat.h"
 #include "plotting/curve_graphic.h"
 #include "plotting/polar_diagram.h"
@@ -39,7 +40,6 @@ constexpr int kGridMinimumWidth = 175;
 constexpr int kBarHeight = 72;
 constexpr int kCoefficientsHeight = 190;
 // The current row: white on blue, whether or not the grid has the focus.
-const QColor kCurrentRow(0, 90, 200);
 
 QAction* MakeAction(const QString& text, QObject* parent) {
     auto* action = new QAction(text, parent);
@@ -97,20 +97,9 @@ TListRMS::TListRMS(const QString& ARMS, UserPrompts& prompts, QWidget* parent)
       GridMenu(new QMenu(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
 
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetUpRecordGrid(*Grid);
+    ShowCurrentRowInBlue(*Grid);
     Grid->setWordWrap(true);
-    Grid->verticalHeader()->hide();
-    Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
-    Grid->horizontalHeader()->setSortIndicatorShown(true);
-    QPalette palette = Grid->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Highlight, kCurrentRow);
-        palette.setColor(group, QPalette::HighlightedText, Qt::white);
-    }
-    Grid->setPalette(palette);
     Grid->setMinimumWidth(kGridMinimumWidth);
     Grid->setModel(WDS);
     connect(Grid, &TFrozenTableView::TitleClicked, this, &TListRMS::GridTitleButtonClick);

@@ -22,7 +22,7 @@
 #include "app/user_prompts.h"
 #include "certificates/extended_boat.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/text.h"
 #include "plotting/polar_diagram.h"
 #include "results/certificate_diff.h"

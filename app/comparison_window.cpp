@@ -12,10 +12,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/logic/results_file.h"
 #include "app/models/comparison_models.h"
 #include "app/widgets/frozen_table_view.h"
+#include "app/widgets/record_grid.h"
 #include "results/method_comparison.h"
+#include "results/results_file.h"
 
 namespace qvr {
 namespace {
@@ -67,14 +68,8 @@ QString LegendText() {
 }
 
 void SetUpGrid(QTableView& view) {
-    view.setSelectionBehavior(QAbstractItemView::SelectRows);
-    view.setSelectionMode(QAbstractItemView::SingleSelection);
-    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetUpRecordGrid(view);
     view.setWordWrap(false);
-    view.verticalHeader()->hide();
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 6);
-    view.horizontalHeader()->setSortIndicatorShown(true);
     view.horizontalHeader()->setSectionsClickable(true);
     view.horizontalHeader()->setHighlightSections(false);
 }

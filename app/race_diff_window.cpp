@@ -9,8 +9,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/logic/results_file.h"
 #include "results/race_diff.h"
+#include "results/results_file.h"
 
 namespace qvr {
 namespace {

@@ -11,15 +11,15 @@
 #include <functional>
 
 #include "app/comparison_window.h"
-#include "app/pdf_document.h"
 #include "app/logic/race_texts.h"
 #include "app/logic/recent_files.h"
-#include "app/logic/results_file.h"
+#include "app/pdf_document.h"
 #include "app/user_prompts.h"
 #include "engine/atomic_file.h"
 #include "engine/errors.h"
 #include "results/published_results.h"
 #include "results/published_series.h"
+#include "results/results_file.h"
 #include "results/series.h"
 
 namespace qvr {

@@ -10,12 +10,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/logic/results_file.h"
 #include "app/pdf_document.h"
 #include "app/user_prompts.h"
 #include "engine/atomic_file.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
+#include "results/results_file.h"
 #include "results/score_explanation.h"
 
 namespace qvr {

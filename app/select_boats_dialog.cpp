@@ -13,13 +13,12 @@
 
 #include "app/logic/boat_selection.h"
 #include "app/models/boat_selection_model.h"
+#include "app/widgets/record_grid.h"
 
 namespace qvr {
 namespace {
 
 constexpr int kBarHeight = 80;
-// The current row: white on blue, as in the certificate browser.
-const QColor kCurrentRow(0, 90, 200);
 
 // Rows whose yacht name, sail number or class holds the search text, letter case ignored.
 class BoatSearchModel : public QSortFilterProxyModel {
@@ -84,22 +83,11 @@ TSelectBoats::TSelectBoats(QWidget* parent)
 
     Found->setSourceModel(WDS);
     Grid->setModel(Found);
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    SetUpRecordGrid(*Grid);
+    ShowCurrentRowInBlue(*Grid);
     Grid->setWordWrap(true);
-    Grid->verticalHeader()->hide();
-    Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
     Grid->horizontalHeader()->setSectionsClickable(true);
-    Grid->horizontalHeader()->setSortIndicatorShown(true);
     Grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    QPalette palette = Grid->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Highlight, kCurrentRow);
-        palette.setColor(group, QPalette::HighlightedText, Qt::white);
-    }
-    Grid->setPalette(palette);
     // Space toggles the current boat and goes no further (not to the grid's own search).
     Grid->installEventFilter(this);
     connect(Grid, &QTableView::doubleClicked, this,

@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 #include "app/logic/recent_files.h"
-#include "app/logic/results_file.h"
 #include "app/models/comparison_models.h"
 #include "app/models/series_results_model.h"
 #include "app/results_actions.h"
@@ -26,6 +25,7 @@
 #include "app/widgets/frozen_table_view.h"
 #include "engine/errors.h"
 #include "results/published_series.h"
+#include "results/results_file.h"
 #include "results/series.h"
 
 namespace qvr {

@@ -20,13 +20,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/logic/results_file.h"
 #include "app/pdf_document.h"
 #include "app/user_prompts.h"
 #include "engine/atomic_file.h"
 #include "engine/errors.h"
 #include "plotting/png_writer.h"
 #include "results/race_heading.h"
+#include "results/results_file.h"
 #include "results/wind_sweep.h"
 
 namespace qvr {

@@ -7,7 +7,7 @@
 #include "certificates/export_text.h"
 #include "certificates/extended_boat.h"
 #include "certificates/scoring_types.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 
 namespace qvr {
 namespace {

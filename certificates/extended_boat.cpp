@@ -8,7 +8,7 @@
 #include "certificates/scoring_types.h"
 #include "engine/errors.h"
 #include "engine/fixed_width.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/text.h"
 
 namespace qvr {

@@ -4,7 +4,7 @@
 
 #include "engine/errors.h"
 #include "engine/fixed_width.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/text.h"
 
 namespace qvr {

@@ -8,7 +8,7 @@
 #include "cli/json_out.h"
 #include "cli/text_table.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/race_document.h"
 #include "results/certificate_diff.h"
 #include "results/race_diff.h"

@@ -1,6 +1,6 @@
 #include "cli/args.h"
 
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 
 namespace qvr::cli {
 

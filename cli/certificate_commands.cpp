@@ -13,7 +13,7 @@
 #include "engine/atomic_file.h"
 #include "engine/errors.h"
 #include "engine/input_file.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/text.h"
 #include "sources/collection_loader.h"
 

@@ -9,7 +9,7 @@
 #include "cli/text_table.h"
 #include "engine/datetime.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/utf8.h"
 #include "sources/collection_check.h"
 #include "sources/collection_loader.h"

@@ -8,7 +8,7 @@
 #include "cli/commands.h"
 #include "cli/json_out.h"
 #include "cli/text_table.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/race_document.h"
 #include "engine/utf8.h"
 #include "results/method_comparison.h"

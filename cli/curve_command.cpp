@@ -9,9 +9,9 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/json_out.h"
-#include "engine/arith.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/float_checks.h"
+#include "engine/number_format.h"
 #include "engine/utf8.h"
 
 namespace qvr::cli {

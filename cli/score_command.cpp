@@ -18,7 +18,7 @@
 #include "cli/text_table.h"
 #include "engine/atomic_file.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/race.h"
 #include "engine/race_document.h"
 #include "engine/utf8.h"

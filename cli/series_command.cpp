@@ -13,7 +13,7 @@
 #include "cli/text_table.h"
 #include "engine/atomic_file.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/race_document.h"
 #include "results/published_series.h"
 #include "results/series.h"

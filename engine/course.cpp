@@ -4,10 +4,10 @@
 #include <limits>
 #include <numbers>
 
-#include "engine/arith.h"
 #include "engine/boat.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/float_checks.h"
+#include "engine/number_format.h"
 #include "engine/race_document.h"
 
 namespace qvr {

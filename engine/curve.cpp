@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/arith.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/float_checks.h"
+#include "engine/number_format.h"
 
 namespace qvr {
 namespace {

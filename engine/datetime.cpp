@@ -1,5 +1,6 @@
 #include "engine/datetime.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,37 +9,9 @@ namespace qvr {
 namespace {
 
 constexpr long long kMsPerDay = 86'400'000;
-// Days from 1 January 1970 back to the date-time origin, 30 December 1899.
-constexpr long long kUnixToOrigin = 25'569;
-
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
-}
-
-// Proleptic Gregorian day count relative to 1970-01-01 (H. Hinnant's civil-date algorithms).
-long long DaysFromCivil(long long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-void CivilFromDays(long long z, int& y, int& m, int& d) {
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (m <= 2));
-}
+// The date-time origin, 30 December 1899, on the proleptic Gregorian calendar.
+constexpr std::chrono::sys_days kOrigin = std::chrono::year_month_day{
+    std::chrono::year{1899}, std::chrono::December, std::chrono::day{30}};
 
 // Reads exactly `count` decimal digits at `pos`.
 bool Digits(std::string_view s, size_t& pos, size_t count, int& value) {
@@ -64,13 +37,14 @@ bool Expect(std::string_view s, size_t& pos, char c) {
 }  // namespace
 
 std::optional<TDateTime> TryEncodeDate(int year, int month, int day) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
-        day > DaysInMonth(year, month)) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
         return std::nullopt;
     }
-    return static_cast<double>(
-        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
-        kUnixToOrigin);
+    const std::chrono::year_month_day date{std::chrono::year{year},
+                                           std::chrono::month{static_cast<unsigned>(month)},
+                                           std::chrono::day{static_cast<unsigned>(day)}};
+    if (!date.ok()) return std::nullopt;  // 30 February, 29 February outside leap years
+    return static_cast<double>((std::chrono::sys_days{date} - kOrigin).count());
 }
 
 std::optional<TDateTime> TryEncodeTime(int hour, int minute, int second, int millisecond) {
@@ -89,7 +63,15 @@ DateTimeParts DecodeDateTime(TDateTime value) {
     const long long days = total / kMsPerDay;
     long long ms = std::llabs(total % kMsPerDay);
     DateTimeParts p;
-    CivilFromDays(days - kUnixToOrigin, p.year, p.month, p.day);
+    // The calendar repeats every 400 years and std::chrono's years end at 32767: whole cycles
+    // are taken off first so that any day number has its date.
+    constexpr long long kDaysPer400Years = 146'097;
+    const long long cycles = days / kDaysPer400Years - (days % kDaysPer400Years < 0 ? 1 : 0);
+    const std::chrono::year_month_day date{kOrigin +
+                                           std::chrono::days{days - cycles * kDaysPer400Years}};
+    p.year = static_cast<int>(static_cast<int>(date.year()) + 400 * cycles);
+    p.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    p.day = static_cast<int>(static_cast<unsigned>(date.day()));
     p.millisecond = static_cast<int>(ms % 1000);
     ms /= 1000;
     p.second = static_cast<int>(ms % 60);

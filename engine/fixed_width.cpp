@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 
 namespace qvr {
 

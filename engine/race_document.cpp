@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/text.h"
 #include "engine/types.h"
 

@@ -1,7 +1,7 @@
 #include "engine/race_file.h"
 
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/race_document.h"
 
 namespace qvr {

@@ -7,7 +7,7 @@
 
 #include "engine/errors.h"
 #include "engine/fixed_width.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 
 namespace qvr {
 namespace {

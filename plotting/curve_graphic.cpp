@@ -4,9 +4,9 @@
 #include <QLocale>
 #include <cmath>
 
-#include "engine/arith.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/float_checks.h"
+#include "engine/number_format.h"
 #include "plotting/png_writer.h"
 
 namespace qvr {

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/arith.h"
+#include "engine/float_checks.h"
 
 namespace qvr {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "certificates/extended_boat.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/race.h"
 #include "engine/race_document.h"
 #include "engine/text.h"

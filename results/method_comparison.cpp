@@ -9,7 +9,7 @@
 #include "certificates/extended_boat.h"
 #include "certificates/scoring_types.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/race_document.h"
 #include "engine/text.h"
 #include "results/csv.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/race.h"
 #include "engine/race_document.h"
 #include "results/csv.h"

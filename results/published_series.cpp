@@ -1,6 +1,6 @@
 #include "results/published_series.h"
 
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/types.h"
 #include "results/csv.h"
 #include "results/html_page.h"

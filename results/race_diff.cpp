@@ -5,7 +5,7 @@
 
 #include "engine/boat.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/race_document.h"
 #include "engine/text.h"
 #include "results/placing.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/arith.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/float_checks.h"
+#include "engine/number_format.h"
 #include "engine/race.h"
 #include "engine/race_document.h"
 #include "engine/text.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/race_document.h"
 #include "engine/race_file.h"
 #include "engine/text.h"

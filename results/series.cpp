@@ -5,10 +5,10 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "app/logic/letter_case.h"
 #include "engine/errors.h"
 #include "engine/input_file.h"
-#include "engine/numfmt.h"
+#include "engine/letter_case.h"
+#include "engine/number_format.h"
 #include "engine/race.h"
 #include "engine/race_document.h"
 #include "results/placing.h"

@@ -11,7 +11,7 @@
 #include "engine/errors.h"
 #include "engine/input_file.h"
 #include "engine/json.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 
 namespace qvr {
 namespace {

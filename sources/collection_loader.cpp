@@ -16,7 +16,7 @@
 #include "engine/errors.h"
 #include "engine/input_file.h"
 #include "engine/json.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/text.h"
 #include "sources/collection_check.h"
 #include "sources/collection_stream.h"

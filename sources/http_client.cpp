@@ -149,17 +149,12 @@ HttpClient::HttpClient(std::function<std::pair<std::string, std::string>()> cred
 HttpClient::~HttpClient() { curl_easy_cleanup(curl_->handle); }
 
 std::string HttpClient::Escape(const std::string& value) {
-    std::string out;
-    for (unsigned char c : value) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            static const char* hex = "0123456789ABCDEF";
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
+    if (value.empty()) return {};  // a length of 0 would make curl measure up to a NUL itself
+    // Every byte but letters, digits and "-._~" becomes %XX; curl needs no handle for this.
+    char* escaped = curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size()));
+    if (!escaped) throw Exception("A query value cannot be encoded");
+    std::string out(escaped);
+    curl_free(escaped);
     return out;
 }
 

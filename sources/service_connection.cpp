@@ -6,10 +6,10 @@
 #include <random>
 
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/text.h"
 #include "engine/utf8.h"
-#include "sources/registry.h"
+#include "sources/credentials_store.h"
 #include "sources/secret_memory.h"
 
 namespace qvr {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/errors.h"
+#include "engine/letter_case.h"
 #include "engine/text.h"
 #include "sources/encoding.h"
 
@@ -11,21 +12,10 @@ namespace {
 
 const std::string kNoText;
 
-// Orders texts ignoring ASCII letter case.
-bool LessText(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    }
-    return a.size() < b.size();
-}
-
 bool LessCell(const Cell& a, const Cell& b) {
     if (a.index() != b.index()) return a.index() < b.index();
-    if (const auto* s = std::get_if<std::string>(&a)) return LessText(*s, std::get<std::string>(b));
+    if (const auto* s = std::get_if<std::string>(&a))
+        return LessIgnoringCase(*s, std::get<std::string>(b));
     if (const auto* d = std::get_if<double>(&a)) return *d < std::get<double>(b);
     return false;
 }

@@ -62,7 +62,8 @@ public:
     void Append(Row row);
 
     // Orders the rows by one column, ascending, keeping the order of equal rows; texts compare
-    // ignoring letter case, empty cells first.
+    // ignoring letter case ("Öresund" as "öresund", as the race editor orders them), empty cells
+    // first.
     void SortBy(std::string_view column);
 
     // The cursor: a row position, RowCount() past the last row.

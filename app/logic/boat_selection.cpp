@@ -1,9 +1,9 @@
 #include "app/logic/boat_selection.h"
 
-#include "app/logic/letter_case.h"
 #include "engine/errors.h"
-#include "engine/text.h"
 #include "engine/input_file.h"
+#include "engine/letter_case.h"
+#include "engine/text.h"
 
 namespace qvr {
 namespace {

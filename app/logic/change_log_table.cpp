@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/logic/letter_case.h"
 #include "app/logic/race_texts.h"
 #include "engine/errors.h"
+#include "engine/letter_case.h"
 
 namespace qvr {
 namespace {

@@ -5,14 +5,14 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "app/logic/letter_case.h"
-#include "app/logic/results_file.h"
 #include "engine/atomic_file.h"
 #include "engine/boat.h"
 #include "engine/errors.h"
+#include "engine/letter_case.h"
 #include "engine/race.h"
 #include "engine/race_document.h"
 #include "results/placing.h"
+#include "results/results_file.h"
 
 namespace qvr {
 

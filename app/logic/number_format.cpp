@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 
 namespace qvr {
 namespace {

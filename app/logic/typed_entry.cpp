@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 
 namespace qvr {
 namespace {

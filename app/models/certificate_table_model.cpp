@@ -3,15 +3,11 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "app/models/date_time_values.h"
 #include "engine/datetime.h"
 
 namespace qvr {
 namespace {
-
-QDateTime ToQDateTime(TDateTime value) {
-    const DateTimeParts p = DecodeDateTime(value);
-    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
-}
 
 // The locale's short date with the whole year, and the time when there is one.
 QString DateTimeText(TDateTime value) {

@@ -14,6 +14,7 @@
 
 #include "app/logic/change_log_table.h"
 #include "app/logic/typed_entry.h"
+#include "app/models/date_time_values.h"
 #include "engine/datetime.h"
 
 namespace qvr {
@@ -21,11 +22,6 @@ namespace qvr {
 enum RaceTableRole {
     EditTextRole = Qt::UserRole + 1,  // the editing text of a number (its edit format)
 };
-
-// Date-times between the tables (days since 30 December 1899) and Qt, to the second.
-QDateTime ToQDateTime(TDateTime value);
-// Nothing for an invalid QDateTime.
-std::optional<TDateTime> FromQDateTime(const QDateTime& value);
 
 // The separators of the user's locale, for numbers shown in windows.
 NumberSeparators LocaleSeparators();

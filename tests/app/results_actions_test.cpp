@@ -19,12 +19,12 @@
 #include <QTest>
 
 #include "app/comparison_window.h"
-#include "app/logic/results_file.h"
 #include "app/models/comparison_models.h"
 #include "app/widgets/frozen_table_view.h"
 #include "engine/race.h"
 #include "results/method_comparison.h"
 #include "results/published_results.h"
+#include "results/results_file.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/app/test_files.h"
 #include "tests/results/race_fixture.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "certificates/extended_boat.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr {

@@ -4,7 +4,7 @@
 
 #include "certificates/scoring_types.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "tests/support/files.h"
 #include "tests/support/legacy_line.h"
 #include "tools/fleetgen/fleet.h"

@@ -8,7 +8,7 @@
 
 #include "certificates/extended_boat.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr {

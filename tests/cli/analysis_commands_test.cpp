@@ -7,7 +7,7 @@
 
 #include "engine/datetime.h"
 
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "tests/support/files.h"
 #include "tests/support/qvr_command_test.h"
 #include "tools/fleetgen/fleet.h"

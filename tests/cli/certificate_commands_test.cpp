@@ -4,7 +4,7 @@
 #include <map>
 #include <sstream>
 
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "tests/support/qvr_command_test.h"
 #include "tools/fleetgen/fleet.h"
 

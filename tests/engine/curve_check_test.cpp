@@ -9,7 +9,7 @@
 #include "engine/boat.h"
 #include "engine/curve.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/spline.h"
 #include "tests/support/error_of.h"
 #include "tools/fleetgen/fleet.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "tests/support/error_of.h"
 
 namespace qvr {

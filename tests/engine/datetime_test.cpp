@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace qvr {
 namespace {
@@ -28,6 +29,24 @@ TEST(DateTime, WrittenForm) {
     EXPECT_EQ(FormatIso8601(At(2024, 6, 15, 13, 5, 7, 250)), "2024-06-15T13:05:07.250Z");
     // A hair below the next second is that second, not 59.999.
     EXPECT_EQ(FormatIso8601(At(2024, 6, 15, 13, 5) - 1e-10), "2024-06-15T13:05:00.000Z");
+}
+
+TEST(DateTime, CalendarDateOfADayNumber) {
+    const struct {
+        int year, month, day;
+    } dates[] = {{1, 1, 1},     {1600, 2, 29}, {1899, 12, 30}, {1900, 2, 28}, {1900, 3, 1},
+                 {2000, 2, 29}, {2024, 6, 15}, {2100, 3, 1},   {9999, 12, 31}};
+    for (const auto& d : dates) {
+        const DateTimeParts p = DecodeDateTime(At(d.year, d.month, d.day));
+        EXPECT_EQ(std::tuple(p.year, p.month, p.day), std::tuple(d.year, d.month, d.day))
+            << d.year << '-' << d.month << '-' << d.day;
+    }
+    // The calendar repeats every 400 years (146097 days), far beyond the years people write too.
+    for (const long long cycles : {100LL, -100LL, 100'000LL}) {
+        const DateTimeParts p = DecodeDateTime(At(2024, 6, 15) + cycles * 146'097);
+        EXPECT_EQ(std::tuple(p.year, p.month, p.day), std::tuple(2024 + 400 * cycles, 6, 15))
+            << cycles;
+    }
 }
 
 struct ParseCase {

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 
 namespace qvr {
 namespace {

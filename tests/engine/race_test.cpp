@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "tests/support/error_of.h"
 #include "tools/fleetgen/fleet.h"
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/race.h"
 #include "engine/race_document.h"
 #include "results/csv.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/race_document.h"
 #include "results/sha256.h"
 #include "tests/results/analysis_fixture.h"

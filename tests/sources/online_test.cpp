@@ -21,9 +21,10 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "sources/collection_loader.h"
-#include "sources/registry.h"
+#include "sources/credentials_store.h"
+#include "sources/http_client.h"
 #include "sources/service_connection.h"
 #include "tests/support/error_of.h"
 #include "tests/support/fake_service.h"
@@ -302,6 +303,21 @@ TEST_F(OnlineService, AServerThatDoesNotAnswer) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 
     EXPECT_EQ(table.RowCount(), 0u);
+}
+
+TEST(QueryValues, EveryByteButUnreservedOnesIsPercentEncoded) {
+    const struct {
+        std::string value, encoded;
+    } cases[] = {
+        {"", ""},
+        {"GER", "GER"},
+        {"az-AZ_09.~", "az-AZ_09.~"},
+        {"DH ORC", "DH%20ORC"},
+        {"a&b=c+d/e?f#g%", "a%26b%3Dc%2Bd%2Fe%3Ff%23g%25"},
+        {"\xc3\x96resund", "%C3%96resund"},  // UTF-8 bytes, upper-case hex
+        {std::string("a\0b", 3), "a%00b"},   // a NUL inside the value is kept
+    };
+    for (const auto& c : cases) EXPECT_EQ(HttpClient::Escape(c.value), c.encoded) << c.value;
 }
 
 TEST(ServiceAddress, HttpsOrALoopbackTestServer) {

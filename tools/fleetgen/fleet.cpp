@@ -9,7 +9,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/utf8.h"
 #include "engine/windows1252.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "sources/table.h"
 #include "tests/support/error_of.h"
 
 namespace qvr {
@@ -184,6 +185,27 @@ TEST_F(ChangeLogTableTest, SortIsStableAndKeepsPostedRowsInPlace) {
     table.Delete();
     table.RevertChanges();
     EXPECT_EQ(Names(), (std::vector<std::string>{}));
+}
+
+TEST_F(ChangeLogTableTest, NamesSortAsInTheCertificateBrowser) {
+    // Byte order would put "Örn" (Ö is C3 96) before "öresund" (ö is C3 B6); folded, the second
+    // letters decide.
+    const std::vector<std::string> names = {"Örn", "Zeus", "öresund", "Öresund", "alpha", "Ärø"};
+    DataTable browsed({{"Name", ColumnType::WideText, 40, "", 20, false, false}});
+    browsed.SetReadOnly(false);
+    for (const std::string& name : names) {
+        Add(name, 0);
+        DataTable::Row row = browsed.NewRow();
+        browsed.Set(row, 0, name);
+        browsed.Append(row);
+    }
+    table.SortBy(Name);
+    browsed.SortBy("Name");
+    std::vector<std::string> browsedNames;
+    for (size_t r = 0; r < browsed.RowCount(); ++r) browsedNames.push_back(browsed.Text(r, 0));
+    const std::vector<std::string> expected = {"alpha", "Zeus", "Ärø", "öresund", "Öresund", "Örn"};
+    EXPECT_EQ(Names(), expected);
+    EXPECT_EQ(browsedNames, expected);
 }
 
 // Checks what a Qt item model relies on: every "about to" before its change and its partner

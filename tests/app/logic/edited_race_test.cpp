@@ -10,7 +10,7 @@
 #include "engine/atomic_file.h"
 #include "engine/boat.h"
 #include "engine/errors.h"
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 #include "engine/race.h"
 #include "tests/support/error_of.h"
 #include "tests/support/files.h"

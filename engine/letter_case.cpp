@@ -1,4 +1,4 @@
-#include "app/logic/letter_case.h"
+#include "engine/letter_case.h"
 
 #include "engine/utf8.h"
 

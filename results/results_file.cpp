@@ -1,4 +1,4 @@
-#include "app/logic/results_file.h"
+#include "results/results_file.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "engine/numfmt.h"
+#include "engine/number_format.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
-// The per-user registry the online service keeps its credentials in, as a settings file per key
-// under the XDG configuration folder ($XDG_CONFIG_HOME, else ~/.config): the key
-// "\Software\KTR\Scorer\Nyx" is the file qvr-tester/registry/Software/KTR/Scorer/Nyx there.
+// The credentials store: the per-user registry the online service keeps its credentials in, as a
+// settings file per key under the XDG configuration folder ($XDG_CONFIG_HOME, else ~/.config):
+// the key "\Software\KTR\Scorer\Nyx" is the file qvr-tester/registry/Software/KTR/Scorer/Nyx there.
 // Folders are made 0700 and files 0600: the values hold credentials.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "sources/registry.h"
+#include "sources/credentials_store.h"
 
 #include <sys/stat.h>
 

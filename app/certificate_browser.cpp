@@ -23,6 +23,7 @@
 #include "app/logic/number_format.h"
 #include "app/models/certificate_table_model.h"
 #include "app/user_prompts.h"
+#include "app/widgets/action.h"
 #include "app/widgets/frozen_table_view.h"
 #include "app/widgets/record_grid.h"
 #include "certificates/extended_boat.h"
@@ -40,12 +41,6 @@ constexpr int kGridMinimumWidth = 175;
 constexpr int kBarHeight = 72;
 constexpr int kCoefficientsHeight = 190;
 // The current row: white on blue, whether or not the grid has the focus.
-
-QAction* MakeAction(const QString& text, QObject* parent) {
-    auto* action = new QAction(text, parent);
-    action->setEnabled(false);  // until a boat is shown
-    return action;
-}
 
 std::unique_ptr<TDMRMS> LoadCollection(const QString& fileName) {
     auto dm = std::make_unique<TDMRMS>();
@@ -90,10 +85,11 @@ TListRMS::TListRMS(const QString& ARMS, UserPrompts& prompts, QWidget* parent)
       DrawFrame1(new TDrawFrame(prompts, Panel1)),
       Splitter2(new QSplitter(Qt::Vertical, Panel1)),
       Coefficients(new QTableWidget(0, 3, Panel1)),
-      aExportCurveTable(MakeAction(tr("Export Curve Table…"), this)),
-      aExportExpedition(MakeAction(tr("Export Expedition Polar…"), this)),
-      aCopyCurveTable(MakeAction(tr("Copy Curve Table"), this)),
-      aExportPolar(MakeAction(tr("Export Polar…"), this)),
+      // Disabled until a boat is shown.
+      aExportCurveTable(MakeAction(this, tr("Export Curve Table…"), {.enabled = false})),
+      aExportExpedition(MakeAction(this, tr("Export Expedition Polar…"), {.enabled = false})),
+      aCopyCurveTable(MakeAction(this, tr("Copy Curve Table"), {.enabled = false})),
+      aExportPolar(MakeAction(this, tr("Export Polar…"), {.enabled = false})),
       GridMenu(new QMenu(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
 

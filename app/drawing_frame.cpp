@@ -15,6 +15,7 @@
 
 #include "app/logic/course_angles.h"
 #include "app/user_prompts.h"
+#include "app/widgets/action.h"
 #include "engine/errors.h"
 #include "plotting/curve_graphic.h"
 #include "plotting/png_writer.h"
@@ -49,13 +50,6 @@ constexpr int kCurveMargin = 30;
 
 PixelSize SizeOf(const QWidget* widget) { return {widget->width(), widget->height()}; }
 
-QAction* MakeAction(const QString& text, const QList<QKeySequence>& shortcuts, QObject* parent) {
-    auto* action = new QAction(text, parent);
-    action->setShortcuts(shortcuts);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    return action;
-}
-
 // The same key twice on one action would make it ambiguous and never trigger.
 QList<QKeySequence> Keys(QList<QKeySequence> keys, QKeySequence::StandardKey standard) {
     for (const QKeySequence& key : QKeySequence::keyBindings(standard)) {
@@ -79,16 +73,19 @@ TDrawFrame::TDrawFrame(UserPrompts& prompts, QWidget* parent)
       TBCtrl(new QTabWidget(this)),
       ScrollBox1(new QScrollArea(this)),
       PB(new PaintBox(*this, ScrollBox1)),
-      aSavePng(MakeAction(tr("&Save to Png"), {}, this)),
-      aClipboardCopy(MakeAction(tr("&Copy to Clipboard"), {}, this)),
+      aSavePng(MakeAction(this, tr("&Save to Png"), {.childWindowKeys = true})),
+      aClipboardCopy(MakeAction(this, tr("&Copy to Clipboard"), {.childWindowKeys = true})),
       // Ctrl with the "=/+" key, as on the keyboards the shortcut was made for; Ctrl++ and the
       // platform's own zoom keys too.
       aZoomIn(MakeAction(
-          tr("Zoom In"),
-          Keys({Qt::CTRL | Qt::Key_Equal, Qt::CTRL | Qt::Key_Plus}, QKeySequence::ZoomIn), this)),
-      aZoomOut(MakeAction(tr("Zoom Out"), Keys({Qt::CTRL | Qt::Key_Minus}, QKeySequence::ZoomOut),
-                          this)),
-      aZoom100(MakeAction(tr("Zoom 100%"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, this)),
+          this, tr("Zoom In"),
+          {.keys = Keys({Qt::CTRL | Qt::Key_Equal, Qt::CTRL | Qt::Key_Plus}, QKeySequence::ZoomIn),
+           .childWindowKeys = true})),
+      aZoomOut(MakeAction(this, tr("Zoom Out"),
+                          {.keys = Keys({Qt::CTRL | Qt::Key_Minus}, QKeySequence::ZoomOut),
+                           .childWindowKeys = true})),
+      aZoom100(MakeAction(this, tr("Zoom 100%"),
+                          {.keys = {QKeySequence(Qt::CTRL | Qt::Key_0)}, .childWindowKeys = true})),
       PopupMenu1(new QMenu(this)),
       prompts_(prompts) {
     for (const QString& caption : {tr("Vector"), tr("Polar")}) {

@@ -23,6 +23,7 @@
 #include "app/race_editor.h"
 #include "app/series_window.h"
 #include "app/user_prompts.h"
+#include "app/widgets/action.h"
 #include "engine/errors.h"
 
 namespace qvr {
@@ -33,14 +34,6 @@ const QColor kBackground(219, 219, 234);
 std::string LocalName(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
 QString ShownName(const std::string& fileName) {
     return QFile::decodeName(QByteArray::fromStdString(fileName));
-}
-
-QAction* MakeAction(QObject* parent, const QString& text, const QKeySequence& shortcut = {},
-                    const QString& hint = {}) {
-    auto* action = new QAction(text, parent);
-    action->setShortcut(shortcut);
-    action->setStatusTip(hint);
-    return action;
 }
 
 QList<QMdiSubWindow*> OpenChildren(const QMdiArea& area) {
@@ -73,15 +66,17 @@ Tfmain::Tfmain(UserPrompts& prompts, const QString& recentFileName,
       FileMenu(menuBar()->addMenu(tr("&File"))),
       nwindow(menuBar()->addMenu(tr("&Window"))),
       MIRecent(new QMenu(tr("Recent Files"), this)),
-      aBrowseRMS(MakeAction(this, tr("Browse RMS"), QKeySequence(tr("Ctrl+Alt+R")),
-                            tr("Browse & visualize the contents of an RMS file"))),
-      aNewRace(
-          MakeAction(this, tr("New Race"), QKeySequence(tr("Ctrl+N")), tr("Create a new race"))),
-      aOpenRace(MakeAction(this, tr("Open Race"), QKeySequence(tr("Ctrl+O")),
-                           tr("Opens an existing race"))),
-      aNewSeries(MakeAction(this, tr("New Series"), {},
-                            tr("Create a series of races scored together"))),
-      aOpenSeries(MakeAction(this, tr("Open Series"), {}, tr("Opens an existing series"))),
+      aBrowseRMS(MakeAction(this, tr("Browse RMS"),
+                            {.hint = tr("Browse & visualize the contents of an RMS file"),
+                             .keys = {QKeySequence(tr("Ctrl+Alt+R"))}})),
+      aNewRace(MakeAction(this, tr("New Race"),
+                          {.hint = tr("Create a new race"), .keys = {QKeySequence(tr("Ctrl+N"))}})),
+      aOpenRace(MakeAction(this, tr("Open Race"),
+                           {.hint = tr("Opens an existing race"),
+                            .keys = {QKeySequence(tr("Ctrl+O"))}})),
+      aNewSeries(MakeAction(this, tr("New Series"),
+                            {.hint = tr("Create a series of races scored together")})),
+      aOpenSeries(MakeAction(this, tr("Open Series"), {.hint = tr("Opens an existing series")})),
       N10(new QAction(this)),
       N5(MakeAction(this, tr("E&xit"))),
       WindowCascade1(MakeAction(this, tr("&Cascade"))),

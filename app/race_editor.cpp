@@ -33,6 +33,7 @@
 #include "app/results_actions.h"
 #include "app/select_boats_dialog.h"
 #include "app/user_prompts.h"
+#include "app/widgets/action.h"
 #include "app/widgets/data_grid.h"
 #include "engine/errors.h"
 #include "engine/race_document.h"
@@ -49,17 +50,16 @@ std::unique_ptr<EditedRace> LoadEditedRace(const QString& fileName) {
     return race;
 }
 
-QAction* MakeAction(const QString& caption, const QString& hint, const QKeySequence& shortcut,
-                    const char* themeIcon, QStyle::StandardPixmap fallback, QObject* parent) {
-    auto* action =
-        new QAction(QIcon::fromTheme(themeIcon, QApplication::style()->standardIcon(fallback)),
-                    caption, parent);
-    action->setToolTip(hint);
-    action->setStatusTip(hint);
-    action->setShortcut(shortcut);
-    // Several editors share these keys in one MDI area; only the one with the focus takes them.
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    return action;
+// A toolbar action of the editor: the theme's icon, else the style's own.
+QAction* ToolAction(QObject* parent, const QString& caption, const QString& hint,
+                    const QKeySequence& shortcut, const char* themeIcon,
+                    QStyle::StandardPixmap fallback) {
+    return MakeAction(
+        parent, caption,
+        {.hint = hint,
+         .keys = shortcut.isEmpty() ? QList<QKeySequence>{} : QList<QKeySequence>{shortcut},
+         .childWindowKeys = true,
+         .icon = QIcon::fromTheme(themeIcon, QApplication::style()->standardIcon(fallback))});
 }
 
 // A failure in plain words; the error's kind goes to the message's details.
@@ -148,27 +148,27 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
       prompts_(prompts),
       race_(LoadEditedRace(fileName)),
       ToolBar(new QToolBar(this)),
-      aSave(MakeAction(tr("Save"), tr("Saves the race"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                       "document-save", QStyle::SP_DialogSaveButton, this)),
-      aSaveAs(MakeAction(tr("Save As"), tr("Save race with a new name"),
+      aSave(ToolAction(this, tr("Save"), tr("Saves the race"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                       "document-save", QStyle::SP_DialogSaveButton)),
+      aSaveAs(ToolAction(this, tr("Save As"), tr("Save race with a new name"),
                          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), "document-save-as",
-                         QStyle::SP_DriveFDIcon, this)),
-      aCancel(MakeAction(tr("Cancel"), tr("Cancel edits"), {}, "edit-undo",
-                         QStyle::SP_DialogCancelButton, this)),
-      aCalcCorr(MakeAction(tr("Score"), tr("Calculate Corrected Times"),
+                         QStyle::SP_DriveFDIcon)),
+      aCancel(ToolAction(this, tr("Cancel"), tr("Cancel edits"), {}, "edit-undo",
+                         QStyle::SP_DialogCancelButton)),
+      aCalcCorr(ToolAction(this, tr("Score"), tr("Calculate Corrected Times"),
                            QKeySequence(Qt::CTRL | Qt::Key_T), "accessories-calculator",
-                           QStyle::SP_DialogApplyButton, this)),
-      aAddBoats(MakeAction(tr("Add"), tr("Add boats to the race"),
+                           QStyle::SP_DialogApplyButton)),
+      aAddBoats(ToolAction(this, tr("Add"), tr("Add boats to the race"),
                            QKeySequence(Qt::CTRL | Qt::Key_A), "list-add",
-                           QStyle::SP_FileDialogNewFolder, this)),
-      aCompare(MakeAction(tr("Compare"), tr("Compare the scoring methods on this race"), {},
-                          "view-list-details", QStyle::SP_FileDialogDetailedView, this)),
-      aExportResults(MakeAction(tr("Export results…"),
+                           QStyle::SP_FileDialogNewFolder)),
+      aCompare(ToolAction(this, tr("Compare"), tr("Compare the scoring methods on this race"), {},
+                          "view-list-details", QStyle::SP_FileDialogDetailedView)),
+      aExportResults(ToolAction(this, tr("Export results…"),
                                 tr("Export the scored results as CSV, HTML or PDF"), {},
-                                "document-export", QStyle::SP_ArrowForward, this)),
-      aPrintResults(MakeAction(tr("Print…"), tr("Print the scored results"),
+                                "document-export", QStyle::SP_ArrowForward)),
+      aPrintResults(ToolAction(this, tr("Print…"), tr("Print the scored results"),
                                QKeySequence(Qt::CTRL | Qt::Key_P), "document-print",
-                               QStyle::SP_FileDialogContentsView, this)),
+                               QStyle::SP_FileDialogContentsView)),
       RaceName(new QLineEdit(this)),
       StartTime(new QLineEdit(this)),
       ScoringType(new QComboBox(this)),

@@ -22,6 +22,7 @@
 #include "app/models/series_results_model.h"
 #include "app/results_actions.h"
 #include "app/user_prompts.h"
+#include "app/widgets/action.h"
 #include "app/widgets/frozen_table_view.h"
 #include "engine/errors.h"
 #include "results/published_series.h"
@@ -41,12 +42,9 @@ constexpr int kRescoreDelayMs = 150;
 std::string LocalPath(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
 QString Shown(const std::string& text) { return QString::fromStdString(text); }
 
-QAction* MakeAction(QWidget* owner, const QString& text, const QString& hint) {
-    auto* action = new QAction(text, owner);
-    action->setStatusTip(hint);
-    action->setToolTip(hint);
-    // Several child windows may carry the same actions.
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+// An action of the window, its keys only while the window has the focus.
+QAction* OwnAction(QWidget* owner, const QString& text, const QString& hint) {
+    QAction* action = MakeAction(owner, text, {.hint = hint, .childWindowKeys = true});
     owner->addAction(action);
     return action;
 }
@@ -74,14 +72,14 @@ Qt::SortOrder NextOrder(int column, int sortedColumn, Qt::SortOrder order) {
 TSeriesWindow::TSeriesWindow(const QString& fileName, UserPrompts& prompts, QWidget* parent)
     : QWidget(parent),
       ToolBar(new QToolBar(this)),
-      aAddRace(MakeAction(this, tr("Add race…"), tr("Add a race file to the end of the series"))),
-      aRemoveRace(MakeAction(this, tr("Remove race"),
+      aAddRace(OwnAction(this, tr("Add race…"), tr("Add a race file to the end of the series"))),
+      aRemoveRace(OwnAction(this, tr("Remove race"),
                              tr("Take the selected race out of the series (its file stays)"))),
-      aRaceUp(MakeAction(this, tr("Up"), tr("Sail the selected race one earlier"))),
-      aRaceDown(MakeAction(this, tr("Down"), tr("Sail the selected race one later"))),
-      aExportResults(MakeAction(this, tr("Export results…"),
+      aRaceUp(OwnAction(this, tr("Up"), tr("Sail the selected race one earlier"))),
+      aRaceDown(OwnAction(this, tr("Down"), tr("Sail the selected race one later"))),
+      aExportResults(OwnAction(this, tr("Export results…"),
                                 tr("Export the series' results as CSV, HTML or PDF"))),
-      aPrintResults(MakeAction(this, tr("Print…"), tr("Print the series' results"))),
+      aPrintResults(OwnAction(this, tr("Print…"), tr("Print the series' results"))),
       Heading(new QLabel(this)),
       RaceList(new QListWidget(this)),
       Discards(new QLineEdit(this)),

@@ -12,12 +12,12 @@
 namespace qvr {
 
 struct ActionOptions {
-    QString hint;
-    QList<QKeySequence> keys;
+    QString hint{};
+    QList<QKeySequence> keys{};
     // Several child windows of one MDI area carry the same keys; only the one with the focus may
     // take them, else Qt finds them ambiguous and none triggers.
     bool childWindowKeys = false;
-    QIcon icon;
+    QIcon icon{};
     bool enabled = true;
 };
 

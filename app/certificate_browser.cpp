@@ -40,7 +40,6 @@ constexpr int kGridWidth = 768;
 constexpr int kGridMinimumWidth = 175;
 constexpr int kBarHeight = 72;
 constexpr int kCoefficientsHeight = 190;
-// The current row: white on blue, whether or not the grid has the focus.
 
 std::unique_ptr<TDMRMS> LoadCollection(const QString& fileName) {
     auto dm = std::make_unique<TDMRMS>();

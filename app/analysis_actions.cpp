@@ -18,6 +18,7 @@
 #include "app/race_editor.h"
 #include "app/score_explanation_window.h"
 #include "app/user_prompts.h"
+#include "app/widgets/action.h"
 #include "app/widgets/data_grid.h"
 #include "app/wind_sweep_window.h"
 #include "engine/datetime.h"
@@ -156,15 +157,20 @@ QMdiSubWindow* OpenRaceDifferences(QMdiArea& area, const QString& raceFile,
 
 void AddAnalysisActions(TGetRace& editor, UserPrompts& prompts) {
     if (editor.findChild<QAction*>(QStringLiteral("windSweepAction"))) return;
-    auto* sweep = new QAction(QObject::tr("Wind sweep"), &editor);
-    sweep->setToolTip(
-        QObject::tr("Who wins at which wind: the race corrected over a range of winds"));
+    QAction* sweep = MakeAction(
+        &editor, QObject::tr("Wind sweep"),
+        {.hint = QObject::tr("Who wins at which wind: the race corrected over a range of winds"),
+         .icon = ThemeIcon("view-statistics", QStyle::SP_FileDialogInfoView)});
     sweep->setObjectName(QStringLiteral("windSweepAction"));
-    auto* explain = new QAction(QObject::tr("Explain…"), &editor);
-    explain->setToolTip(QObject::tr("Everything the current boat's score is made of"));
+    QAction* explain =
+        MakeAction(&editor, QObject::tr("Explain…"),
+                   {.hint = QObject::tr("Everything the current boat's score is made of"),
+                    .icon = ThemeIcon("help-about", QStyle::SP_MessageBoxQuestion)});
     explain->setObjectName(QStringLiteral("explainAction"));
-    auto* compare = new QAction(QObject::tr("Compare with race file…"), &editor);
-    compare->setToolTip(QObject::tr("The differences from another file of this race"));
+    QAction* compare =
+        MakeAction(&editor, QObject::tr("Compare with race file…"),
+                   {.hint = QObject::tr("The differences from another file of this race"),
+                    .icon = ThemeIcon("document-open", QStyle::SP_DialogOpenButton)});
     compare->setObjectName(QStringLiteral("compareRaceFileAction"));
     for (QAction* action : {sweep, explain, compare}) editor.AddToolbarAction(action);
     for (QWidget* grid : {static_cast<QWidget*>(editor.RsltGrid),

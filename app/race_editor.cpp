@@ -59,7 +59,7 @@ QAction* ToolAction(QObject* parent, const QString& caption, const QString& hint
         {.hint = hint,
          .keys = shortcut.isEmpty() ? QList<QKeySequence>{} : QList<QKeySequence>{shortcut},
          .childWindowKeys = true,
-         .icon = QIcon::fromTheme(themeIcon, QApplication::style()->standardIcon(fallback))});
+         .icon = ThemeIcon(themeIcon, fallback)});
 }
 
 // A failure in plain words; the error's kind goes to the message's details.

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QAction>
+#include <QApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QList>
 #include <QString>
+#include <QStyle>
 
 namespace qvr {
 
@@ -20,6 +22,12 @@ struct ActionOptions {
     QIcon icon{};
     bool enabled = true;
 };
+
+// A toolbar icon: the desktop theme's, else the widget style's own, so every button has one.
+inline QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
+    return QIcon::fromTheme(QString::fromLatin1(name),
+                            QApplication::style()->standardIcon(fallback));
+}
 
 inline QAction* MakeAction(QObject* parent, const QString& text,
                            const ActionOptions& options = {}) {

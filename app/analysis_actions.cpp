@@ -1,25 +1,19 @@
 #include "app/analysis_actions.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFile>
-#include <QLineEdit>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 
-#include "app/logic/race_tables.h"
-#include "app/logic/race_texts.h"
+#include "app/logic/edited_race.h"
 #include "app/models/date_time_values.h"
-#include "app/models/race_table_model.h"
+#include "app/models/race_edit_model.h"
 #include "app/race_diff_window.h"
 #include "app/race_editor.h"
 #include "app/score_explanation_window.h"
 #include "app/user_prompts.h"
 #include "app/widgets/action.h"
-#include "app/widgets/data_grid.h"
 #include "app/wind_sweep_window.h"
 #include "engine/datetime.h"
 #include "engine/errors.h"
@@ -54,10 +48,9 @@ QMdiSubWindow* Show(QMdiArea& area, UserPrompts& prompts, Make make) {
 // The document position of the editor's current boat in its saved file: the boat element with
 // the same certificate text.
 std::optional<size_t> CurrentBoat(const TGetRace& editor) {
-    const ChangeLogTable& results = *editor.WRslt->Table();
-    const size_t row = results.RecNo();
-    if (row >= results.RowCount()) return std::nullopt;
-    const std::string& rms = results.Text(row, RsltField::RMS);
+    const std::optional<size_t> row = editor.CurrentBoat();
+    if (!row) return std::nullopt;
+    const std::string& rms = editor.Race().Boats().at(*row).Result.RMS;
     const pugi::xml_document doc = ReadRaceFile(QFile::encodeName(editor.FileName()).toStdString());
     const auto boats = ChildrenNamed(doc.document_element().child("boats"), "boat");
     for (size_t i = 0; i < boats.size(); ++i) {
@@ -68,11 +61,11 @@ std::optional<size_t> CurrentBoat(const TGetRace& editor) {
 
 std::optional<int> LegField(const std::string& name) {
     static const std::pair<const char*, int> fields[] = {
-        {"distance", LegsField::Distance},
-        {"course", LegsField::Course},
-        {"windDirection", LegsField::WindDirection},
-        {"windSpeed", LegsField::WindSpeed},
-        {"predefinedCourse", LegsField::PDCourse}};
+        {"distance", RaceLegsModel::Distance},
+        {"course", RaceLegsModel::Course},
+        {"windDirection", RaceLegsModel::WindDirection},
+        {"windSpeed", RaceLegsModel::WindSpeed},
+        {"predefinedCourse", RaceLegsModel::PDCourse}};
     for (const auto& [n, field] : fields) {
         if (name == n) return field;
     }
@@ -87,55 +80,53 @@ bool CanTake(const FieldDifference& f) {
            (f.Part == DiffPart::Boat && f.Field == "finish");
 }
 
-// A race field goes through the editor's own field, as if the user typed or chose it there.
-bool TakeRaceField(TGetRace& editor, const FieldDifference& f) {
-    if (f.Field == "name" || f.Field == "distance") {
-        QLineEdit* field = f.Field == "name" ? editor.RaceName : editor.Distance;
-        const QString text = f.Field == "name" || f.B.empty()
-                                 ? QString::fromStdString(f.B)
-                                 : QLocale().toString(StrToFloat(f.B), 'g', 15);
-        field->setText(text);
-        emit field->textEdited(text);
-        emit field->editingFinished();
-    } else if (f.Field == "start") {
+// A race field's value as the race fields model takes it.
+std::pair<int, QVariant> RaceFieldValue(const FieldDifference& f) {
+    if (f.Field == "name") return {RaceFieldsModel::Name, QString::fromStdString(f.B)};
+    if (f.Field == "distance") {
+        return {RaceFieldsModel::Distance, f.B.empty() ? QVariant() : QVariant(StrToFloat(f.B))};
+    }
+    if (f.Field == "start") {
+        if (f.B.empty()) return {RaceFieldsModel::Start, QVariant()};
         const std::optional<TDateTime> start = ParseIso8601(f.B);
         if (!start) throw Exception("\"" + f.B + "\" is not a start time");
-        const QString text = QString::fromStdString(FormatDateTime(*start));
-        editor.StartTime->setText(text);
-        emit editor.StartTime->textEdited(text);
-        emit editor.StartTime->editingFinished();
-    } else if (f.Field == "type") {
-        editor.ScoringType->setCurrentIndex(f.B.empty() ? 0 : StrToInt(f.B));
-    } else if (f.Field == "useboatiw") {
-        editor.UseBoatIW->setChecked(TextToBoolean(f.B));
-    } else {
-        return false;
+        return {RaceFieldsModel::Start, ToQDateTime(*start)};
     }
-    return true;
+    if (f.Field == "type") return {RaceFieldsModel::Scoring, f.B.empty() ? 0 : StrToInt(f.B)};
+    if (f.Field == "useboatiw") return {RaceFieldsModel::UseBoatIW, TextToBoolean(f.B)};
+    throw Exception("the race field \"" + f.Field + "\" cannot be taken");
 }
 
-// The other file's value typed into the editor's grid, as the user would: the model's own edit.
+// The other file's value put into the editor's race through its models, as if typed: one
+// undoable step.
 bool TakeInto(TGetRace& editor, const FieldDifference& f, UserPrompts& prompts) {
+    RaceEditModel& edit = editor.Editing();
+    bool taken = false;
     try {
-        if (f.Part == DiffPart::Race) return TakeRaceField(editor, f);
-        if (f.Part == DiffPart::Leg) {
-            RaceTableModel& legs = *editor.WLegs;
+        if (f.Part == DiffPart::Race) {
+            const auto [column, value] = RaceFieldValue(f);
+            taken = edit.Fields().setData(edit.Fields().index(0, column), value);
+        } else if (f.Part == DiffPart::Leg) {
+            RaceLegsModel& legs = edit.Legs();
             const QVariant value = f.B.empty() ? QVariant() : QVariant(StrToFloat(f.B));
-            return legs.setData(
-                legs.index(static_cast<int>(*f.LegA), legs.Column(*LegField(f.Field))), value);
+            taken = legs.setData(legs.index(static_cast<int>(*f.LegA), *LegField(f.Field)), value);
+        } else {
+            const auto& boats = edit.Race().Boats();
+            size_t row = 0;
+            while (row < boats.size() &&
+                   !(boats[row].SailNo == f.SailNo && boats[row].YachtName == f.YachtName)) {
+                ++row;
+            }
+            if (row == boats.size()) throw Exception("the race has no boat " + f.Where);
+            const std::optional<TDateTime> finish = ParseIso8601(f.B);
+            RaceBoatsModel& model = edit.Boats();
+            taken = model.setData(model.index(static_cast<int>(row), RaceBoatsModel::Finish),
+                                  finish ? QVariant(ToQDateTime(*finish)) : QVariant());
         }
-        RaceTableModel& results = *editor.WRslt;
-        const auto row = results.Table()->Find(
-            {{RsltField::SailNo, f.SailNo}, {RsltField::YachtName, f.YachtName}});
-        if (!row) throw Exception("the race has no boat " + f.Where);
-        const std::optional<TDateTime> finish = ParseIso8601(f.B);
-        return results.setData(
-            results.index(static_cast<int>(*row), results.Column(RsltField::FinishTime)),
-            finish ? QVariant(ToQDateTime(*finish)) : QVariant());
     } catch (const std::exception& e) {
         prompts.ShowFailure(&editor, e);
-        return false;
     }
+    return taken;
 }
 
 }  // namespace
@@ -173,16 +164,12 @@ void AddAnalysisActions(TGetRace& editor, UserPrompts& prompts) {
                     .icon = ThemeIcon("document-open", QStyle::SP_DialogOpenButton)});
     compare->setObjectName(QStringLiteral("compareRaceFileAction"));
     for (QAction* action : {sweep, explain, compare}) editor.AddToolbarAction(action);
-    for (QWidget* grid : {static_cast<QWidget*>(editor.RsltGrid),
-                          static_cast<QWidget*>(editor.RsltGrid->FrozenView())}) {
-        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-        grid->addAction(explain);
-    }
+    editor.AddResultsAction(explain);
 
     // The saved file is read, so the actions follow the results actions' rule.
     const auto update = [&editor, sweep, explain, compare] {
         for (QAction* action : {sweep, explain, compare}) {
-            action->setEnabled(editor.aCompare->isEnabled());
+            action->setEnabled(editor.ResultsAvailable());
         }
     };
     QObject::connect(&editor, &TGetRace::ActionsUpdated, sweep, update);

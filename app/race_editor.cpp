@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDataWidgetMapper>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSplitter>
@@ -28,8 +28,7 @@
 #include "app/logic/edited_race.h"
 #include "app/logic/race_texts.h"
 #include "app/logic/recent_files.h"
-#include "app/logic/typed_entry.h"
-#include "app/models/race_table_model.h"
+#include "app/models/race_edit_model.h"
 #include "app/results_actions.h"
 #include "app/select_boats_dialog.h"
 #include "app/user_prompts.h"
@@ -44,22 +43,28 @@
 namespace qvr {
 namespace {
 
-std::unique_ptr<EditedRace> LoadEditedRace(const QString& fileName) {
-    auto race = std::make_unique<EditedRace>(LocaleDecimalSeparator());
-    race->LoadRace(QFile::encodeName(fileName).toStdString());
-    return race;
+using Boats = RaceBoatsModel;
+using Legs = RaceLegsModel;
+
+// A toolbar action of the editor: the theme's icon, else the style's own; its keys work where
+// the focus is in this editor.
+QAction* ToolAction(QObject* parent, const char* name, const QString& caption, const QString& hint,
+                    QList<QKeySequence> keys, const char* themeIcon,
+                    QStyle::StandardPixmap fallback) {
+    QAction* action = MakeAction(parent, caption,
+                                 {.hint = hint,
+                                  .keys = std::move(keys),
+                                  .childWindowKeys = true,
+                                  .icon = ThemeIcon(themeIcon, fallback)});
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
 }
 
-// A toolbar action of the editor: the theme's icon, else the style's own.
-QAction* ToolAction(QObject* parent, const QString& caption, const QString& hint,
-                    const QKeySequence& shortcut, const char* themeIcon,
-                    QStyle::StandardPixmap fallback) {
-    return MakeAction(
-        parent, caption,
-        {.hint = hint,
-         .keys = shortcut.isEmpty() ? QList<QKeySequence>{} : QList<QKeySequence>{shortcut},
-         .childWindowKeys = true,
-         .icon = ThemeIcon(themeIcon, fallback)});
+// A widget of the editor, named by its role.
+template <class W>
+W* Named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
 }
 
 // A failure in plain words; the error's kind goes to the message's details.
@@ -82,209 +87,202 @@ QStringList ScoringCodeList() {
 }
 
 // The results grid's column widths in characters; titles wider than that get their width.
-int RsltWidthInCharacters(int field) {
-    switch (field) {
-        case RsltField::SailNo:
+int BoatsWidthInCharacters(int column) {
+    switch (column) {
+        case Boats::SailNo:
             return 11;
-        case RsltField::YachtName:
+        case Boats::YachtName:
             return 22;
-        case RsltField::YClass:
+        case Boats::YClass:
             return 16;
-        case RsltField::FinishTime:
+        case Boats::Finish:
             return 19;
-        case RsltField::ELTIMESTR:
-        case RsltField::CorrectedSeconds:
+        case Boats::Elapsed:
+        case Boats::Corrected:
             return 11;
-        case RsltField::ImpliedWind:
+        case Boats::ImpliedWind:
             return 9;
-        case RsltField::Code:
+        case Boats::Code:
             return 5;
-        case RaceTableModel::ComputedField:  // the rank, or why there is none
+        case Boats::Rank:  // the rank, or why there is none
             return 16;
         default:
             return 6;
     }
 }
 
-// The results grid's fields, with the rank as the first column after the frozen ones.
-std::vector<int> ResultsGridFields() {
-    std::vector<int> fields(RsltGridColumns.begin(), RsltGridColumns.end());
-    fields.insert(fields.begin() + RsltFrozenColumns, RaceTableModel::ComputedField);
-    return fields;
-}
+int LegsWidthInCharacters(int column) { return column == Legs::PDCourse ? 19 : 9; }
 
-bool IsResultField(int field) {
-    return field == RaceTableModel::ComputedField || field == RsltField::CorrectedSeconds ||
-           field == RsltField::ImpliedWind || (field >= RsltField::H06 && field <= RsltField::H24);
+std::unique_ptr<RaceEditModel> LoadRace(const QString& fileName) {
+    return std::make_unique<RaceEditModel>(QFile::encodeName(fileName).toStdString(),
+                                           LocaleDecimalSeparator());
 }
-
-int LegsWidthInCharacters(int field) { return field == LegsField::PDCourse ? 19 : 9; }
 
 }  // namespace
-
-// Keeps the race fields beside the legs grid showing the race row, however it changes.
-class TGetRace::RaceFieldsLink : public TableObserver {
-public:
-    explicit RaceFieldsLink(TGetRace& window) : window_(window) {
-        window_.race_->Tables().Race.AddObserver(this);
-    }
-    ~RaceFieldsLink() override { window_.race_->Tables().Race.RemoveObserver(this); }
-    RaceFieldsLink(const RaceFieldsLink&) = delete;
-    RaceFieldsLink& operator=(const RaceFieldsLink&) = delete;
-
-private:
-    void RowsChanged(const ChangeLogTable&, size_t, size_t) override {
-        window_.RefreshRaceFields();
-        window_.WRslt->InvalidateComputed();  // the start decides who finished
-    }
-    void Reset(const ChangeLogTable&) override { window_.RefreshRaceFields(); }
-    void StateChanged(const ChangeLogTable&) override { window_.UpdateActions(); }
-
-    TGetRace& window_;
-};
 
 TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* parent)
     : QWidget(parent),
       prompts_(prompts),
-      race_(LoadEditedRace(fileName)),
-      ToolBar(new QToolBar(this)),
-      aSave(ToolAction(this, tr("Save"), tr("Saves the race"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                       "document-save", QStyle::SP_DialogSaveButton)),
-      aSaveAs(ToolAction(this, tr("Save As"), tr("Save race with a new name"),
-                         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), "document-save-as",
-                         QStyle::SP_DriveFDIcon)),
-      aCancel(ToolAction(this, tr("Cancel"), tr("Cancel edits"), {}, "edit-undo",
-                         QStyle::SP_DialogCancelButton)),
-      aCalcCorr(ToolAction(this, tr("Score"), tr("Calculate Corrected Times"),
-                           QKeySequence(Qt::CTRL | Qt::Key_T), "accessories-calculator",
-                           QStyle::SP_DialogApplyButton)),
-      aAddBoats(ToolAction(this, tr("Add"), tr("Add boats to the race"),
-                           QKeySequence(Qt::CTRL | Qt::Key_A), "list-add",
-                           QStyle::SP_FileDialogNewFolder)),
-      aCompare(ToolAction(this, tr("Compare"), tr("Compare the scoring methods on this race"), {},
-                          "view-list-details", QStyle::SP_FileDialogDetailedView)),
-      aExportResults(ToolAction(this, tr("Export results…"),
-                                tr("Export the scored results as CSV, HTML or PDF"), {},
-                                "document-export", QStyle::SP_ArrowForward)),
-      aPrintResults(ToolAction(this, tr("Print…"), tr("Print the scored results"),
-                               QKeySequence(Qt::CTRL | Qt::Key_P), "document-print",
-                               QStyle::SP_FileDialogContentsView)),
-      RaceName(new QLineEdit(this)),
-      StartTime(new QLineEdit(this)),
-      ScoringType(new QComboBox(this)),
-      Distance(new QLineEdit(this)),
-      UseBoatIW(new QCheckBox(tr("Use individual boat IW for corrected time"), this)),
-      LegsGrid(new TDataGrid(0, this)),
-      RsltGrid(new TDataGrid(RsltFrozenColumns, this)),
-      OutOfDate(new QLabel(tr("Results are out of date: score again (Ctrl+T)"), this)),
-      Splitter1(new QSplitter(Qt::Vertical, this)),
-      DrawFrame1(new TDrawFrame(prompts, this)),
-      WLegs(new RaceTableModel(race_->Tables().Legs,
-                               {LegsField::Distance, LegsField::Course, LegsField::WindDirection,
-                                LegsField::WindSpeed, LegsField::PDCourse},
-                               this)),
-      WRslt(new RaceTableModel(race_->Tables().Rslt, ResultsGridFields(), this)) {
+      edit_(LoadRace(fileName)),
+      toolBar_(Named(new QToolBar(this), "raceToolBar")),
+      saveAction_(ToolAction(this, "saveAction", tr("Save"), tr("Saves the race"),
+                             {QKeySequence(Qt::CTRL | Qt::Key_S)}, "document-save",
+                             QStyle::SP_DialogSaveButton)),
+      saveAsAction_(ToolAction(this, "saveAsAction", tr("Save As"), tr("Save race with a new name"),
+                               {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)}, "document-save-as",
+                               QStyle::SP_DriveFDIcon)),
+      cancelAction_(ToolAction(this, "cancelAction", tr("Cancel"),
+                               tr("Cancel edits: back to the saved race"), {}, "document-revert",
+                               QStyle::SP_DialogCancelButton)),
+      undoAction_(ToolAction(this, "undoAction", tr("Undo"), tr("Undo"), {QKeySequence::Undo},
+                             "edit-undo", QStyle::SP_ArrowBack)),
+      redoAction_(ToolAction(this, "redoAction", tr("Redo"), tr("Redo"),
+                             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                              QKeySequence(Qt::CTRL | Qt::Key_Y)},
+                             "edit-redo", QStyle::SP_ArrowForward)),
+      scoreAction_(ToolAction(this, "scoreAction", tr("Score"), tr("Calculate Corrected Times"),
+                              {QKeySequence(Qt::CTRL | Qt::Key_T)}, "accessories-calculator",
+                              QStyle::SP_DialogApplyButton)),
+      addBoatsAction_(ToolAction(this, "addBoatsAction", tr("Add"), tr("Add boats to the race"),
+                                 {QKeySequence(Qt::CTRL | Qt::Key_A)}, "list-add",
+                                 QStyle::SP_FileDialogNewFolder)),
+      compareAction_(ToolAction(this, "compareAction", tr("Compare"),
+                                tr("Compare the scoring methods on this race"), {},
+                                "view-list-details", QStyle::SP_FileDialogDetailedView)),
+      exportAction_(ToolAction(this, "exportResultsAction", tr("Export results…"),
+                               tr("Export the scored results as CSV, HTML or PDF"), {},
+                               "document-export", QStyle::SP_FileLinkIcon)),
+      printAction_(ToolAction(this, "printAction", tr("Print…"), tr("Print the scored results"),
+                              {QKeySequence(Qt::CTRL | Qt::Key_P)}, "document-print",
+                              QStyle::SP_FileDialogContentsView)),
+      nameField_(Named(new QLineEdit(this), "raceNameField")),
+      startField_(Named(new QLineEdit(this), "startTimeField")),
+      scoringField_(Named(new QComboBox(this), "scoringField")),
+      distanceField_(Named(new QLineEdit(this), "distanceField")),
+      boatWindCheck_(Named(new QCheckBox(tr("Use individual boat IW for corrected time"), this),
+                           "boatWindCheck")),
+      fieldsMapper_(new QDataWidgetMapper(this)),
+      legsView_(Named(new TDataGrid(0, this), "legsView")),
+      resultsView_(Named(new TDataGrid(Boats::kFrozenColumns, this), "resultsView")),
+      boatsOrder_(new RaceBoatsOrder(this)),
+      outOfDateLabel_(Named(new QLabel(tr("Results are out of date: score again (Ctrl+T)"), this),
+                            "outOfDateLabel")),
+      splitter_(Named(new QSplitter(Qt::Vertical, this), "resultsSplitter")),
+      drawingFrame_(Named(new TDrawFrame(prompts, this), "drawingFrame")) {
     setAttribute(Qt::WA_DeleteOnClose);
-    // Named by role, for tests and for anyone who inspects the window.
-    const std::pair<QObject*, const char*> roles[] = {
-        {ToolBar, "raceToolBar"},       {aSave, "saveAction"},
-        {aSaveAs, "saveAsAction"},      {aCancel, "cancelAction"},
-        {aCalcCorr, "scoreAction"},     {aAddBoats, "addBoatsAction"},
-        {aCompare, "compareAction"},    {aExportResults, "exportResultsAction"},
-        {aPrintResults, "printAction"}, {RaceName, "raceNameField"},
-        {StartTime, "startTimeField"},  {ScoringType, "scoringField"},
-        {Distance, "distanceField"},    {UseBoatIW, "boatWindCheck"},
-        {LegsGrid, "legsView"},         {RsltGrid, "resultsView"},
-        {Splitter1, "resultsSplitter"}, {DrawFrame1, "drawingFrame"},
-    };
-    for (const auto& [object, name] : roles) object->setObjectName(QString::fromLatin1(name));
-
-    for (QAction* action : {aSave, aSaveAs, aCancel, aCalcCorr, aAddBoats}) {
-        AddToolbarAction(action);
-    }
-    ToolBar->addSeparator();
-    for (QAction* action : {aCompare, aExportResults, aPrintResults}) {
-        AddToolbarAction(action);
-    }
-    connect(aCompare, &QAction::triggered, this, [this] {
-        if (QMdiArea* area = EnclosingArea()) OpenComparisonWindow(*area, FileName(), prompts_);
-    });
-    connect(aExportResults, &QAction::triggered, this,
-            [this] { ExportResults(this, FileName(), prompts_); });
-    connect(aPrintResults, &QAction::triggered, this,
-            [this] { PrintResults(this, FileName(), prompts_); });
-    connect(aSave, &QAction::triggered, this, [this] { aSaveExecute(); });
-    connect(aSaveAs, &QAction::triggered, this, [this] { aSaveAsExecute(); });
-    connect(aCancel, &QAction::triggered, this, [this] { aCancelExecute(); });
-    connect(aCalcCorr, &QAction::triggered, this, [this] { aCalcCorrExecute(); });
-    connect(aAddBoats, &QAction::triggered, this, [this] { aAddBoatsExecute(); });
-
-    // The race fields.
-    RaceName->setMaxLength(race_->Tables().Race.Field(RaceField::RaceName).Size);
-    StartTime->setPlaceholderText(tr("dd/mm/yyyy hh:mm:ss"));
-    // Ctrl+A adds boats from anywhere in the window; the fields keep select-all in their menus.
-    for (QLineEdit* field : {RaceName, StartTime, Distance}) field->installEventFilter(this);
-    ScoringType->addItems(PredefinedCurveList());
-    ScoringType->setEditable(false);
-    const auto setRace = [this](int field, Cell value) {
-        try {
-            race_->Tables().Race.SetCell(0, field, std::move(value));
-        } catch (const std::exception& e) {
-            ShowPlainFailure(prompts_, this, e);
-            RefreshRaceFields();
-        }
-    };
-    connect(RaceName, &QLineEdit::textEdited, this,
-            [setRace](const QString& text) { setRace(RaceField::RaceName, text.toStdString()); });
-    connect(StartTime, &QLineEdit::editingFinished, this, [this] { CommitStartTime(); });
-    connect(StartTime, &QLineEdit::textEdited, this, &TGetRace::SomethingTyped);
-    connect(ScoringType, &QComboBox::currentIndexChanged, this, [setRace](int index) {
-        if (index >= 0) setRace(RaceField::ScoringType, static_cast<double>(index));
-    });
-    connect(Distance, &QLineEdit::textEdited, this, &TGetRace::SomethingTyped);
-    connect(Distance, &QLineEdit::editingFinished, this, [this] { CommitDistance(); });
-    connect(UseBoatIW, &QCheckBox::toggled, this,
-            [setRace](bool on) { setRace(RaceField::UseBoatIW, on ? 1.0 : 0.0); });
-
-    SetUpGrids();
-    BuildLayout();
+    createActions();
+    createFields();
+    createGrids();
+    buildLayout();
     // The picture's shortcuts work wherever the focus is in this window.
-    addActions(DrawFrame1->actions());
+    addActions(drawingFrame_->actions());
 
-    raceLink_ = std::make_unique<RaceFieldsLink>(*this);
-    RefreshRaceFields();
+    connect(edit_.get(), &RaceEditModel::StateChanged, this, &TGetRace::UpdateActions);
+    connect(&edit_->UndoStack(), &QUndoStack::cleanChanged, this,
+            [this](bool clean) { setWindowModified(!clean); });
+    connect(edit_.get(), &RaceEditModel::Reloaded, this, [this] {
+        fieldsMapper_->revert();
+        ShowReadRace();
+    });
     UpdateCaption();
-    UpdateActions();
-    // A scored race shows its boats by corrected time, as after scoring.
-    ChangeLogTable& rslt = race_->Tables().Rslt;
-    for (size_t row = 0; row < rslt.RowCount(); ++row) {
-        if (!rslt.IsNull(row, RsltField::CorrectedSeconds)) {
-            rslt.SortBy(RsltField::CorrectedSeconds);
-            rslt.First();
-            break;
-        }
-    }
-    FollowCursor(LegsGrid, WLegs, static_cast<int>(race_->Tables().Legs.RecNo()));
-    FollowCursor(RsltGrid, WRslt, static_cast<int>(race_->Tables().Rslt.RecNo()));
-    ShowBoat();
+    ShowReadRace();
 }
 
 TGetRace::~TGetRace() {
-    // The models and the race link let go of the tables before the race goes, and the fields and
-    // grids, which go after it, report nothing more: a field that has the focus still finishes
-    // its edit as it goes.
-    raceLink_.reset();
-    WLegs->Detach();
-    WRslt->Detach();
-    for (QLineEdit* field : {RaceName, StartTime, Distance}) field->removeEventFilter(this);
-    for (QObject* child : findChildren<QObject*>())
+    // The views let go of the models before the race goes, and the fields and grids, which go
+    // after it, report nothing more: a field that has the focus still finishes its edit as it
+    // goes.
+    for (QLineEdit* field : {nameField_, startField_, distanceField_}) {
+        field->removeEventFilter(this);
+    }
+    for (QObject* child : findChildren<QObject*>()) {
         QObject::disconnect(child, nullptr, this, nullptr);
+    }
+    fieldsMapper_->clearMapping();
+    fieldsMapper_->setModel(nullptr);
+    boatsOrder_->setSourceModel(nullptr);
+    legsView_->setModel(nullptr);
+    resultsView_->setModel(nullptr);
 }
 
-void TGetRace::SetUpGrids() {
+void TGetRace::createActions() {
+    for (QAction* action : {saveAction_, saveAsAction_, cancelAction_, undoAction_, redoAction_,
+                            scoreAction_, addBoatsAction_}) {
+        AddToolbarAction(action);
+    }
+    toolBar_->addSeparator();
+    for (QAction* action : {compareAction_, exportAction_, printAction_}) {
+        AddToolbarAction(action);
+    }
+    connect(compareAction_, &QAction::triggered, this, [this] {
+        if (QMdiArea* area = EnclosingArea()) OpenComparisonWindow(*area, FileName(), prompts_);
+    });
+    connect(exportAction_, &QAction::triggered, this,
+            [this] { ExportResults(this, FileName(), prompts_); });
+    connect(printAction_, &QAction::triggered, this,
+            [this] { PrintResults(this, FileName(), prompts_); });
+    connect(saveAction_, &QAction::triggered, this, [this] { Save(); });
+    connect(saveAsAction_, &QAction::triggered, this, [this] { SaveAs(); });
+    connect(cancelAction_, &QAction::triggered, this, [this] { CancelChanges(); });
+    connect(scoreAction_, &QAction::triggered, this, [this] { Score(); });
+    connect(addBoatsAction_, &QAction::triggered, this, [this] { AddBoats(); });
+
+    // Undo and redo name the step they take back or take again.
+    QUndoStack& steps = edit_->UndoStack();
+    connect(undoAction_, &QAction::triggered, this, [this, &steps] {
+        CommitEdits();
+        steps.undo();
+    });
+    connect(redoAction_, &QAction::triggered, this, [this, &steps] {
+        CommitEdits();
+        steps.redo();
+    });
+    const auto name = [](QAction* action, const QString& verb, const QString& step) {
+        action->setToolTip(step.isEmpty() ? verb : verb + ' ' + step);
+        action->setStatusTip(action->toolTip());
+    };
+    connect(&steps, &QUndoStack::undoTextChanged, undoAction_,
+            [this, name](const QString& step) { name(undoAction_, tr("Undo"), step); });
+    connect(&steps, &QUndoStack::redoTextChanged, redoAction_,
+            [this, name](const QString& step) { name(redoAction_, tr("Redo"), step); });
+}
+
+void TGetRace::createFields() {
+    nameField_->setMaxLength(RaceFieldsModel::kNameLength);
+    startField_->setPlaceholderText(tr("dd/mm/yyyy hh:mm:ss"));
+    scoringField_->addItems(PredefinedCurveList());
+    scoringField_->setEditable(false);
+    // Ctrl+A adds boats from anywhere in the window; the fields keep select-all in their menus.
+    for (QLineEdit* field : {nameField_, startField_, distanceField_}) {
+        field->installEventFilter(this);
+        connect(field, &QLineEdit::textEdited, this, &TGetRace::SomethingTyped);
+    }
+
+    // A field is stored when it is left (or Enter or Tab is pressed in it); Escape shows the
+    // stored value again. A choice is stored as it is made.
+    RaceFieldsModel& fields = edit_->Fields();
+    fieldsMapper_->setModel(&fields);
+    fieldsMapper_->setItemDelegate(new RaceFieldDelegate(fieldsMapper_));
+    fieldsMapper_->setSubmitPolicy(QDataWidgetMapper::AutoSubmit);
+    fieldsMapper_->addMapping(nameField_, RaceFieldsModel::Name);
+    fieldsMapper_->addMapping(startField_, RaceFieldsModel::Start);
+    fieldsMapper_->addMapping(scoringField_, RaceFieldsModel::Scoring);
+    fieldsMapper_->addMapping(distanceField_, RaceFieldsModel::Distance);
+    fieldsMapper_->addMapping(boatWindCheck_, RaceFieldsModel::UseBoatIW);
+    fieldsMapper_->toFirst();
+    connect(scoringField_, &QComboBox::activated, this, [this] { CommitField(scoringField_); });
+    connect(boatWindCheck_, &QCheckBox::clicked, this, [this] { CommitField(boatWindCheck_); });
+    connect(&fields, &RaceRecordsModel::Refused, this, [this](const QString& message) {
+        // The stored value comes back before the message, which takes the focus away.
+        fieldsMapper_->revert();
+        prompts_.ShowError(this, message);
+    });
+}
+
+void TGetRace::createGrids() {
     const int rowHeight = fontMetrics().height() + 8;
     const int characterWidth = fontMetrics().horizontalAdvance('0');
-    const auto setUp = [&](TDataGrid* grid, RaceTableModel* model, auto widthInCharacters) {
+    const auto setUp = [&](TDataGrid* grid, QAbstractItemModel* model, auto widthInCharacters) {
         grid->setSelectionBehavior(QAbstractItemView::SelectItems);
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
         grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -301,135 +299,121 @@ void TGetRace::SetUpGrids() {
                 titleWidth = std::max(titleWidth, fontMetrics().horizontalAdvance(line));
             }
             grid->setColumnWidth(
-                c,
-                std::max(widthInCharacters(model->Field(c)) * characterWidth, titleWidth + 8) + 12);
+                c, std::max(widthInCharacters(c) * characterWidth, titleWidth + 8) + 12);
         }
-        model->SetOnError([this](const QString& message) { prompts_.ShowError(this, message); });
-        connect(model, &RaceTableModel::CursorMoved, this, [this, grid, model](int row) {
-            FollowCursor(grid, model, row);
-            if (model == WRslt) ShowBoat();
-        });
-        connect(model, &RaceTableModel::TableStateChanged, this, &TGetRace::UpdateActions);
-        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this, model](const QModelIndex& current) {
-                    if (followingCursor_ || model->Changing() || !current.isValid()) return;
-                    try {
-                        model->Table()->MoveTo(static_cast<size_t>(current.row()));
-                    } catch (const std::exception& e) {
-                        ShowPlainFailure(prompts_, this, e);
-                    }
-                });
-        connect(grid, &TDataGrid::DeleteRowRequested, this,
-                [this, grid, model] { DeleteRow(grid, model); });
     };
+    const auto typed = [this] {
+        auto* delegate = new TypedTextDelegate(this);
+        connect(delegate, &TypedTextDelegate::Typing, this, &TGetRace::SomethingTyped);
+        return delegate;
+    };
+    const auto report = [this](const QString& message) { prompts_.ShowError(this, message); };
 
-    setUp(LegsGrid, WLegs, LegsWidthInCharacters);
-    LegsGrid->SetRowsInsertable(true);
-    for (int c = 0; c < WLegs->columnCount(); ++c) {
-        if (WLegs->Field(c) == LegsField::PDCourse) {
-            LegsGrid->setItemDelegateForColumn(c,
-                                               new PickListDelegate(PredefinedCurveList(), this));
-        } else {
-            auto* delegate = new TypedTextDelegate(this);
-            connect(delegate, &TypedTextDelegate::Typing, this, &TGetRace::SomethingTyped);
-            LegsGrid->setItemDelegateForColumn(c, delegate);
-        }
+    RaceLegsModel& legs = edit_->Legs();
+    setUp(legsView_, &legs, LegsWidthInCharacters);
+    legsView_->SetRowsInsertable(true);
+    for (int c = 0; c < Legs::ColumnCount; ++c) {
+        legsView_->setItemDelegateForColumn(
+            c, c == Legs::PDCourse
+                   ? static_cast<QAbstractItemDelegate*>(
+                         new PickListDelegate(PredefinedCurveList(), this))
+                   : typed());
     }
-    connect(LegsGrid, &TDataGrid::InsertRowRequested, this, [this] { InsertLeg(false); });
-    connect(LegsGrid, &TDataGrid::AppendRowRequested, this, [this] { InsertLeg(true); });
+    connect(&legs, &RaceRecordsModel::Refused, this, report);
+    connect(legsView_, &TDataGrid::DeleteRowRequested, this, &TGetRace::DeleteLeg);
+    connect(legsView_, &TDataGrid::InsertRowRequested, this, [this] { InsertLeg(false); });
+    connect(legsView_, &TDataGrid::AppendRowRequested, this, [this] { InsertLeg(true); });
+    // The course angles the drawing frame shows follow the legs.
+    connect(&legs, &QAbstractItemModel::dataChanged, this, &TGetRace::ShowBoat);
+    connect(&legs, &QAbstractItemModel::rowsInserted, this, &TGetRace::ShowBoat);
+    connect(&legs, &QAbstractItemModel::rowsRemoved, this, &TGetRace::ShowBoat);
 
-    WRslt->SetMarkSortedTitle(true);
-    WRslt->SetRedCell([this](size_t row, int field) {
-        return field == RsltField::FinishTime && race_->Tables().FinishInRed(row);
-    });
-    WRslt->SetComputedColumn(tr("Rank"), [this] { return race_->RankTexts(); });
-    WRslt->SetGreyField(
-        [this](int field) { return IsResultField(field) && race_->ResultsOutOfDate(); });
-    OutOfDate->setStyleSheet(QStringLiteral("color: #8a5a00; font-weight: bold;"));
-    OutOfDate->setVisible(false);
-    WRslt->SetRowNote(tr("This boat is in the race more than once"),
-                      [this] { return race_->DuplicateRows(); });
-    setUp(RsltGrid, WRslt, RsltWidthInCharacters);
-    RsltGrid->horizontalHeader()->setSectionsClickable(true);
-    // A clock time typed alone is on the start's day, or the next when earlier than the start.
-    WRslt->SetTypedTimeContext([this]() -> TypedTimeContext {
-        const auto start = race_->Tables().StartTime();
-        if (!start) return {*FromQDateTime(QDateTime(QDate::currentDate(), QTime(0, 0))), {}};
-        return {*start, *start};
-    });
-    auto* finish = new TypedTextDelegate(this);
-    connect(finish, &TypedTextDelegate::Typing, this, &TGetRace::SomethingTyped);
-    RsltGrid->setItemDelegateForColumn(WRslt->Column(RsltField::FinishTime), finish);
-    RsltGrid->setItemDelegateForColumn(WRslt->Column(RsltField::Code),
-                                       new NamePickListDelegate(ScoringCodeList(), this));
-    auto* points = new TypedTextDelegate(this);
-    connect(points, &TypedTextDelegate::Typing, this, &TGetRace::SomethingTyped);
-    RsltGrid->setItemDelegateForColumn(WRslt->Column(RsltField::Points), points);
-    WRslt->SetCellEditable([this](size_t row, int field) {
-        return field != RsltField::Points || race_->Tables().PointsEditable(row);
-    });
+    RaceBoatsModel& boats = edit_->Boats();
+    boatsOrder_->setSourceModel(&boats);
+    outOfDateLabel_->setStyleSheet(QStringLiteral("color: #8a5a00; font-weight: bold;"));
+    outOfDateLabel_->setVisible(false);
+    setUp(resultsView_, boatsOrder_, BoatsWidthInCharacters);
+    resultsView_->horizontalHeader()->setSectionsClickable(true);
+    resultsView_->setItemDelegateForColumn(Boats::Finish, typed());
+    resultsView_->setItemDelegateForColumn(Boats::Code,
+                                           new NamePickListDelegate(ScoringCodeList(), this));
+    resultsView_->setItemDelegateForColumn(Boats::Points, typed());
+    connect(&boats, &RaceRecordsModel::Refused, this, report);
     // Enter after a finish goes on to the next boat's finish.
-    RsltGrid->SetEnterMovesDown(true);
-    connect(RsltGrid, &TFrozenTableView::TitleClicked, this, &TGetRace::RsltGridTitleButtonClick);
+    resultsView_->SetEnterMovesDown(true);
+    connect(resultsView_, &TFrozenTableView::TitleClicked, this, &TGetRace::SortBoats);
+    connect(resultsView_, &TDataGrid::DeleteRowRequested, this, &TGetRace::DeleteBoat);
+    connect(resultsView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ShowBoat(); });
 }
 
-void TGetRace::BuildLayout() {
-    ToolBar->setOrientation(Qt::Vertical);
-    ToolBar->setMovable(false);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+void TGetRace::buildLayout() {
+    toolBar_->setOrientation(Qt::Vertical);
+    toolBar_->setMovable(false);
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 
     auto* fields = new QWidget(this);
     auto* form = new QFormLayout(fields);
     form->setContentsMargins(6, 6, 6, 6);
-    form->addRow(tr("Race Name"), RaceName);
-    form->addRow(tr("Start Time"), StartTime);
-    form->addRow(tr("Scoring"), ScoringType);
-    form->addRow(tr("Distance"), Distance);
-    form->addRow(UseBoatIW);
-    RaceName->setMinimumWidth(fontMetrics().horizontalAdvance('0') * 30);
+    form->addRow(tr("Race Name"), nameField_);
+    form->addRow(tr("Start Time"), startField_);
+    form->addRow(tr("Scoring"), scoringField_);
+    form->addRow(tr("Distance"), distanceField_);
+    form->addRow(boatWindCheck_);
+    nameField_->setMinimumWidth(fontMetrics().horizontalAdvance('0') * 30);
     fields->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(fields, 0, Qt::AlignTop);
-    top->addWidget(LegsGrid, 1);
+    top->addWidget(legsView_, 1);
     // Beside the fields, and tall enough for a course of six legs without scrolling.
     constexpr int kLegsShown = 6;
-    const int legsHeight = LegsGrid->horizontalHeader()->sizeHint().height() +
-                           kLegsShown * LegsGrid->verticalHeader()->defaultSectionSize() +
-                           2 * LegsGrid->frameWidth();
-    LegsGrid->setFixedHeight(std::max(fields->sizeHint().height(), legsHeight));
+    const int legsHeight = legsView_->horizontalHeader()->sizeHint().height() +
+                           kLegsShown * legsView_->verticalHeader()->defaultSectionSize() +
+                           2 * legsView_->frameWidth();
+    legsView_->setFixedHeight(std::max(fields->sizeHint().height(), legsHeight));
 
-    auto* results = new QWidget(Splitter1);
+    auto* results = new QWidget(splitter_);
     auto* resultsLayout = new QVBoxLayout(results);
     resultsLayout->setContentsMargins(0, 0, 0, 0);
     resultsLayout->setSpacing(2);
-    resultsLayout->addWidget(OutOfDate);
-    resultsLayout->addWidget(RsltGrid, 1);
-    Splitter1->addWidget(results);
-    Splitter1->addWidget(DrawFrame1);
-    Splitter1->setChildrenCollapsible(false);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({260, 440});
+    resultsLayout->addWidget(outOfDateLabel_);
+    resultsLayout->addWidget(resultsView_, 1);
+    splitter_->addWidget(results);
+    splitter_->addWidget(drawingFrame_);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({260, 440});
 
     auto* content = new QVBoxLayout;
     content->setContentsMargins(0, 0, 0, 0);
     content->addLayout(top);
-    content->addWidget(Splitter1, 1);
+    content->addWidget(splitter_, 1);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(ToolBar);
+    layout->addWidget(toolBar_);
     layout->addLayout(content, 1);
 }
 
 QSize TGetRace::sizeHint() const { return {1400, 900}; }
 
-QString TGetRace::FileName() const { return QFile::decodeName(race_->FileName().c_str()); }
+const EditedRace& TGetRace::Race() const { return edit_->Race(); }
 
-bool TGetRace::Modified() const { return race_->Modified(); }
+QString TGetRace::FileName() const { return QFile::decodeName(Race().FileName().c_str()); }
+
+bool TGetRace::Modified() const { return edit_->Modified(); }
+
+bool TGetRace::ResultsAvailable() const { return edit_->CanScore(); }
+
+std::optional<size_t> TGetRace::CurrentBoat() const {
+    const QModelIndex current = boatsOrder_->mapToSource(resultsView_->currentIndex());
+    if (!current.isValid()) return std::nullopt;
+    return static_cast<size_t>(current.row());
+}
 
 QMdiArea* TGetRace::EnclosingArea() const {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
@@ -440,123 +424,103 @@ QMdiArea* TGetRace::EnclosingArea() const {
 
 void TGetRace::AddToolbarAction(QAction* action) {
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    ToolBar->addAction(action);
+    toolBar_->addAction(action);
     addAction(action);
 }
 
+void TGetRace::AddResultsAction(QAction* action) {
+    for (QWidget* grid : {static_cast<QWidget*>(resultsView_),
+                          static_cast<QWidget*>(resultsView_->FrozenView())}) {
+        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        grid->addAction(action);
+    }
+}
+
 void TGetRace::UpdateActions() {
-    aSave->setEnabled(race_->CanSave());
-    aCancel->setEnabled(race_->CanCancel());
-    aCalcCorr->setEnabled(race_->CanScore());
+    saveAction_->setEnabled(edit_->CanSave());
+    cancelAction_->setEnabled(edit_->CanCancel());
+    undoAction_->setEnabled(edit_->UndoStack().canUndo());
+    redoAction_->setEnabled(edit_->UndoStack().canRedo());
+    scoreAction_->setEnabled(edit_->CanScore());
     // The results are read from the saved file, so they follow Score's rule.
-    for (QAction* action : {aCompare, aExportResults, aPrintResults}) {
-        action->setEnabled(race_->CanScore());
+    for (QAction* action : {compareAction_, exportAction_, printAction_}) {
+        action->setEnabled(edit_->CanScore());
     }
-    setWindowModified(race_->Modified());
+    setWindowModified(edit_->Modified());
     // Results that no longer belong to the race are greyed, with the line that says so.
-    const bool outOfDate = race_->ResultsOutOfDate();
-    if (outOfDate != OutOfDate->isVisibleTo(this)) {
-        OutOfDate->setVisible(outOfDate);
-        RsltGrid->viewport()->update();
-        RsltGrid->FrozenView()->viewport()->update();
-    }
+    outOfDateLabel_->setVisible(edit_->ResultsOutOfDate());
     emit ActionsUpdated();
 }
 
 void TGetRace::UpdateCaption() {
-    setWindowTitle(QFile::decodeName(race_->Caption().c_str()) + QStringLiteral("[*]"));
+    setWindowTitle(QFile::decodeName(Race().Caption().c_str()) + QStringLiteral("[*]"));
     UpdateActions();
 }
 
-void TGetRace::CommitEdits() {
-    CommitStartTime();
-    CommitDistance();
-    LegsGrid->CommitEdit();
-    RsltGrid->CommitEdit();
-}
-
-bool TGetRace::CommitRaceField(QLineEdit* field, int raceField, const std::string& storedText,
-                               const std::function<double(const std::string&)>& read) {
-    const std::string typed = field->text().trimmed().toStdString();
-    if (typed == storedText) return true;
+template <class F>
+bool TGetRace::Attempt(F&& work) {
     try {
-        race_->Tables().Race.SetCell(0, raceField,
-                                     typed.empty() ? Cell(std::monostate{}) : Cell(read(typed)));
+        work();
         return true;
     } catch (const std::exception& e) {
-        // The stored value comes back before the message, which takes the focus away.
-        RefreshRaceFields();
-        prompts_.ShowError(this, QString::fromUtf8(e.what()));
+        ShowPlainFailure(prompts_, this, e);
         return false;
     }
 }
 
-bool TGetRace::CommitStartTime() {
-    const auto stored = race_->Tables().StartTime();
-    // A clock time alone keeps the race's date (today's for a race without a start yet).
-    const TDateTime day =
-        stored.value_or(*FromQDateTime(QDateTime(QDate::currentDate(), QTime(0, 0))));
-    return CommitRaceField(StartTime, RaceField::StartTime, stored ? FormatDateTime(*stored) : "",
-                           [day](const std::string& typed) {
-                               return ReadTypedDateTime(typed, {day, std::nullopt});
-                           });
+void TGetRace::CommitField(QWidget* field) {
+    const int column = fieldsMapper_->mappedSection(field);
+    fieldsMapper_->itemDelegate()->setModelData(field, &edit_->Fields(),
+                                                edit_->Fields().index(0, column));
 }
 
-bool TGetRace::CommitDistance() {
-    const auto stored = race_->Tables().Race.Number(0, RaceField::Distance);
-    return CommitRaceField(
-        Distance, RaceField::Distance, stored ? FormatFloat("", *stored, LocaleSeparators()) : "",
-        [](const std::string& typed) { return ReadTypedNumber(typed, LocaleDecimalSeparator()); });
+void TGetRace::CommitEdits() {
+    for (QWidget* field : {nameField_, startField_, distanceField_}) CommitField(field);
+    legsView_->CommitEdit();
+    resultsView_->CommitEdit();
 }
 
 void TGetRace::SomethingTyped() {
-    aSave->setEnabled(true);
-    aCancel->setEnabled(true);
+    saveAction_->setEnabled(true);
+    cancelAction_->setEnabled(true);
 }
 
-void TGetRace::RefreshRaceFields() {
-    const ChangeLogTable& race = race_->Tables().Race;
-    if (race.RowCount() == 0) return;
-    const QSignalBlocker blockName(RaceName), blockStart(StartTime), blockType(ScoringType),
-        blockDistance(Distance), blockIW(UseBoatIW);
-    const QString name = QString::fromStdString(race.Text(0, RaceField::RaceName));
-    if (RaceName->text() != name) RaceName->setText(name);
-    const auto start = race.Number(0, RaceField::StartTime);
-    const QString shown = start ? QString::fromStdString(FormatDateTime(*start)) : QString();
-    if (StartTime->text() != shown) StartTime->setText(shown);
-    ScoringType->setCurrentIndex(
-        static_cast<int>(race.Number(0, RaceField::ScoringType).value_or(0)));
-    const auto miles = race.Number(0, RaceField::Distance);
-    const QString distance =
-        miles ? QString::fromStdString(FormatFloat("", *miles, LocaleSeparators())) : QString();
-    if (Distance->text() != distance) Distance->setText(distance);
-    UseBoatIW->setChecked(race.Number(0, RaceField::UseBoatIW).value_or(0) != 0);
+void TGetRace::GoToLeg(int row) {
+    if (row < 0 || row >= legsView_->model()->rowCount()) return;
+    const QModelIndex current = legsView_->currentIndex();
+    legsView_->setCurrentIndex(
+        legsView_->model()->index(row, current.isValid() ? current.column() : 0));
 }
 
-void TGetRace::FollowCursor(TDataGrid* grid, RaceTableModel* model, int row) {
-    if (row < 0 || row >= model->rowCount()) return;
-    const QModelIndex current = grid->currentIndex();
-    if (current.isValid() && current.row() == row) return;
-    const QModelIndex target = model->index(row, current.isValid() ? current.column() : 0);
-    followingCursor_ = true;
-    grid->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
-    followingCursor_ = false;
-    grid->scrollTo(target);
+void TGetRace::GoToBoat(int row) {
+    if (row < 0 || row >= edit_->Boats().rowCount()) return;
+    const QModelIndex current = resultsView_->currentIndex();
+    const QModelIndex target = boatsOrder_->mapFromSource(
+        edit_->Boats().index(row, current.isValid() ? current.column() : 0));
+    resultsView_->setCurrentIndex(target);
+    resultsView_->scrollTo(target);
+}
+
+void TGetRace::ShowReadRace() {
+    // A scored race shows its boats by corrected time, as after scoring.
+    if (Race().HasResults()) SortBoats(Boats::Corrected);
+    GoToLeg(0);
+    if (boatsOrder_->rowCount() > 0) GoToBoat(boatsOrder_->mapToSource(boatsOrder_->index(0, 0)).row());
+    ShowBoat();
 }
 
 void TGetRace::ShowBoat() {
-    const ChangeLogTable& rslt = race_->Tables().Rslt;
-    if (rslt.ControlsDisabled()) return;
+    const std::optional<size_t> row = CurrentBoat();
     try {
         const std::optional<BoatDrawing> drawing =
-            rslt.Eof() ? std::nullopt : race_->ShowBoat(rslt.RecNo());
+            row ? Race().ShowBoat(*row, !edit_->Modified()) : std::nullopt;
         if (!drawing) {
             // Without a boat there is nothing to show; the pictures of one no longer in the
             // race must not stay beside it.
-            if (rslt.Eof()) {
-                DrawFrame1->SetPolarDiagram(nullptr);
-                DrawFrame1->SetCurveGraphic(nullptr);
-                DrawFrame1->Redraw();
+            if (!row) {
+                drawingFrame_->SetPolarDiagram(nullptr);
+                drawingFrame_->SetCurveGraphic(nullptr);
+                drawingFrame_->Redraw();
             }
             return;
         }
@@ -567,34 +531,29 @@ void TGetRace::ShowBoat() {
         graphic->Curve->SetFromCSV(drawing->CCVector.value_or(""));
         if (drawing->CCVector) {
             graphic->Title = drawing->Title;
-            DrawFrame1->SetVelocity(drawing->Velocity);
+            drawingFrame_->SetVelocity(drawing->Velocity);
         }
-        DrawFrame1->SetTWAS(drawing->CourseAngles);
-        DrawFrame1->SetPolarDiagram(std::move(diagram));
-        DrawFrame1->SetCurveGraphic(std::move(graphic));
-        DrawFrame1->Redraw();
+        drawingFrame_->SetTWAS(drawing->CourseAngles);
+        drawingFrame_->SetPolarDiagram(std::move(diagram));
+        drawingFrame_->SetCurveGraphic(std::move(graphic));
+        drawingFrame_->Redraw();
     } catch (const std::exception& e) {
-        DrawFrame1->SetPolarDiagram(nullptr);
-        DrawFrame1->SetCurveGraphic(nullptr);
-        DrawFrame1->Redraw();
+        drawingFrame_->SetPolarDiagram(nullptr);
+        drawingFrame_->SetCurveGraphic(nullptr);
+        drawingFrame_->Redraw();
         ShowPlainFailure(prompts_, this, e);
     }
 }
 
 bool TGetRace::FileMayBeWritten() {
-    if (!race_->FileChangedOnDisk()) return true;
+    if (!Race().FileChangedOnDisk()) return true;
     switch (prompts_.AskChangedFile(
         this, tr("%1 was changed by another program since you opened it: overwrite, or reload?")
                   .arg(FileName()))) {
         case UserPrompts::ChangedFileAnswer::Overwrite:
             return true;
         case UserPrompts::ChangedFileAnswer::Reload:
-            try {
-                race_->LoadRace(race_->FileName());
-                ShowLoadWarnings();
-            } catch (const std::exception& e) {
-                ShowPlainFailure(prompts_, this, e);
-            }
+            if (Attempt([this] { edit_->Load(Race().FileName()); })) ShowLoadWarnings();
             return false;
         case UserPrompts::ChangedFileAnswer::Cancel:
             break;
@@ -604,41 +563,29 @@ bool TGetRace::FileMayBeWritten() {
 
 void TGetRace::ShowLoadWarnings() {
     QStringList warnings;
-    for (const std::string& warning : race_->LoadWarnings()) {
+    for (const std::string& warning : Race().LoadWarnings()) {
         warnings << QString::fromStdString(warning);
     }
     if (!warnings.isEmpty()) prompts_.ShowError(this, warnings.join('\n'));
 }
 
-bool TGetRace::aSaveExecute() {
+bool TGetRace::Save() {
     CommitEdits();
-    if (race_->FileName().empty()) return aSaveAsExecute();
-    if (!FileMayBeWritten()) return false;
-    try {
-        race_->SaveRace();
-        return true;
-    } catch (const std::exception& e) {
-        ShowPlainFailure(prompts_, this, e);
-        return false;
-    }
+    if (Race().FileName().empty()) return SaveAs();
+    return FileMayBeWritten() && Attempt([this] { edit_->Save(); });
 }
 
-bool TGetRace::aSaveAsExecute() {
+bool TGetRace::SaveAs() {
     CommitEdits();
     // The race's name, in the race file's folder (the documents folder for a new race).
-    const ChangeLogTable& raceRow = race_->Tables().Race;
-    const QString folder = race_->FileName().empty()
+    const QString folder = Race().FileName().empty()
                                ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                                : QFileInfo(FileName()).absolutePath();
-    const QString proposed = QDir(folder).filePath(
-        QString::fromStdString(ProposedFileName(raceRow.Text(0, RaceField::RaceName), "xml")));
+    const QString proposed = QDir(folder).filePath(QString::fromStdString(
+        ProposedFileName(Race().Race().Name.value_or(""), "xml")));
     const std::optional<QString> file = prompts_.AskSaveFileName(
         this, {tr("Save race as..."), tr("xml files (*.xml)"), "xml", proposed});
-    if (!file) return false;
-    try {
-        race_->SaveRaceAs(QFile::encodeName(*file).toStdString());
-    } catch (const std::exception& e) {
-        ShowPlainFailure(prompts_, this, e);
+    if (!file || !Attempt([&] { edit_->SaveAs(QFile::encodeName(*file).toStdString()); })) {
         return false;
     }
     UpdateCaption();
@@ -646,33 +593,23 @@ bool TGetRace::aSaveAsExecute() {
     return true;
 }
 
-bool TGetRace::aCancelExecute() {
+bool TGetRace::CancelChanges() {
     CommitEdits();
-    if (!race_->Modified()) return true;
+    if (!edit_->Modified()) return true;
     if (!prompts_.AskToDiscard(this, tr("Cancel changes?"))) return false;
-    race_->CancelChanges();
-    return true;
+    return Attempt([this] { edit_->Cancel(); });
 }
 
-bool TGetRace::aCalcCorrExecute() {
+bool TGetRace::Score() {
     CommitEdits();
-    if (!race_->CanScore() || !FileMayBeWritten()) return false;
-    ChangeLogTable& rslt = race_->Tables().Rslt;
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        race_->ScoreRace();
-        QApplication::restoreOverrideCursor();
-    } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
-        ShowPlainFailure(prompts_, this, e);
-        return false;
-    }
-    rslt.SortBy(RsltField::CorrectedSeconds);
-    rslt.First();
-    return true;
+    if (!edit_->CanScore() || !FileMayBeWritten()) return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool scored = Attempt([this] { edit_->Score(); });
+    QApplication::restoreOverrideCursor();
+    return scored;
 }
 
-bool TGetRace::aAddBoatsExecute() {
+bool TGetRace::AddBoats() {
     CommitEdits();
     const std::optional<QString> file = prompts_.AskOpenFileName(
         this, {tr("Select RMS file"), tr("JSON files (*.json);;RMS files (*.rms)"), "rms"});
@@ -681,71 +618,51 @@ bool TGetRace::aAddBoatsExecute() {
 
 bool TGetRace::AddBoatsFrom(const QString& rmsFile) {
     TSelectBoats dialog(this);
-    try {
-        dialog.Load(rmsFile);
-    } catch (const std::exception& e) {
-        ShowPlainFailure(prompts_, this, e);
-        return false;
-    }
+    if (!Attempt([&] { dialog.Load(rmsFile); })) return false;
     // The race's boats start selected; unmarking one does not take it out of the race.
-    race_->MarkBoats(dialog.Selection());
+    Race().MarkBoats(dialog.Selection());
     if (!prompts_.PickBoats(dialog)) return false;
-    try {
-        race_->AddBoats(dialog.SelectedRMS());
-        return true;
-    } catch (const std::exception& e) {
-        ShowPlainFailure(prompts_, this, e);
-        return false;
-    }
+    int row = -1;
+    if (!Attempt([&] { row = edit_->AddBoats(dialog.SelectedRMS()); })) return false;
+    GoToBoat(row);
+    return true;
 }
 
-void TGetRace::DeleteRow(TDataGrid* grid, RaceTableModel* model) {
-    ChangeLogTable& table = *model->Table();
-    if (table.RowCount() == 0) return;
-    grid->DropEdit();
+void TGetRace::DeleteLeg() {
+    const QModelIndex current = legsView_->currentIndex();
+    if (!current.isValid()) return;
+    legsView_->DropEdit();
     if (!prompts_.AskToDiscard(this, tr("Delete record?"))) return;
-    try {
-        table.Delete();
-    } catch (const std::exception& e) {
-        ShowPlainFailure(prompts_, this, e);
-    }
+    Attempt([&] { edit_->DeleteLeg(current.row()); });
+}
+
+void TGetRace::DeleteBoat() {
+    const std::optional<size_t> row = CurrentBoat();
+    if (!row) return;
+    resultsView_->DropEdit();
+    if (!prompts_.AskToDiscard(this, tr("Delete record?"))) return;
+    Attempt([&] { edit_->DeleteBoat(static_cast<int>(*row)); });
 }
 
 void TGetRace::InsertLeg(bool append) {
-    ChangeLogTable& legs = race_->Tables().Legs;
-    LegsGrid->CommitEdit();
-    try {
-        // A new leg has its defaults (distance, course and wind direction 0, no predefined
-        // curve) and is stored at once; the user then types its values.
-        if (append) {
-            legs.Append();
-        } else {
-            legs.Insert();
-        }
-        legs.Post();
-    } catch (const std::exception& e) {
-        legs.Cancel();
-        ShowPlainFailure(prompts_, this, e);
-    }
+    legsView_->CommitEdit();
+    // A new leg has its defaults (distance, course and wind direction 0, no predefined curve)
+    // and is stored at once; the user then types its values.
+    const QModelIndex current = legsView_->currentIndex();
+    const int row = append || !current.isValid() ? legsView_->model()->rowCount() : current.row();
+    if (Attempt([&] { edit_->InsertLeg(row); })) GoToLeg(row);
 }
 
-void TGetRace::RsltGridTitleButtonClick(int column) {
-    RsltGrid->CommitEdit();
-    try {
-        // The rank follows the corrected time.
-        const int field = WRslt->Field(column);
-        race_->Tables().Rslt.SortBy(
-            field == RaceTableModel::ComputedField ? int(RsltField::CorrectedSeconds) : field);
-    } catch (const std::exception& e) {
-        ShowPlainFailure(prompts_, this, e);
-    }
-    // The header view marks the clicked title itself; the blue title is the model's.
-    RsltGrid->SetSortedColumn(-1);
+void TGetRace::SortBoats(int column) {
+    resultsView_->CommitEdit();
+    boatsOrder_->sort(column, Qt::AscendingOrder);
+    // The header view marks the clicked title itself; the blue title is the order's.
+    resultsView_->SetSortedColumn(-1);
 }
 
 bool TGetRace::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride && watched != nullptr &&
-        (watched == RaceName || watched == StartTime || watched == Distance)) {
+        (watched == nameField_ || watched == startField_ || watched == distanceField_)) {
         // Not taken by the field: the shortcut (Add) gets it.
         if (static_cast<QKeyEvent*>(event)->keyCombination() == (Qt::CTRL | Qt::Key_A)) {
             return true;
@@ -755,7 +672,7 @@ bool TGetRace::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TGetRace::closeEvent(QCloseEvent* event) {
-    if (!aCancelExecute()) {
+    if (!CancelChanges()) {
         event->ignore();
         return;
     }

@@ -1,22 +1,23 @@
 // TGetRace, the race editor: the content of an MDI child window in which the user defines one
 // race, stores it in a race file, adds boats from certificate collections, types their finish
-// times and scores the race. A toolbar on the left carries Save, Save As, Cancel, Score and Add;
-// the race fields stand beside the legs grid at the top, the results grid above a splitter and
-// the drawing frame, which shows the current boat's curve and polar diagram. The window owns its
-// race (file name and the three tables, app/logic/edited_race.h); the grids and fields only show
-// and edit it. Closing with unsaved changes asks "Cancel changes?" and stays open on No. The
-// window deletes itself when closed.
+// times and scores the race. A toolbar on the left carries Save, Save As, Cancel, Undo, Redo,
+// Score and Add; the race fields stand beside the legs grid at the top, the results grid above a
+// splitter and the drawing frame, which shows the current boat's curve and polar diagram. The
+// window owns its race's editing session (app/models/race_edit_model.h: the race, its models and
+// its undo steps); the grids and fields only show and edit it. Closing with unsaved changes asks
+// "Cancel changes?" and stays open on No. The window deletes itself when closed. Its widgets and
+// actions are its own, found by their object names (`saveAction`, `resultsView`, ...).
 #pragma once
 
 #include <QString>
 #include <QWidget>
-#include <functional>
 #include <memory>
-#include <string>
+#include <optional>
 
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDataWidgetMapper;
 class QLabel;
 class QLineEdit;
 class QMdiArea;
@@ -26,7 +27,8 @@ class QToolBar;
 namespace qvr {
 
 class EditedRace;
-class RaceTableModel;
+class RaceBoatsOrder;
+class RaceEditModel;
 class TDataGrid;
 class TDrawFrame;
 class UserPrompts;
@@ -37,7 +39,7 @@ class TGetRace : public QWidget {
 private:
     // First, so that a race that does not load leaves no widget behind.
     UserPrompts& prompts_;
-    std::unique_ptr<EditedRace> race_;
+    std::unique_ptr<RaceEditModel> edit_;
 
 public:
     // Loads the race file (an empty name: a new, untitled race); the reading error is raised and
@@ -53,44 +55,27 @@ public:
     // the file does not load, the error is shown and no window stays: nullptr.
     static TGetRace* Create(QMdiArea& area, const QString& fileName, UserPrompts& prompts);
 
-    const EditedRace& Race() const { return *race_; }
+    const EditedRace& Race() const;
+    // The editing session: the models the grids show, and the steps.
+    RaceEditModel& Editing() { return *edit_; }
     // The race file's path; empty for a race not yet saved.
     QString FileName() const;
     bool Modified() const;
+    // The saved file holds the scored race: what the results actions read.
+    bool ResultsAvailable() const;
+    // The race's row of the boat that is current in the results grid.
+    std::optional<size_t> CurrentBoat() const;
 
     // Puts a further action on the toolbar, below the race's own, and makes its shortcut work
     // anywhere in this window (and only here).
     void AddToolbarAction(QAction* action);
+    // Puts an action into the results grid's context menu.
+    void AddResultsAction(QAction* action);
 
     QSize sizeHint() const override;
 
-    QToolBar* const ToolBar;
-    QAction* const aSave;
-    QAction* const aSaveAs;
-    QAction* const aCancel;
-    QAction* const aCalcCorr;
-    QAction* const aAddBoats;
-    // The scored race's results: the comparison of scoring methods, the export and the print.
-    QAction* const aCompare;
-    QAction* const aExportResults;
-    QAction* const aPrintResults;
-
-    QLineEdit* const RaceName;
-    QLineEdit* const StartTime;
-    QComboBox* const ScoringType;
-    QLineEdit* const Distance;
-    QCheckBox* const UseBoatIW;
-    TDataGrid* const LegsGrid;
-    TDataGrid* const RsltGrid;
-    // "Results are out of date: score again (Ctrl+T)", above the results while they are.
-    QLabel* const OutOfDate;
-    QSplitter* const Splitter1;
-    TDrawFrame* const DrawFrame1;
-    RaceTableModel* const WLegs;
-    RaceTableModel* const WRslt;
-
 signals:
-    // The enabled states were set again (after any change of the tables or the file name); for
+    // The enabled states were set again (after any change of the race or the file name); for
     // actions added to the toolbar.
     void ActionsUpdated();
     // The race was saved under a new name (Save As), for the recent-files list.
@@ -101,37 +86,41 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class RaceFieldsLink;
-
-    void BuildLayout();
-    void SetUpGrids();
+    void createActions();
+    void createFields();
+    void createGrids();
+    void buildLayout();
     void UpdateActions();
     QMdiArea* EnclosingArea() const;
     void UpdateCaption();
-    // Ends any edit open in the grids: stores it, or drops it.
+    // Ends any edit open in the fields and grids: stores it, or refuses it with the reason.
     void CommitEdits();
+    // Stores what one race field holds.
+    void CommitField(QWidget* field);
+    // Runs an action's work, showing a failure in plain words; false when it failed.
+    template <class F>
+    bool Attempt(F&& work);
 
     // The actions; each says whether it went through (false: the user said No or Cancel, or it
     // failed and the error was shown).
-    bool aSaveExecute();
-    bool aSaveAsExecute();
-    bool aCancelExecute();
-    bool aCalcCorrExecute();
-    bool aAddBoatsExecute();
+    bool Save();
+    bool SaveAs();
+    bool CancelChanges();
+    bool Score();
+    bool AddBoats();
     bool AddBoatsFrom(const QString& rmsFile);
 
     void ShowBoat();
-    void FollowCursor(TDataGrid* grid, RaceTableModel* model, int row);
-    void DeleteRow(TDataGrid* grid, RaceTableModel* model);
+    // Makes a row of a grid current (a race row, for the results).
+    void GoToLeg(int row);
+    void GoToBoat(int row);
+    void DeleteLeg();
+    void DeleteBoat();
     void InsertLeg(bool append);
-    void RsltGridTitleButtonClick(int column);
-    void RefreshRaceFields();
-    // Stores what is typed in the Start Time and Distance fields, or refuses it with the reason
-    // and shows the stored value again; false when refused.
-    bool CommitStartTime();
-    bool CommitDistance();
-    bool CommitRaceField(QLineEdit* field, int raceField, const std::string& storedText,
-                         const std::function<double(const std::string&)>& read);
+    void SortBoats(int column);
+    // After the race was read or scored: the boats by corrected time when it has results, the
+    // first rows current.
+    void ShowReadRace();
     // Before the race file is written: when another program changed it since it was read, the
     // user chooses to overwrite it or to reload it (which drops this window's changes).
     bool FileMayBeWritten();
@@ -140,8 +129,32 @@ private:
     // Typing that is not stored yet still makes Save and Cancel available.
     void SomethingTyped();
 
-    bool followingCursor_ = false;
-    std::unique_ptr<RaceFieldsLink> raceLink_;
+    QToolBar* const toolBar_;
+    QAction* const saveAction_;
+    QAction* const saveAsAction_;
+    QAction* const cancelAction_;
+    QAction* const undoAction_;
+    QAction* const redoAction_;
+    QAction* const scoreAction_;
+    QAction* const addBoatsAction_;
+    // The scored race's results: the comparison of scoring methods, the export and the print.
+    QAction* const compareAction_;
+    QAction* const exportAction_;
+    QAction* const printAction_;
+
+    QLineEdit* const nameField_;
+    QLineEdit* const startField_;
+    QComboBox* const scoringField_;
+    QLineEdit* const distanceField_;
+    QCheckBox* const boatWindCheck_;
+    QDataWidgetMapper* const fieldsMapper_;
+    TDataGrid* const legsView_;
+    TDataGrid* const resultsView_;
+    RaceBoatsOrder* const boatsOrder_;
+    // "Results are out of date: score again (Ctrl+T)", above the results while they are.
+    QLabel* const outOfDateLabel_;
+    QSplitter* const splitter_;
+    TDrawFrame* const drawingFrame_;
 };
 
 }  // namespace qvr

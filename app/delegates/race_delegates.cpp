@@ -1,9 +1,10 @@
 #include "app/delegates/race_delegates.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "app/models/race_table_model.h"
+#include "app/models/race_models.h"
 
 namespace qvr {
 
@@ -31,6 +32,30 @@ void TypedTextDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     const QString text = line->text().trimmed();
     if (text == line->property("initialText").toString().trimmed()) return;
     model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole);
+}
+
+void RaceFieldDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        const QString text = index.data(EditTextRole).toString();
+        if (line->text() != text) line->setText(text);
+    } else if (auto* list = qobject_cast<QComboBox*>(editor)) {
+        list->setCurrentIndex(index.data(Qt::EditRole).toInt());
+    } else if (auto* check = qobject_cast<QCheckBox*>(editor)) {
+        check->setChecked(index.data(Qt::EditRole).toBool());
+    }
+}
+
+void RaceFieldDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                     const QModelIndex& index) const {
+    if (const auto* line = qobject_cast<QLineEdit*>(editor)) {
+        const QString text = line->text().trimmed();
+        if (text == index.data(EditTextRole).toString().trimmed()) return;
+        model->setData(index, text.isEmpty() ? QVariant() : QVariant(text));
+    } else if (const auto* list = qobject_cast<QComboBox*>(editor)) {
+        if (list->currentIndex() >= 0) model->setData(index, list->currentIndex());
+    } else if (const auto* check = qobject_cast<QCheckBox*>(editor)) {
+        model->setData(index, check->isChecked());
+    }
 }
 
 PickListDelegate::PickListDelegate(QStringList names, QObject* parent)

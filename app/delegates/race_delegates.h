@@ -34,6 +34,21 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
+// The race fields beside the legs, for the QDataWidgetMapper that binds them: a line edit shows
+// the field's typing text (EditTextRole) and hands what is typed to the model as text, which
+// reads it exactly or refuses it; a text left as it was changes nothing. A drop-down list holds
+// the position of its choice, a check box its flag.
+class RaceFieldDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+};
+
 // A drop-down list of names whose positions are the stored values (0, 1, 2, ...).
 class PickListDelegate : public QStyledItemDelegate {
     Q_OBJECT

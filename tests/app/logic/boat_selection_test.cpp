@@ -86,11 +86,11 @@ TEST_F(BoatSelectionTest, TheRacesBoatsStartSelectedAndStayInTheRace) {
     selection.DoSelect(size_t{4});  // unmarked: not taken again, but not removed either
     selection.DoSelect(size_t{0});
     race.AddBoats(selection.SelectedRMS());
-    const ChangeLogTable& rslt = race.Tables().Rslt;
-    ASSERT_EQ(rslt.RowCount(), 3u) << "the two equal rows are one boat";
-    EXPECT_EQ(rslt.Text(0, RsltField::YachtName), "Mistral");
-    EXPECT_EQ(rslt.Text(1, RsltField::YachtName), "alpha");
-    EXPECT_EQ(rslt.Text(2, RsltField::YachtName), "Zephyr");
+    const auto& boats = race.Boats();
+    ASSERT_EQ(boats.size(), 3u) << "the two equal rows are one boat";
+    EXPECT_EQ(boats[0].YachtName, "Mistral");
+    EXPECT_EQ(boats[1].YachtName, "alpha");
+    EXPECT_EQ(boats[2].YachtName, "Zephyr");
 }
 
 TEST_F(BoatSelectionTest, ErrorsSayWhat) {

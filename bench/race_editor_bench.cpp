@@ -1,9 +1,10 @@
-// The race editor's tables at 1000 boats. Adding boats picked from a collection and saving the
-// race, per boat, against the engine reading the same certificate records: the whole step from
-// loading the collection into the selection dialog, and the adding and saving alone. Scoring a
-// race from the tables (write the document, score, save, read back) against `qvr score` on the
-// same file; opening a 1000-boat race file. Each iteration times both sides one after the other, so that the ratio compares like
-// with like on a shared machine.
+// The race editor's editing session (its models and undo steps, as the window uses them) at 1000
+// boats. Adding boats picked from a collection and saving the race, per boat, against the engine
+// reading the same certificate records: the whole step from loading the collection into the
+// selection dialog, and the adding and saving alone. Scoring a race from the editor (write the
+// document, score, save, read back) against `qvr score` on the same file; opening a 1000-boat
+// race file. Each iteration times both sides one after the other, so that the ratio compares
+// like with like on a shared machine.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,7 +13,7 @@
 #include <sstream>
 
 #include "app/logic/boat_selection.h"
-#include "app/logic/edited_race.h"
+#include "app/models/race_edit_model.h"
 #include "cli/commands.h"
 #include "engine/atomic_file.h"
 #include "engine/boat.h"
@@ -45,7 +46,7 @@ void BM_AddBoatsFromCollectionAndSave(benchmark::State& state) {
     const std::string collection = TempPath("fleet.json");
     const std::string race = TempPath("added.xml");
     qvr::WriteFileAtomically(collection, qvr::fleetgen::JsonCollection(2, kBoats));
-    double editor = 0, adding = 0, engine = 0;
+    double editor = 0, adding = 0, addingAlone = 0, engine = 0;
     for (auto _ : state) {
         qvr::BoatSelection selection;
         std::vector<std::string> picked;
@@ -56,10 +57,11 @@ void BM_AddBoatsFromCollectionAndSave(benchmark::State& state) {
             }
             picked = selection.SelectedRMS();
         });
+        double alone = 0;
         const double added = Seconds([&] {
-            qvr::EditedRace edited;
-            edited.AddBoats(picked);
-            edited.SaveRaceAs(race);
+            qvr::RaceEditModel edited("", '.');
+            alone = Seconds([&] { edited.AddBoats(picked); });
+            edited.SaveAs(race);
         });
         const double read = Seconds([&] {
             for (const std::string& rms : picked) {
@@ -69,8 +71,10 @@ void BM_AddBoatsFromCollectionAndSave(benchmark::State& state) {
         state.SetIterationTime(loaded + added);
         editor += loaded + added;
         adding += added;
+        addingAlone += alone;
         engine += read;
     }
+    state.counters["adding_vs_engine_reading"] = addingAlone / engine;
     state.counters["adding_and_saving_vs_engine_reading"] = adding / engine;
     ReportRatio(state, editor, engine, "vs_engine_reading");
     std::remove(collection.c_str());
@@ -82,11 +86,10 @@ void BM_ScoreFromTables(benchmark::State& state, RaceKind kind) {
     const std::string path = TempPath("scored.xml");
     const std::string out = TempPath("qvr-score.xml");
     qvr::WriteFileAtomically(path, qvr::fleetgen::RaceDocument(2, kBoats, kind));
-    qvr::EditedRace race;
-    race.LoadRace(path);
+    qvr::RaceEditModel race(path, '.');
     double editor = 0, tool = 0;
     for (auto _ : state) {
-        const double scored = Seconds([&] { race.ScoreRace(); });
+        const double scored = Seconds([&] { race.Score(); });
         const double command = Seconds([&] {
             std::ostringstream report;
             qvr::cli::ScoreCommand({path, "-o", out}, report);
@@ -106,17 +109,15 @@ BENCHMARK_CAPTURE(BM_ScoreFromTables, PredefinedCourse, RaceKind::Predefined)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Opening a 1000-boat race file: reading it into the editor's tables, every certificate read
-// once. The goal is half a second (`seconds`).
+// Opening a 1000-boat race file: reading it into the editor, every certificate read once. The goal is half a second (`seconds`).
 void BM_OpenRaceFile(benchmark::State& state) {
     const std::string path = TempPath("open.xml");
     qvr::WriteFileAtomically(path, qvr::fleetgen::RaceDocument(2, kBoats, RaceKind::Course));
     double total = 0;
     for (auto _ : state) {
         const double opened = Seconds([&] {
-            qvr::EditedRace race;
-            race.LoadRace(path);
-            benchmark::DoNotOptimize(race.Tables().Rslt.RowCount());
+            qvr::RaceEditModel race(path, '.');
+            benchmark::DoNotOptimize(race.Race().Boats().size());
         });
         state.SetIterationTime(opened);
         total += opened;

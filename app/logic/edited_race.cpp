@@ -206,6 +206,7 @@ BoatAddition EditedRace::PlanBoats(const std::vector<std::string>& rmsTexts) con
         }
         const auto [found, added] = rows.emplace(AddKey(boat.YachtName, boat.SailNo, boat.BIN),
                                                  FBoats.size() + plan.Added.size());
+        plan.LastRow = found->second;
         if (added) {
             plan.Added.push_back(std::move(boat));
         } else if (found->second >= FBoats.size()) {
@@ -213,7 +214,8 @@ BoatAddition EditedRace::PlanBoats(const std::vector<std::string>& rmsTexts) con
             RaceBoat& earlier = plan.Added[found->second - FBoats.size()];
             earlier.YClass = boat.YClass;
             earlier.Result.RMS = boat.Result.RMS;
-        } else {
+        } else if (const RaceBoat& racing = FBoats[found->second];
+                   racing.YClass != boat.YClass || racing.Result.RMS != boat.Result.RMS) {
             plan.Updated.push_back({found->second, boat.YClass, boat.Result.RMS});
         }
     }

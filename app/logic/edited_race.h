@@ -38,6 +38,10 @@ struct BoatAddition {
     };
     std::vector<RaceBoat> Added;
     std::vector<Update> Updated;
+    // The race row of the last boat picked (once added), to show it; none for no boats.
+    std::optional<size_t> LastRow;
+
+    bool Changes() const { return !Added.empty() || !Updated.empty(); }
 };
 
 // What the drawing frame shows for a boat (ShowBoat).
@@ -97,7 +101,8 @@ public:
 
     // What adding the certificates picked in the boat selection dialog, in list order, does: a boat
     // is new, or the boat already in the race with the same yacht name, sail number and identity
-    // number (letter case ignored), whose class and certificate change. Every text is read first:
+    // number (letter case ignored), whose class and certificate change (a boat picked as it is in
+    // the race changes nothing). Every text is read first:
     // one that cannot be read adds none and says which it was.
     BoatAddition PlanBoats(const std::vector<std::string>& rmsTexts) const;
     // Carries out a plan, handing back the updated boats as they were; Revert takes it back (the

@@ -133,8 +133,9 @@ void RaceEditModel::DeleteBoat(int row) {
 }
 
 int RaceEditModel::AddBoats(const std::vector<std::string>& rmsTexts) {
-    if (rmsTexts.empty()) return -1;
     const BoatAddition plan = race_.PlanBoats(rmsTexts);
+    const int shown = plan.LastRow ? static_cast<int>(*plan.LastRow) : -1;
+    if (!plan.Changes()) return shown;
     const int added = static_cast<int>(plan.Added.size());
     const int updated = static_cast<int>(plan.Updated.size());
     const auto boats = [](int n) { return n == 1 ? tr("1 boat") : tr("%1 boats").arg(n); };
@@ -146,7 +147,7 @@ int RaceEditModel::AddBoats(const std::vector<std::string>& rmsTexts) {
     Push(
         name, [this, plan, before] { *before = boats_.AddBoats(plan); },
         [this, plan, before] { boats_.TakeBackBoats(plan, *before); });
-    return added > 0 ? boats_.rowCount() - 1 : static_cast<int>(plan.Updated.back().Row);
+    return shown;
 }
 
 }  // namespace qvr

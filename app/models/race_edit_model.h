@@ -53,8 +53,8 @@ public:
     // taken after undoing past it), the file is read again.
     void Cancel();
 
-    // The steps of the grids' row actions. AddBoats answers the row of the last boat it added
-    // or updated, or -1 when the list was empty.
+    // The steps of the grids' row actions. AddBoats answers the row of the last boat picked, or
+    // -1 when the list was empty; boats picked as they are in the race are no step.
     void InsertLeg(int row);
     void DeleteLeg(int row);
     void DeleteBoat(int row);

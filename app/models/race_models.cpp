@@ -223,7 +223,7 @@ TypedTimeContext RaceFieldsModel::TimeContext() const {
 }
 
 QVariant RaceFieldsModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
     const RaceRecord& r = edit_.Race().Race();
     const int column = index.column();
     switch (role) {
@@ -256,7 +256,7 @@ QVariant RaceFieldsModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags RaceFieldsModel::flags(const QModelIndex& index) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return Qt::NoItemFlags;
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
@@ -317,7 +317,7 @@ QString RaceLegsModel::StepName(int row, int column) const {
 }
 
 QVariant RaceLegsModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
     const int column = index.column();
     const std::optional<double> value = NumberOf(Stored(index.row(), column));
     // Shown, and while typed: the leg's formats.
@@ -350,7 +350,7 @@ QVariant RaceLegsModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 Qt::ItemFlags RaceLegsModel::flags(const QModelIndex& index) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return Qt::NoItemFlags;
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
@@ -544,7 +544,7 @@ void RaceBoatsModel::TakeBackBoats(const BoatAddition& addition,
 }
 
 QVariant RaceBoatsModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
     const int row = index.row();
     const int column = index.column();
     const RaceBoat& b = edit_.Race().Boats()[static_cast<size_t>(row)];
@@ -654,7 +654,7 @@ QVariant RaceBoatsModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 Qt::ItemFlags RaceBoatsModel::flags(const QModelIndex& index) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return Qt::NoItemFlags;
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     // The race officer enters finishes and scoring codes, and points for a boat given redress.
     const int column = index.column();

@@ -8,6 +8,7 @@ int RunDrawingFrameTests(int argc, char** argv);
 int RunCertificateBrowserTests(int argc, char** argv);
 int RunResultsActionsTests(int argc, char** argv);
 int RunSelectBoatsTests(int argc, char** argv);
+int RunRaceEditModelTests(int argc, char** argv);
 int RunRaceEditorTests(int argc, char** argv);
 int RunMainWindowTests(int argc, char** argv);
 int RunBrowserExportTests(int argc, char** argv);
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
         {"CertificateBrowserTest", qvr::RunCertificateBrowserTests},
         {"ResultsActionsTest", qvr::RunResultsActionsTests},
         {"SelectBoatsTest", qvr::RunSelectBoatsTests},
+        {"RaceEditModelTest", qvr::RunRaceEditModelTests},
         {"RaceEditorTest", qvr::RunRaceEditorTests},
         {"MainWindowTest", qvr::RunMainWindowTests},
         {"BrowserExportTest", qvr::RunBrowserExportTests},

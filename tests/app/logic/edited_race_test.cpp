@@ -35,21 +35,16 @@ std::string WriteRace(const std::string& name, const std::string& xml) {
     return path;
 }
 
-// Every cell of the three tables as text, to show that nothing changed.
+// The whole race as the document it writes, and who each boat is, to show that nothing changed.
 std::string Dump(const EditedRace& race) {
-    std::string out;
-    const RaceTables& t = race.Tables();
-    for (const ChangeLogTable* table : {&t.Race, &t.Legs, &t.Rslt}) {
-        out += table->Name() + ":\n";
-        for (size_t r = 0; r < table->RowCount(); ++r) {
-            for (int f = 0; f < table->FieldCount(); ++f) {
-                out += table->IsNull(r, f) ? "<unset>" : table->EditText(r, f);
-                out += "|";
-            }
-            out += "\n";
-        }
+    pugi::xml_document doc;
+    WriteRaceDocument(race.Records(), doc);
+    std::ostringstream out;
+    doc.save(out);
+    for (const RaceBoat& boat : race.Boats()) {
+        out << boat.YachtName << '|' << boat.SailNo << '|' << boat.BIN << '|' << boat.YClass << '\n';
     }
-    return out;
+    return out.str();
 }
 
 // The attributes of every element, by a path of element names and positions; the ones scoring
@@ -81,40 +76,24 @@ std::map<std::string, std::string> EditorAttributes(const std::string& path) {
 TEST(EditedRace, NewRaceIsUntitledUntilSavedThenScores) {
     EditedRace race;
     EXPECT_EQ(race.Caption(), "Untitled");
-    EXPECT_EQ(race.Tables().Race.RowCount(), 1u);
-    EXPECT_FALSE(race.Modified());
-    EXPECT_FALSE(race.CanScore()) << "no boats";
+    EXPECT_TRUE(race.Boats().empty());
     EXPECT_THROW(race.SaveRace(), Exception) << "no name yet: the window asks for one";
+    EXPECT_THROW(race.ScoreRace(), Exception) << "no name yet";
 
     race.AddBoat(fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 0)));
-    ChangeLogTable& rslt = race.Tables().Rslt;
-    rslt.SetCell(0, RsltField::FinishTime, *TryEncodeDate(2024, 6, 15) + 0.5);
-    race.Tables().Race.SetCell(0, RaceField::StartTime, *TryEncodeDate(2024, 6, 15) + 0.45);
-    race.Tables().Legs.Append();
-    race.Tables().Legs.SetValue(LegsField::Distance, 4.0);
-    race.Tables().Legs.Post();
-    EXPECT_TRUE(race.Modified());
-    EXPECT_TRUE(race.CanSave());
-    EXPECT_FALSE(race.CanScore()) << "unsaved changes";
-    EXPECT_THROW(race.ScoreRace(), Exception);
-    {
-        EditedRace saved;
-        saved.LoadRace(CopyOfExample("course.xml"));
-        const std::string bytes = Slurp(saved.FileName());
-        saved.Tables().Legs.SetCell(0, LegsField::Distance, 9.0);
-        EXPECT_THROW(saved.ScoreRace(), Exception) << "a modified race is not scored";
-        EXPECT_EQ(Slurp(saved.FileName()), bytes) << "and its file stays byte for byte";
-    }
+    race.Boats()[0].Result.Finish = *TryEncodeDate(2024, 6, 15) + 0.5;
+    race.Race().Start = *TryEncodeDate(2024, 6, 15) + 0.45;
+    race.Legs().push_back({4.0, 0.0, 0.0, {}, 0});
 
     const std::string path = TempPath("new.xml");
     race.SaveRaceAs(path);
     EXPECT_EQ(race.Caption(), "Race " + path);
-    EXPECT_FALSE(race.Modified());
-    EXPECT_TRUE(race.CanScore());
+    EXPECT_FALSE(race.HasResults());
     race.ScoreRace();
-    EXPECT_FALSE(rslt.IsNull(0, RsltField::CorrectedSeconds));
-    EXPECT_EQ(rslt.DisplayText(0, RsltField::ELTIMESTR), "  01:12:00");
-    EXPECT_EQ(rslt.DisplayText(0, RsltField::CorrectedSeconds), "  01:12:00") << "alone: elapsed";
+    EXPECT_TRUE(race.HasResults());
+    // Alone in the race: its corrected time is its elapsed time.
+    EXPECT_EQ(CorrectedText(race.Boats()[0].Result.CorrectedSeconds), "  01:12:00");
+    EXPECT_EQ(race.RankTexts(), (std::vector<std::string>{"1"}));
 }
 
 TEST(EditedRace, LoadFailuresSayWhatAndKeepTheTables) {
@@ -140,7 +119,6 @@ TEST(EditedRace, LoadFailuresSayWhatAndKeepTheTables) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(Dump(race), before) << c.path;
         EXPECT_EQ(race.FileName(), name);
-        EXPECT_FALSE(race.Modified());
     }
 }
 
@@ -164,139 +142,78 @@ TEST(EditedRace, LoadSaveRoundTripKeepsEveryAttribute) {
     }
 }
 
-TEST(EditedRace, CancelRevertsAllThreeTablesAndSaveKeepsChanges) {
-    EditedRace race;
-    const std::string path = CopyOfExample("course.xml");
-    race.LoadRace(path);
-    const std::string loaded = Dump(race);
-    RaceTables& t = race.Tables();
-
-    const std::vector<std::function<void()>> edits = {
-        [&] { t.Race.SetCell(0, RaceField::RaceName, std::string("Autumn cup")); },
-        [&] { t.Race.SetCell(0, RaceField::UseBoatIW, 1.0); },
-        [&] { t.Legs.SetCell(2, LegsField::WindSpeed, 12.5); },
-        [&] {
-            t.Legs.MoveTo(0);
-            t.Legs.Delete();
-        },
-        [&] { t.Legs.Append(); },  // still being inserted
-        [&] { t.Rslt.SetCell(3, RsltField::FinishTime, std::monostate{}); },
-        [&] {
-            t.Rslt.MoveTo(1);
-            t.Rslt.Delete();
-        },
-        [&] {
-            t.Rslt.MoveTo(0);
-            t.Rslt.Edit();
-            t.Rslt.SetValue(RsltField::FinishTime, 45458.7);
-        },
-    };
-    for (size_t i = 0; i < edits.size(); ++i) {
-        edits[i]();
-        EXPECT_TRUE(race.Modified()) << "edit " << i;
-        EXPECT_TRUE(race.CanCancel());
-        race.CancelChanges();
-        EXPECT_FALSE(race.Modified()) << "edit " << i;
-        EXPECT_EQ(Dump(race), loaded) << "edit " << i;
-    }
-
-    const std::string bytes = Slurp(path);
-    for (const auto& edit : edits) edit();
-    race.SaveRace();
-    EXPECT_FALSE(race.Modified());
-    EXPECT_NE(Slurp(path), bytes);
-    const std::string saved = Dump(race);
-    race.CancelChanges();
-    EXPECT_EQ(Dump(race), saved) << "nothing left to cancel after a save";
-    EditedRace reopened;
-    reopened.LoadRace(path);
-    EXPECT_EQ(Dump(reopened), saved);
-    EXPECT_EQ(t.Race.Text(0, RaceField::RaceName), "Autumn cup");
-    EXPECT_EQ(t.Legs.RowCount(), 6u) << "one deleted, one appended";
-    EXPECT_EQ(t.Rslt.RowCount(), 7u);
-}
-
 TEST(EditedRace, AddBoatMatchesIgnoringCaseAndKeepsTheFinish) {
     EditedRace race;
     race.LoadRace(CopyOfExample("course.xml"));
-    ChangeLogTable& rslt = race.Tables().Rslt;
-    const size_t boats = rslt.RowCount();
-    const auto finish = rslt.Number(2, RsltField::FinishTime);
+    const size_t boats = race.Boats().size();
+    const RaceBoat third = race.Boats()[2];
 
     // The same boat in other letter case, with another class.
-    const std::string name = rslt.Text(2, RsltField::YachtName);
-    const std::string sailNo = rslt.Text(2, RsltField::SailNo);
-    std::string rms = rslt.Text(2, RsltField::RMS);
+    std::string rms = third.Result.RMS;
     const auto replace = [&rms](const std::string& from, const std::string& to) {
         const size_t at = rms.find(from);
         ASSERT_NE(at, std::string::npos) << from;
         rms.replace(at, from.size(), to);
     };
-    std::string upper = name, lower = sailNo;
+    std::string upper = third.YachtName, lower = third.SailNo;
     for (char& c : upper) c = static_cast<char>(std::toupper(c));
     for (char& c : lower) c = static_cast<char>(std::tolower(c));
-    replace("\"YachtName\":\"" + name + "\"", "\"YachtName\":\"" + upper + "\"");
-    replace("\"SailNo\":\"" + sailNo + "\"", "\"SailNo\":\"" + lower + "\"");
-    replace("\"Class\":\"" + rslt.Text(2, RsltField::YClass) + "\"", "\"Class\":\"Refitted 42\"");
-    race.AddBoat(rms);
+    replace("\"YachtName\":\"" + third.YachtName + "\"", "\"YachtName\":\"" + upper + "\"");
+    replace("\"SailNo\":\"" + third.SailNo + "\"", "\"SailNo\":\"" + lower + "\"");
+    replace("\"Class\":\"" + third.YClass + "\"", "\"Class\":\"Refitted 42\"");
+    const BoatAddition plan = race.PlanBoats({rms});
+    EXPECT_TRUE(plan.Added.empty());
+    ASSERT_EQ(plan.Updated.size(), 1u);
+    EXPECT_EQ(plan.Updated[0].Row, 2u);
+    const auto before = race.Apply(plan);
 
-    EXPECT_EQ(rslt.RowCount(), boats);
-    EXPECT_EQ(rslt.RecNo(), 2u) << "the boat's row is current";
-    EXPECT_EQ(rslt.Number(2, RsltField::FinishTime), finish);
-    EXPECT_EQ(rslt.Text(2, RsltField::YClass), "Refitted 42");
-    EXPECT_EQ(rslt.Text(2, RsltField::RMS), rms);
-    EXPECT_EQ(rslt.Text(2, RsltField::YachtName), name) << "the row keeps its spelling";
-    EXPECT_TRUE(race.Modified());
+    ASSERT_EQ(race.Boats().size(), boats);
+    const RaceBoat& updated = race.Boats()[2];
+    EXPECT_EQ(updated.Result.Finish, third.Result.Finish);
+    EXPECT_EQ(updated.YClass, "Refitted 42");
+    EXPECT_EQ(updated.Result.RMS, rms);
+    EXPECT_EQ(updated.YachtName, third.YachtName) << "the boat keeps its spelling";
+    race.Revert(plan, before);
+    EXPECT_EQ(race.Boats()[2].YClass, third.YClass) << "taken back";
+    EXPECT_EQ(race.Boats()[2].Result.RMS, third.Result.RMS);
 
-    race.AddBoats({fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 50)), rms});
-    EXPECT_EQ(rslt.RowCount(), boats + 1);
-    EXPECT_TRUE(rslt.IsNull(boats, RsltField::FinishTime));
+    // A new boat picked twice is added once, with the later certificate.
+    fleetgen::SyntheticBoat fresh = fleetgen::MakeBoat(2, 50);
+    const std::string first = fleetgen::ToJsonRecord(fresh);
+    fresh.yClass = "Second thoughts";
+    const std::string second = fleetgen::ToJsonRecord(fresh);
+    const BoatAddition twice = race.PlanBoats({first, rms, second});
+    ASSERT_EQ(twice.Added.size(), 1u);
+    EXPECT_EQ(twice.Added[0].YClass, "Second thoughts");
+    EXPECT_EQ(twice.Updated.size(), 1u);
+    const auto was = race.Apply(twice);
+    EXPECT_EQ(race.Boats().size(), boats + 1);
+    EXPECT_FALSE(race.Boats()[boats].Result.Finish);
+    race.Revert(twice, was);
+    EXPECT_EQ(race.Boats().size(), boats);
+    EXPECT_EQ(race.Boats()[2].YClass, third.YClass);
 
     const std::string error = testing::ErrorOf([&] {
         race.AddBoats({fleetgen::ToJsonRecord(fleetgen::MakeBoat(2, 51)), "{\"Allowances\":1}"});
     });
     EXPECT_EQ(error.rfind("Exception: Certificate 2 of 2: ", 0), 0u) << error;
-    EXPECT_EQ(rslt.RowCount(), boats + 1) << "a record that cannot be read adds none";
-    EXPECT_THROW(rslt.SetCell(0, RsltField::YachtName, std::string("X")), Exception)
-        << "the read-only rule is back";
-}
-
-TEST(EditedRace, BoatsAddedToSortedResultsTakeTheirPlace) {
-    EditedRace race;
-    race.LoadRace(WriteRace("four.xml", fleetgen::RaceDocument(2, 4, fleetgen::RaceKind::Course)));
-    race.ScoreRace();
-    ChangeLogTable& rslt = race.Tables().Rslt;
-    rslt.SortBy(RsltField::CorrectedSeconds);
-    const std::string third = rslt.Text(2, RsltField::YachtName);
-
-    race.AddBoat(rslt.Text(2, RsltField::RMS));
-    EXPECT_EQ(rslt.Text(2, RsltField::YachtName), third) << "already in the race: stays";
-    EXPECT_EQ(rslt.RecNo(), 2u);
-    const fleetgen::SyntheticBoat boat = fleetgen::MakeBoat(2, 9);
-    race.AddBoat(fleetgen::ToJsonRecord(boat));
-    EXPECT_EQ(rslt.Text(4, RsltField::YachtName), boat.yachtName) << "no corrected time: last";
-    EXPECT_EQ(rslt.RecNo(), 4u);
-    EXPECT_EQ(rslt.Text(2, RsltField::YachtName), third);
-    EXPECT_EQ(rslt.SortField(), RsltField::CorrectedSeconds);
+    EXPECT_EQ(race.Boats().size(), boats) << "a record that cannot be read adds none";
 }
 
 TEST(EditedRace, FailedScoreAndFailedSaveChangeNothing) {
     const std::string path = CopyOfExample("course.xml");
     EditedRace race;
     race.LoadRace(path);
-    ChangeLogTable& rslt = race.Tables().Rslt;
-
     // A finish at the start makes the velocity a division by zero.
-    rslt.SetCell(4, RsltField::FinishTime, *race.Tables().StartTime());
+    race.Boats()[4].Result.Finish = race.Race().Start;
     race.SaveRace();
     const std::string bytes = Slurp(path);
     const std::string tables = Dump(race);
     EXPECT_THROW(race.ScoreRace(), EZeroDivide);
     EXPECT_EQ(Slurp(path), bytes);
     EXPECT_EQ(Dump(race), tables);
-    EXPECT_FALSE(race.Modified());
 
-    rslt.SetCell(4, RsltField::FinishTime, *race.Tables().StartTime() + 0.07);
+    race.Boats()[4].Result.Finish = *race.Race().Start + 0.07;
     race.SaveRace();
     const std::string unscored = Slurp(path);
     const std::string saved = Dump(race);
@@ -306,9 +223,9 @@ TEST(EditedRace, FailedScoreAndFailedSaveChangeNothing) {
     }
     EXPECT_EQ(Slurp(path), unscored);
     EXPECT_EQ(Dump(race), saved);
-    EXPECT_TRUE(rslt.IsNull(0, RsltField::CorrectedSeconds));
+    EXPECT_FALSE(race.HasResults());
 
-    race.Tables().Race.SetCell(0, RaceField::RaceName, std::string(4000, 'n'));
+    race.Race().Name = std::string(4000, 'n');
     const std::string edited = Dump(race);
     {
         const FileSizeLimit full(unscored.size() + 100);
@@ -318,7 +235,6 @@ TEST(EditedRace, FailedScoreAndFailedSaveChangeNothing) {
     }
     EXPECT_EQ(Slurp(path), unscored);
     EXPECT_EQ(Dump(race), edited);
-    EXPECT_TRUE(race.Modified()) << "still unsaved";
     EXPECT_EQ(race.FileName(), path) << "a failed Save As keeps the old name";
     EXPECT_FALSE(std::filesystem::exists(TempPath("other.xml")));
 }
@@ -336,117 +252,95 @@ TEST(EditedRace, CertificateLongerThanTheColumnIsKeptWhole) {
     }
     EditedRace race;
     race.LoadRace(path);
-    EXPECT_EQ(race.Tables().Rslt.Text(0, RsltField::RMS), rms);
-    EXPECT_EQ(TQVRBoat::Create(race.Tables().Rslt.Text(0, RsltField::RMS))->Owner, boat.owner);
+    EXPECT_EQ(race.Boats()[0].Result.RMS, rms);
+    EXPECT_EQ(TQVRBoat::Create(race.Boats()[0].Result.RMS)->Owner, boat.owner);
 }
 
-TEST(EditedRace, ResultsShowAsTheGridShowsThem) {
-    // Seed 3 gives certificates of seven wind speeds: H24 stays empty.
+TEST(EditedRace, ScoredResultsAreTheEnginesInRaceOrder) {
+    // Seed 3 gives certificates of seven wind speeds.
     const std::string path =
         WriteRace("seven.xml", fleetgen::RaceDocument(3, 4, fleetgen::RaceKind::Course));
     EditedRace race;
     race.LoadRace(path);
+    std::vector<std::string> order;
+    for (const RaceBoat& boat : race.Boats()) order.push_back(boat.YachtName);
     race.ScoreRace();
-    RaceTables& t = race.Tables();
-    ChangeLogTable& rslt = t.Rslt;
-    rslt.SortBy(RsltField::CorrectedSeconds);
-    rslt.First();
-    EXPECT_EQ(rslt.SortField(), RsltField::CorrectedSeconds) << "the blue title";
 
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(path.c_str()));
     TQVRRace engine(doc.document_element());
     engine.Score();
-    for (size_t row = 0; row < rslt.RowCount(); ++row) {
-        const std::string name = rslt.Text(row, RsltField::YachtName);
-        int i = 0;
-        while (engine.Boats(i).YachtName != name) ++i;
-        const TQVRBoat& b = engine.Boats(i);
-        SCOPED_TRACE(name);
-        EXPECT_EQ(rslt.Text(row, RsltField::CCVector), b.ScoreCurve()->ToCSV());
-        EXPECT_EQ(FloatToStr(*rslt.Number(row, RsltField::CorrectedSeconds)),
-                  FloatToStr(b.CorrectedSeconds));
-        EXPECT_EQ(rslt.DisplayText(row, RsltField::H06),
-                  FormatFloat("#0.0", b.ScoreCurve()->Values(0), {}));
-        EXPECT_EQ(rslt.DisplayText(row, RsltField::H20),
-                  FormatFloat("#0.0", b.ScoreCurve()->Values(6), {}));
-        EXPECT_EQ(rslt.DisplayText(row, RsltField::H24), "");
-        EXPECT_EQ(rslt.DisplayText(row, RsltField::ImpliedWind),
-                  FormatFloat("#0.00000", b.ImpliedWind, {}));
-        if (row > 0) {
-            EXPECT_LE(*rslt.Number(row - 1, RsltField::CorrectedSeconds),
-                      *rslt.Number(row, RsltField::CorrectedSeconds));
-        }
+    ASSERT_EQ(race.Boats().size(), static_cast<size_t>(engine.Count()));
+    for (size_t row = 0; row < race.Boats().size(); ++row) {
+        const RaceBoat& boat = race.Boats()[row];
+        const TQVRBoat& b = engine.Boats(static_cast<int>(row));
+        SCOPED_TRACE(boat.YachtName);
+        EXPECT_EQ(boat.YachtName, order[row]) << "the boats keep their order";
+        EXPECT_EQ(*boat.Result.ConstructedCourseVector, b.ScoreCurve()->ToCSV());
+        EXPECT_EQ(FloatToStr(*boat.Result.CorrectedSeconds), FloatToStr(b.CorrectedSeconds));
+        EXPECT_EQ(FloatToStr(*boat.Result.ImpliedWind), FloatToStr(b.ImpliedWind));
     }
-    EXPECT_EQ(rslt.DisplayText(0, RsltField::FinishTime).substr(0, 3), "+0 ");
+    // Ranks by corrected time to the rounded second.
+    const auto ranks = race.Ranks();
+    const auto texts = race.RankTexts();
+    for (size_t row = 0; row < race.Boats().size(); ++row) {
+        ASSERT_TRUE(ranks[row]);
+        EXPECT_EQ(texts[row], std::to_string(*ranks[row]));
+        int better = 0;
+        for (const RaceBoat& other : race.Boats()) {
+            better += std::llround(*other.Result.CorrectedSeconds) <
+                      std::llround(*race.Boats()[row].Result.CorrectedSeconds);
+        }
+        EXPECT_EQ(*ranks[row], better + 1);
+    }
 
-    // A later start moves every elapsed time and turns a finish before it red.
-    const std::string elapsed = rslt.DisplayText(0, RsltField::ELTIMESTR);
-    const TDateTime finish = *t.FinishTime(0);
-    t.Race.SetCell(0, RaceField::StartTime, finish);
-    EXPECT_NE(rslt.DisplayText(1, RsltField::ELTIMESTR), elapsed);
-    EXPECT_EQ(rslt.DisplayText(0, RsltField::ELTIMESTR), "");
-    EXPECT_TRUE(t.FinishInRed(0));
-    EXPECT_EQ(rslt.DisplayText(0, RsltField::FinishTime), FormatDateTime(finish));
-    EXPECT_EQ(rslt.EditText(0, RsltField::CorrectedSeconds),
-              FormatFloat("###,##0.000", *rslt.Number(0, RsltField::CorrectedSeconds), {}));
+    // A finish not after the start is red and unranked, as is a boat without a finish.
+    race.Boats()[0].Result.Finish = race.Race().Start;
+    race.Boats()[1].Result.Finish.reset();
+    EXPECT_TRUE(race.FinishInRed(0));
+    EXPECT_FALSE(race.FinishInRed(1));
+    EXPECT_EQ(race.RankTexts()[0], "finish before start");
+    EXPECT_EQ(race.RankTexts()[1], "no finish");
+    EXPECT_FALSE(race.Ranks()[0]);
 }
 
 TEST(EditedRace, ShowBoatDrawsTheScoredCurveOnlyWhenSaved) {
     EditedRace race;
     race.LoadRace(CopyOfExample("course.xml"));
-    ChangeLogTable& rslt = race.Tables().Rslt;
-    auto drawing = race.ShowBoat(1);
+    auto drawing = race.ShowBoat(1, true);
     ASSERT_TRUE(drawing);
-    EXPECT_EQ(drawing->RMS, rslt.Text(1, RsltField::RMS));
+    EXPECT_EQ(drawing->RMS, race.Boats()[1].Result.RMS);
     EXPECT_EQ(drawing->CourseAngles, (std::vector<double>{0, -180, -60, -300, -10, 0}))
         << "not brought into any range";
     EXPECT_FALSE(drawing->CCVector) << "not scored yet";
 
     race.ScoreRace();
-    drawing = race.ShowBoat(1);
+    drawing = race.ShowBoat(1, true);
     ASSERT_TRUE(drawing && drawing->CCVector);
-    EXPECT_EQ(*drawing->CCVector, rslt.Text(1, RsltField::CCVector));
-    EXPECT_EQ(drawing->Title,
-              rslt.Text(1, RsltField::YachtName) + " " + rslt.Text(1, RsltField::SailNo));
-    EXPECT_EQ(drawing->Velocity, *rslt.Number(1, RsltField::Velocity));
+    const RaceBoat& boat = race.Boats()[1];
+    EXPECT_EQ(*drawing->CCVector, *boat.Result.ConstructedCourseVector);
+    EXPECT_EQ(drawing->Title, boat.YachtName + " " + boat.SailNo);
+    EXPECT_EQ(drawing->Velocity, *boat.Result.Velocity);
 
-    race.Tables().Legs.SetCell(0, LegsField::Course, 45.0);
-    drawing = race.ShowBoat(1);
+    race.Legs()[0].Course = 45.0;
+    drawing = race.ShowBoat(1, false);
     EXPECT_EQ(drawing->CourseAngles.front(), -45);
     EXPECT_FALSE(drawing->CCVector) << "unsaved changes: an empty curve";
 
-    race.AddBoat("");
-    EXPECT_FALSE(race.ShowBoat(rslt.RecNo())) << "no certificate: nothing to draw";
+    race.Boats()[1].Result.RMS.clear();
+    EXPECT_FALSE(race.ShowBoat(1, true)) << "no certificate: nothing to draw";
 }
 
 TEST(EditedRace, AllPurposeScoringUsesEveryBoatsOCCurve) {
     EditedRace race;
     race.LoadRace(CopyOfExample("predefined.xml"));
-    race.Tables().Race.SetCell(0, RaceField::ScoringType, 2.0);
-    EXPECT_EQ(race.Tables().Race.DisplayText(0, RaceField::ScoringType), "All Purpose");
+    race.Race().Type = 2;  // "All Purpose"
     race.SaveRace();
     race.ScoreRace();
-    const ChangeLogTable& rslt = race.Tables().Rslt;
-    for (size_t row = 0; row < rslt.RowCount(); ++row) {
-        const auto boat = TQVRBoat::Create(rslt.Text(row, RsltField::RMS));
-        EXPECT_EQ(rslt.Text(row, RsltField::CCVector), boat->SC_OC().ToCSV());
+    for (const RaceBoat& b : race.Boats()) {
+        const auto boat = TQVRBoat::Create(b.Result.RMS);
+        EXPECT_EQ(*b.Result.ConstructedCourseVector, boat->SC_OC().ToCSV());
     }
-}
-
-TEST(EditedRace, ReadOnlyRuleLeavesOnlyTheEnteredFieldsToTheUser) {
-    EditedRace race;
-    race.LoadRace(CopyOfExample("course.xml"));
-    ChangeLogTable& rslt = race.Tables().Rslt;
-    for (int field = 0; field < rslt.FieldCount(); ++field) {
-        const bool writable = field == RsltField::FinishTime || field == RsltField::Code ||
-                              field == RsltField::Points || rslt.Field(field).Calculated;
-        EXPECT_EQ(rslt.ReadOnly(field), !writable) << rslt.Field(field).Name;
-    }
-    EXPECT_EQ(race.Tables().Legs.DisplayText(5, LegsField::PDCourse), "Windward/Leeward");
-    EXPECT_EQ(race.Tables().Legs.DisplayText(2, LegsField::Distance), "1.50");
-    EXPECT_EQ(race.Tables().Legs.DisplayText(2, LegsField::Course), "60.0°");
-    EXPECT_EQ(race.Tables().Legs.DisplayText(2, LegsField::WindSpeed), "");
 }
 
 // A boat's scoring code and redress points are the race officer's: kept through load, save and
@@ -495,13 +389,12 @@ TEST(EditedRace, ScoringCodesAndPointsSurviveSaveAndScore) {
 
     EditedRace race;
     race.LoadRace(path);
-    const ChangeLogTable& rslt = race.Tables().Rslt;
-    EXPECT_EQ(rslt.Text(1, RsltField::Code), "DNS");
-    EXPECT_TRUE(rslt.IsNull(1, RsltField::FinishTime));
-    EXPECT_EQ(rslt.Number(2, RsltField::Points), 2.5);
-    EXPECT_TRUE(race.Tables().PointsEditable(2));   // RDG
-    EXPECT_FALSE(race.Tables().PointsEditable(0));  // DNF without points
-    EXPECT_TRUE(race.Tables().PointsEditable(6));   // points held: can be cleared
+    EXPECT_EQ(race.Boats()[1].Result.Code, "DNS");
+    EXPECT_FALSE(race.Boats()[1].Result.Finish);
+    EXPECT_EQ(race.Boats()[2].Result.Points, 2.5);
+    EXPECT_TRUE(race.PointsEditable(2));   // RDG
+    EXPECT_FALSE(race.PointsEditable(0));  // DNF without points
+    EXPECT_TRUE(race.PointsEditable(6));   // points held: can be cleared
     const std::string copy = TempPath("codes-copy.xml");
     race.SaveRaceAs(copy);
     expectCodes(copy);
@@ -531,15 +424,13 @@ TEST(EditedRace, BoatsInTheFileTwiceAreKeptAndMarked) {
 
     EditedRace race;
     race.LoadRace(path);
-    const ChangeLogTable& rslt = race.Tables().Rslt;
-    ASSERT_EQ(rslt.RowCount(), 3u);
+    ASSERT_EQ(race.Boats().size(), 3u);
     EXPECT_EQ(race.DuplicateRows(), (std::vector<bool>{true, true, false}));
-    EXPECT_NE(rslt.Number(0, RsltField::FinishTime), rslt.Number(1, RsltField::FinishTime));
+    EXPECT_NE(race.Boats()[0].Result.Finish, race.Boats()[1].Result.Finish);
     ASSERT_EQ(race.LoadWarnings().size(), 1u);
     EXPECT_NE(race.LoadWarnings()[0].find("more than once"), std::string::npos);
-    EXPECT_FALSE(race.Modified());
 
-    race.Tables().Race.SetCell(0, RaceField::RaceName, std::string("Twice"));
+    race.Race().Name = "Twice";
     race.SaveRace();
     pugi::xml_document saved;
     ASSERT_TRUE(saved.load_file(path.c_str()));
@@ -549,7 +440,7 @@ TEST(EditedRace, BoatsInTheFileTwiceAreKeptAndMarked) {
 
     // Adding from a collection still updates the boat already in the race.
     race.AddBoats({boat});
-    EXPECT_EQ(rslt.RowCount(), 3u);
+    EXPECT_EQ(race.Boats().size(), 3u);
 }
 
 // Stored results no scoring could have written are no valid result: missing, with a warning.
@@ -572,14 +463,14 @@ TEST(EditedRace, StoredResultsOutsideTheSaneRangeAreNoResult) {
                               "'/></boats></race>");
         EditedRace race;
         race.LoadRace(path);
-        const ChangeLogTable& rslt = race.Tables().Rslt;
-        EXPECT_EQ(rslt.IsNull(0, RsltField::CorrectedSeconds), !c.valid);
-        EXPECT_EQ(rslt.IsNull(0, RsltField::ImpliedWind), !c.valid);
+        const ResultRecord& result = race.Boats()[0].Result;
+        EXPECT_EQ(!result.CorrectedSeconds, !c.valid);
+        EXPECT_EQ(!result.ImpliedWind, !c.valid);
         EXPECT_EQ(race.LoadWarnings().size(), c.valid ? 0u : 1u);
         if (!c.valid) {
             EXPECT_NE(race.LoadWarnings()[0].find("no valid result"), std::string::npos);
         }
-        EXPECT_EQ(rslt.DisplayText(0, RsltField::FinishTime), "+0 14:00:00");
+        EXPECT_EQ(FinishText(result.Finish, race.Race().Start), "+0 14:00:00");
     }
 }
 

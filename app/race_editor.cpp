@@ -181,7 +181,8 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
     connect(&edit_->UndoStack(), &QUndoStack::cleanChanged, this,
             [this](bool clean) { setWindowModified(!clean); });
     connect(edit_.get(), &RaceEditModel::Reloaded, this, [this] {
-        fieldsMapper_->revert();
+        // A reset model leaves the mapper on no row: back to the race's.
+        fieldsMapper_->toFirst();
         ShowReadRace();
     });
     UpdateCaption();

@@ -57,8 +57,8 @@ void RaceEditModel::Push(const QString& name, std::function<void()> redo,
     undo_.push(new RaceStep(name, std::move(redo), std::move(undo)));
 }
 
-void RaceEditModel::Reload() {
-    undo_.clear();
+void RaceEditModel::Reread() {
+    // The race now holds the results it was read or scored with.
     scoredIndex_ = undo_.index();
     outOfDate_ = false;
     fields_.Reload();
@@ -70,7 +70,8 @@ void RaceEditModel::Reload() {
 
 void RaceEditModel::Load(const std::string& fileName) {
     race_.LoadRace(fileName);
-    Reload();
+    undo_.clear();
+    Reread();
 }
 
 void RaceEditModel::Save() {
@@ -89,14 +90,8 @@ void RaceEditModel::Score() {
     if (Modified()) throw Exception("The race has unsaved changes: save it before scoring");
     race_.ScoreRace();
     // The steps stay: undoing one puts the new results out of date, as any edit does.
-    scoredIndex_ = undo_.index();
-    outOfDate_ = false;
     undo_.setClean();
-    fields_.Reload();
-    legs_.Reload();
-    boats_.Reload();
-    emit Reloaded();
-    emit StateChanged();
+    Reread();
 }
 
 void RaceEditModel::Cancel() {

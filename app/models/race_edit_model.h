@@ -71,7 +71,8 @@ signals:
     void Reloaded();
 
 private:
-    void Reload();
+    // The race was read or scored: the views start again.
+    void Reread();
     void FollowIndex();
 
     EditedRace race_;

@@ -156,7 +156,7 @@ void AddAnalysisActions(TGetRace& editor, UserPrompts& prompts) {
     QAction* explain =
         MakeAction(&editor, QObject::tr("Explain…"),
                    {.hint = QObject::tr("Everything the current boat's score is made of"),
-                    .icon = ThemeIcon("help-about", QStyle::SP_MessageBoxQuestion)});
+                    .icon = ThemeIcon("dialog-question", QStyle::SP_MessageBoxQuestion)});
     explain->setObjectName(QStringLiteral("explainAction"));
     QAction* compare =
         MakeAction(&editor, QObject::tr("Compare with race file…"),

@@ -1,6 +1,7 @@
 // TestQVR, QVR Tester as a desktop program: the main window with the files of the command line
 // open. --help and --version are answered before any window (or display) is needed.
 #include <QApplication>
+#include <QIcon>
 #include <QFile>
 #include <QMdiArea>
 #include <QScreen>
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromUtf8(qvr::ProgramVersion()));
     QApplication::setDesktopFileName("qvr-tester");
     QApplication::setWindowIcon(qvr::ProgramIcon());
+    // Toolbar icons come from the desktop's icon theme; where it lacks one (or there is none, as
+    // in a bare X session), from Adwaita, which the package depends on, so that every button
+    // has an icon of the same family.
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
     // What is left once the toolkit has taken its own options.
     const qvr::ProgramOptions options = qvr::ReadProgramOptions(Words(app.arguments().mid(1)));

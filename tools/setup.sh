@@ -4,7 +4,7 @@
 QVR_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libalglib-dev libpugixml-dev rapidjson-dev libcurl4-openssl-dev libcpp-httplib-dev
-  qt6-base-dev libpng-dev fonts-liberation
+  qt6-base-dev libpng-dev fonts-liberation adwaita-icon-theme
   libgtest-dev libgmock-dev libbenchmark-dev openssl
   xvfb xauth xdotool
   desktop-file-utils appstream dpkg-dev shared-mime-info libglib2.0-bin groff-base

@@ -101,12 +101,7 @@ QString DefaultCollectionFile(const TRMSCountry& country) {
 
 void DownloadCertificates(QMdiArea& area, UserPrompts& prompts) {
     ServiceSettings settings;
-    try {
-        settings = ServiceSettings::Current();
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(&area, e);
-        return;
-    }
+    if (!prompts.Attempt(&area, [&] { settings = ServiceSettings::Current(); })) return;
     DownloadCertificates(area, prompts, settings);
 }
 
@@ -141,12 +136,9 @@ void DownloadCertificates(QMdiArea& area, UserPrompts& prompts, const ServiceSet
         &area, {Tr("Save Certificates"), Tr("Certificate collections (*.json)"), "json",
                 DefaultCollectionFile(country)});
     if (!file) return;
-    try {
-        WriteFileAtomically(QFile::encodeName(*file).toStdString(), body);
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(&area, e);
+    if (!prompts.Attempt(&area,
+                         [&] { WriteFileAtomically(QFile::encodeName(*file).toStdString(), body); }))
         return;
-    }
     if (QMdiSubWindow* window = OpenCertificateBrowser(area, *file, prompts)) {
         area.setActiveSubWindow(window);
     }

@@ -103,7 +103,7 @@ void TServiceSettingsDialog::accept() {
     const std::string user = User->text().toStdString();
     std::string password = Password->text().toStdString();
     const WipeOnExit wiped(password);
-    try {
+    const bool stored = prompts_.Attempt(this, [&] {
         const ServiceSettings settings = Entered(Address->text());
         TNyxConnection connection("", ServiceSettings());
         connection.Username = user;
@@ -116,22 +116,14 @@ void TServiceSettingsDialog::accept() {
             throw Exception("The user name and password could not be stored");
         }
         stored_ = settings;
-    } catch (const std::exception& e) {
-        prompts_.ShowError(this, Shown(DescribeError(e)));
-        return;
-    }
-    QDialog::accept();
+    });
+    if (stored) QDialog::accept();
 }
 
 void TServiceSettingsDialog::TestLoginClick() {
     LoginResult->clear();
     ServiceSettings settings;
-    try {
-        settings = Entered(Address->text());
-    } catch (const std::exception& e) {
-        prompts_.ShowError(this, Shown(DescribeError(e)));
-        return;
-    }
+    if (!prompts_.Attempt(this, [&] { settings = Entered(Address->text()); })) return;
     const std::string user = User->text().toStdString();
     std::string password = Password->text().toStdString();
     const WipeOnExit wiped(password);
@@ -157,12 +149,9 @@ void TServiceSettingsDialog::TestLoginClick() {
 
 std::optional<ServiceSettings> TServiceSettingsDialog::Ask(QWidget* parent, UserPrompts& prompts) {
     std::unique_ptr<TServiceSettingsDialog> dialog;
-    try {
-        dialog = std::make_unique<TServiceSettingsDialog>(prompts, parent);
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(parent, e);
+    if (!prompts.Attempt(parent,
+                         [&] { dialog = std::make_unique<TServiceSettingsDialog>(prompts, parent); }))
         return std::nullopt;
-    }
     if (!prompts.RunDialog(*dialog)) return std::nullopt;
     return dialog->stored_;
 }

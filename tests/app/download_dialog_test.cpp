@@ -278,10 +278,11 @@ private slots:
         far.BaseAddress = "http://far.example/";
         far.StoreAddress();
         DownloadCertificates(*area, *prompts);
-        QCOMPARE(prompts->errors,
-                 QStringList{"EConvertError: The service address \"http://far.example/\" must "
-                             "begin with https:// (http:// only for a test server on this "
-                             "computer)"});
+        const QString error =
+            "The service address \"http://far.example/\" must begin with https:// (http:// only "
+            "for a test server on this computer)";
+        QCOMPARE(prompts->errors, QStringList{error});
+        QCOMPARE(prompts->errorDetails, QStringList{"EConvertError: " + error});
         QCOMPARE(service->downloads.load(), 0);
     }
 

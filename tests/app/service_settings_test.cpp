@@ -128,12 +128,12 @@ private slots:
         QTest::newRow("plain http to another computer")
             << "http://service.example/"
             << "secret"
-            << "EConvertError: The service address \"http://service.example/\" must begin with "
+            << "The service address \"http://service.example/\" must begin with "
                "https:// (http:// only for a test server on this computer)";
         QTest::newRow("a password character beyond code 255")
             << "https://service.example/"
             << "Ωmega"
-            << "EConvertError: The password can hold only characters up to code 255";
+            << "The password can hold only characters up to code 255";
     }
     void refusesWhatCannotBeStored() {
         QFETCH(QString, address);
@@ -143,6 +143,7 @@ private slots:
         Enter(address, "officer", password);
         ClickOk();
         QCOMPARE(prompts->errors, QStringList{error});
+        QCOMPARE(prompts->errorDetails, QStringList{"EConvertError: " + error});
         QVERIFY(dialog->isVisible());
         QCOMPARE(Slurp(KeyFile()), keyBefore);
     }

@@ -136,8 +136,8 @@ void DownloadCertificates(QMdiArea& area, UserPrompts& prompts, const ServiceSet
         &area, {Tr("Save Certificates"), Tr("Certificate collections (*.json)"), "json",
                 DefaultCollectionFile(country)});
     if (!file) return;
-    if (!prompts.Attempt(&area,
-                         [&] { WriteFileAtomically(QFile::encodeName(*file).toStdString(), body); }))
+    if (!prompts.Attempt(
+            &area, [&] { WriteFileAtomically(QFile::encodeName(*file).toStdString(), body); }))
         return;
     if (QMdiSubWindow* window = OpenCertificateBrowser(area, *file, prompts)) {
         area.setActiveSubWindow(window);

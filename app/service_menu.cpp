@@ -13,7 +13,7 @@ ServiceMenu AddServiceMenu(Tfmain& window, UserPrompts& prompts) {
     download->setStatusTip(
         Tfmain::tr("Download a country's certificates from the rating authority's web service"));
     QObject::connect(download, &QAction::triggered, &window,
-                     [&window, &prompts] { DownloadCertificates(*window.MdiArea, prompts); });
+                     [&window, &prompts] { DownloadCertificates(*window.MdiArea(), prompts); });
     auto* service = new QAction(Tfmain::tr("Service…"), &window);
     service->setStatusTip(
         Tfmain::tr("The web service's address, your user name and password; test the login"));

@@ -149,8 +149,8 @@ void TServiceSettingsDialog::TestLoginClick() {
 
 std::optional<ServiceSettings> TServiceSettingsDialog::Ask(QWidget* parent, UserPrompts& prompts) {
     std::unique_ptr<TServiceSettingsDialog> dialog;
-    if (!prompts.Attempt(parent,
-                         [&] { dialog = std::make_unique<TServiceSettingsDialog>(prompts, parent); }))
+    if (!prompts.Attempt(
+            parent, [&] { dialog = std::make_unique<TServiceSettingsDialog>(prompts, parent); }))
         return std::nullopt;
     if (!prompts.RunDialog(*dialog)) return std::nullopt;
     return dialog->stored_;

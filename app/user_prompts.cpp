@@ -122,8 +122,7 @@ bool UserPrompts::Attempt(QWidget* parent, const std::function<void()>& work) {
     return Attempt(parent, QString(), work);
 }
 
-bool UserPrompts::Attempt(QWidget* parent, const QString& what,
-                          const std::function<void()>& work) {
+bool UserPrompts::Attempt(QWidget* parent, const QString& what, const std::function<void()>& work) {
     try {
         work();
         return true;

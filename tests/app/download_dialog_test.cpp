@@ -26,6 +26,7 @@
 #include "app/service_menu.h"
 #include "app/service_progress.h"
 #include "app/service_settings_dialog.h"
+#include "tests/app/children.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/app/modal.h"
 #include "tests/support/fake_service.h"
@@ -290,7 +291,8 @@ private slots:
         Tfmain window(*prompts, config->filePath("recent.txt"), config->filePath("info.txt"));
         const ServiceMenu menu = AddServiceMenu(window, *prompts);
         QStringList items;
-        for (const QAction* action : window.FileMenu->actions()) items << action->text();
+        for (const QAction* action : testing::Child<QMenu>(window, "fileMenu")->actions())
+            items << action->text();
         QCOMPARE(items, (QStringList{"Browse RMS", "New Race", "Open Race", "New Series",
                                      "Open Series", "Recent Files", "Download Certificates…",
                                      "Service…", "", "E&xit"}));

@@ -25,7 +25,8 @@ private slots:
             {"our error", "", [] { throw EConvertError("\"x\" is not a number"); }, false,
              "\"x\" is not a number", "EConvertError: \"x\" is not a number"},
             {"led by what was being done", "The list of recent files was not saved",
-             [] { throw Exception("Cannot write \"/r/list.txt\": No space left on device"); }, false,
+             [] { throw Exception("Cannot write \"/r/list.txt\": No space left on device"); },
+             false,
              "The list of recent files was not saved: Cannot write \"/r/list.txt\": No space left "
              "on device",
              "Exception: Cannot write \"/r/list.txt\": No space left on device"},
@@ -41,8 +42,9 @@ private slots:
             QVERIFY2(wentThrough == c.wentThrough, c.why);
             const QStringList expected = c.wentThrough ? QStringList() : QStringList{c.message};
             QVERIFY2(prompts.errors == expected, qPrintable(prompts.errors.join('|')));
-            QVERIFY2(prompts.errorDetails == (c.wentThrough ? QStringList() : QStringList{c.details}),
-                     qPrintable(prompts.errorDetails.join('|')));
+            QVERIFY2(
+                prompts.errorDetails == (c.wentThrough ? QStringList() : QStringList{c.details}),
+                qPrintable(prompts.errorDetails.join('|')));
         }
     }
 

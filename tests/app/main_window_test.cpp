@@ -502,22 +502,16 @@ private slots:
     }
 
     // With QVR_TEST_PICTURES set to a folder: the main window with a browser and a race, and its
-    // two menus, to look at.
+    // menus, to look at.
     void picturesToLookAt() {
-        const QString folder = qEnvironmentVariable("QVR_TEST_PICTURES");
-        if (folder.isEmpty()) QSKIP("QVR_TEST_PICTURES not set");
-        const auto keep = [&folder](QWidget* widget, const QString& name) {
-            QCoreApplication::processEvents();
-            QVERIFY(widget->grab().save(QDir(folder).filePath(name)));
-        };
         OpenBrowsers(1);
         window->OpenFiles({ExampleRace("course.xml")});
         window->Cascade();
-        keep(window.get(), "main-window.png");
+        testing::Keep("main-window.png", testing::Shown(window.get()));
         for (QMenu* menu : {FileMenu(), RecentMenu(), WindowMenu()}) {
             emit menu->aboutToShow();
             menu->adjustSize();
-            keep(menu, menu->objectName() + ".png");
+            testing::Keep(menu->objectName() + ".png", testing::Shown(menu));
         }
     }
 

@@ -34,15 +34,11 @@ QMdiArea* AreaOf(QWidget& widget) {
 
 template <class Make>
 QMdiSubWindow* Show(QMdiArea& area, UserPrompts& prompts, Make make) {
-    try {
-        QWidget* content = make();
-        QMdiSubWindow* window = area.addSubWindow(content);
-        content->show();
-        return window;
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(&area, e);
-        return nullptr;
-    }
+    QWidget* content = nullptr;
+    if (!prompts.Attempt(&area, [&] { content = make(); })) return nullptr;
+    QMdiSubWindow* window = area.addSubWindow(content);
+    content->show();
+    return window;
 }
 
 // The document position of the editor's current boat in its saved file: the boat element with
@@ -102,7 +98,7 @@ std::pair<int, QVariant> RaceFieldValue(const FieldDifference& f) {
 bool TakeInto(TGetRace& editor, const FieldDifference& f, UserPrompts& prompts) {
     RaceEditModel& edit = editor.Editing();
     bool taken = false;
-    try {
+    prompts.Attempt(&editor, [&] {
         if (f.Part == DiffPart::Race) {
             const auto [column, value] = RaceFieldValue(f);
             taken = edit.Fields().setData(edit.Fields().index(0, column), value);
@@ -123,9 +119,7 @@ bool TakeInto(TGetRace& editor, const FieldDifference& f, UserPrompts& prompts) 
             taken = model.setData(model.index(static_cast<int>(row), RaceBoatsModel::Finish),
                                   finish ? QVariant(ToQDateTime(*finish)) : QVariant());
         }
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(&editor, e);
-    }
+    });
     return taken;
 }
 
@@ -189,13 +183,14 @@ void AddAnalysisActions(TGetRace& editor, UserPrompts& prompts) {
     QObject::connect(explain, &QAction::triggered, &editor, [&editor, &prompts] {
         QMdiArea* area = AreaOf(editor);
         if (!area) return;
-        try {
-            const std::optional<size_t> boat = CurrentBoat(editor);
-            if (!boat) throw Exception("Choose a boat of the saved race first");
-            OpenScoreExplanation(*area, editor.FileName(), *boat, prompts);
-        } catch (const std::exception& e) {
-            prompts.ShowFailure(&editor, e);
+        std::optional<size_t> boat;
+        if (!prompts.Attempt(&editor, [&] {
+                boat = CurrentBoat(editor);
+                if (!boat) throw Exception("Choose a boat of the saved race first");
+            })) {
+            return;
         }
+        OpenScoreExplanation(*area, editor.FileName(), *boat, prompts);
     });
     QObject::connect(compare, &QAction::triggered, &editor, [&editor, &prompts] {
         QMdiArea* area = AreaOf(editor);

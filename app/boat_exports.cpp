@@ -23,14 +23,12 @@ QString Tr(const char* text) { return QCoreApplication::translate("BoatExports",
 template <class MakeText>
 void SaveExport(UserPrompts& prompts, QWidget* parent, const FileRequest& request,
                 MakeText makeText) {
-    try {
+    prompts.Attempt(parent, [&] {
         const std::string text = makeText();
         const std::optional<QString> file = prompts.AskSaveFileName(parent, request);
         if (!file) return;
         WriteFileAtomically(QFile::encodeName(*file).toStdString(), text);
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(parent, e);
-    }
+    });
 }
 
 }  // namespace
@@ -78,7 +76,7 @@ void ExportRoutingPolar(TQVRBoat2& boat, UserPrompts& prompts, QWidget* parent) 
     };
     QStringList filters;
     for (const auto& type : types) filters << type.second;
-    try {
+    prompts.Attempt(parent, [&] {
         const BoatPolarTable table = MakeBoatPolarTable(boat);
         const std::optional<SavedFile> file = prompts.AskSaveFileAndType(
             parent,
@@ -90,18 +88,14 @@ void ExportRoutingPolar(TQVRBoat2& boat, UserPrompts& prompts, QWidget* parent) 
         }
         WriteFileAtomically(QFile::encodeName(file->name).toStdString(),
                             WritePolarFile(table, format));
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(parent, e);
-    }
+    });
 }
 
 void CopyCurveTable(TQVRBoat2& boat, UserPrompts& prompts, QWidget* parent) {
-    try {
+    prompts.Attempt(parent, [&] {
         QGuiApplication::clipboard()->setText(
             QString::fromStdString(boat.CurvesToString(UserNumberLocale())));
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(parent, e);
-    }
+    });
 }
 
 }  // namespace qvr

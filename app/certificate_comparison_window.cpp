@@ -171,14 +171,12 @@ void TCompareCertificates::LoadCollection(const QString& fileName) {
 
 void TCompareCertificates::ChooseCollection(int index) {
     if (index < 0) return;
-    try {
-        LoadCollection(Collection->itemData(index).toString());
+    if (prompts_.Attempt(this, [&] { LoadCollection(Collection->itemData(index).toString()); })) {
         shown_ = index;
-    } catch (const std::exception& e) {
-        const QSignalBlocker quiet(Collection);
-        Collection->setCurrentIndex(shown_);
-        prompts_.ShowFailure(this, e);
+        return;
     }
+    const QSignalBlocker quiet(Collection);
+    Collection->setCurrentIndex(shown_);  // the collection still shown
 }
 
 void TCompareCertificates::ChooseOtherFile() {
@@ -186,12 +184,7 @@ void TCompareCertificates::ChooseOtherFile() {
         this,
         {tr("Compare with"), tr("JSON files (*.json);;RMS files (*.rms)"), QStringLiteral("json")});
     if (!file) return;
-    try {
-        LoadCollection(*file);
-    } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
-        return;
-    }
+    if (!prompts_.Attempt(this, [&] { LoadCollection(*file); })) return;
     const QSignalBlocker quiet(Collection);
     Collection->addItem(QFileInfo(*file).fileName(), *file);
     shown_ = Collection->count() - 1;
@@ -411,19 +404,17 @@ void TCompareCertificates::PaintPolars(QPainter& painter, const QRect& rect) con
 TCompareCertificates* OpenCertificateComparison(QWidget& from, const std::string& recordA,
                                                 const QStringList& collections,
                                                 UserPrompts& prompts) {
-    try {
-        auto* window = new TCompareCertificates(recordA, collections, prompts);
-        QMdiArea* area = nullptr;
-        for (QWidget* w = from.parentWidget(); w && !area; w = w->parentWidget()) {
-            area = qobject_cast<QMdiArea*>(w);
-        }
-        if (area) area->addSubWindow(window);
-        window->show();
-        return window;
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(&from, e);
-        return nullptr;
+    TCompareCertificates* window = nullptr;
+    prompts.Attempt(&from,
+                    [&] { window = new TCompareCertificates(recordA, collections, prompts); });
+    if (!window) return nullptr;
+    QMdiArea* area = nullptr;
+    for (QWidget* w = from.parentWidget(); w && !area; w = w->parentWidget()) {
+        area = qobject_cast<QMdiArea*>(w);
     }
+    if (area) area->addSubWindow(window);
+    window->show();
+    return window;
 }
 
 }  // namespace qvr

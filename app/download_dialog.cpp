@@ -41,46 +41,51 @@ QString FamilyText(TCertFamily family) {
 
 TDownloadDialog::TDownloadDialog(const QString& serviceAddress, QWidget* parent)
     : QDialog(parent),
-      Country(new QComboBox(this)),
-      VPPYear(new QSpinBox(this)),
-      Family(new QComboBox(this)),
-      Service(new QLabel(this)),
-      Buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
+      country_(new QComboBox(this)),
+      vppYear_(new QSpinBox(this)),
+      family_(new QComboBox(this)),
+      service_(new QLabel(this)),
+      buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     setWindowTitle(tr("Download Certificates"));
+    country_->setObjectName(QStringLiteral("countryBox"));
+    vppYear_->setObjectName(QStringLiteral("vppYearBox"));
+    family_->setObjectName(QStringLiteral("familyBox"));
+    service_->setObjectName(QStringLiteral("serviceLabel"));
+    buttons_->setObjectName(QStringLiteral("buttons"));
     for (const TCountry& country : Countries()) {
-        Country->addItem(QString("%1 - %2").arg(QString::fromStdString(country.CountryId),
-                                                QString::fromStdString(country.Name)),
-                         QString::fromStdString(country.CountryId));
+        country_->addItem(QString("%1 - %2").arg(QString::fromStdString(country.CountryId),
+                                                 QString::fromStdString(country.Name)),
+                          QString::fromStdString(country.CountryId));
     }
-    VPPYear->setRange(kFirstVPPYear, kLastVPPYear);
-    VPPYear->setValue(CurrentVPPYear);
+    vppYear_->setRange(kFirstVPPYear, kLastVPPYear);
+    vppYear_->setValue(CurrentVPPYear);
     // No grouping: a year is not a quantity.
-    VPPYear->setGroupSeparatorShown(false);
+    vppYear_->setGroupSeparatorShown(false);
     for (TCertFamily family : {famKTR, famSY, famDH, famMu, famNS}) {
-        Family->addItem(FamilyText(family), static_cast<int>(family));
+        family_->addItem(FamilyText(family), static_cast<int>(family));
     }
-    Service->setText(tr("From %1").arg(serviceAddress));
-    Service->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Service->setEnabled(false);  // greyed: information, not a choice
-    Buttons->button(QDialogButtonBox::Ok)->setText(tr("Download"));
-    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    service_->setText(tr("From %1").arg(serviceAddress));
+    service_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    service_->setEnabled(false);  // greyed: information, not a choice
+    buttons_->button(QDialogButtonBox::Ok)->setText(tr("Download"));
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
-    form->addRow(tr("&Country:"), Country);
-    form->addRow(tr("&VPP year:"), VPPYear);
-    form->addRow(tr("&Family:"), Family);
+    form->addRow(tr("&Country:"), country_);
+    form->addRow(tr("&VPP year:"), vppYear_);
+    form->addRow(tr("&Family:"), family_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(Service);
-    layout->addWidget(Buttons);
+    layout->addWidget(service_);
+    layout->addWidget(buttons_);
 }
 
 TRMSCountry TDownloadDialog::Choice() const {
     TRMSCountry choice;
-    choice.CountryId = Country->currentData().toString().toStdString();
-    choice.VPPYear = VPPYear->value();
-    choice.Family = static_cast<TCertFamily>(Family->currentData().toInt());
+    choice.CountryId = country_->currentData().toString().toStdString();
+    choice.VPPYear = vppYear_->value();
+    choice.Family = static_cast<TCertFamily>(family_->currentData().toInt());
     return choice;
 }
 
@@ -101,12 +106,7 @@ QString DefaultCollectionFile(const TRMSCountry& country) {
 
 void DownloadCertificates(QMdiArea& area, UserPrompts& prompts) {
     ServiceSettings settings;
-    try {
-        settings = ServiceSettings::Current();
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(&area, e);
-        return;
-    }
+    if (!prompts.Attempt(&area, [&] { settings = ServiceSettings::Current(); })) return;
     DownloadCertificates(area, prompts, settings);
 }
 
@@ -141,12 +141,9 @@ void DownloadCertificates(QMdiArea& area, UserPrompts& prompts, const ServiceSet
         &area, {Tr("Save Certificates"), Tr("Certificate collections (*.json)"), "json",
                 DefaultCollectionFile(country)});
     if (!file) return;
-    try {
-        WriteFileAtomically(QFile::encodeName(*file).toStdString(), body);
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(&area, e);
+    if (!prompts.Attempt(
+            &area, [&] { WriteFileAtomically(QFile::encodeName(*file).toStdString(), body); }))
         return;
-    }
     if (QMdiSubWindow* window = OpenCertificateBrowser(area, *file, prompts)) {
         area.setActiveSubWindow(window);
     }

@@ -35,11 +35,14 @@ public:
     static std::optional<TRMSCountry> Ask(QWidget* parent, UserPrompts& prompts,
                                           const QString& serviceAddress);
 
-    QComboBox* const Country;
-    QSpinBox* const VPPYear;
-    QComboBox* const Family;
-    QLabel* const Service;
-    QDialogButtonBox* const Buttons;
+private:
+    // Named by their roles for tests: "countryBox", "vppYearBox", "familyBox", "serviceLabel",
+    // "buttons".
+    QComboBox* const country_;
+    QSpinBox* const vppYear_;
+    QComboBox* const family_;
+    QLabel* const service_;
+    QDialogButtonBox* const buttons_;
 };
 
 // The file a collection is proposed to be saved as: the user's documents folder, named after

@@ -34,8 +34,8 @@ protected:
         painter.fillRect(rect(), Qt::white);
         try {
             frame_.PaintTo(painter, {0, 0, width(), height()});
-        } catch (const std::exception& e) {
-            frame_.ReportPaintFailure(e);
+        } catch (const std::exception&) {
+            frame_.ReportPaintFailure(std::current_exception());
         }
     }
 
@@ -70,57 +70,71 @@ struct CanvasLease {
 
 TDrawFrame::TDrawFrame(UserPrompts& prompts, QWidget* parent)
     : QWidget(parent),
-      TBCtrl(new QTabWidget(this)),
-      ScrollBox1(new QScrollArea(this)),
-      PB(new PaintBox(*this, ScrollBox1)),
-      aSavePng(MakeAction(this, tr("&Save to Png"), {.childWindowKeys = true})),
-      aClipboardCopy(MakeAction(this, tr("&Copy to Clipboard"), {.childWindowKeys = true})),
-      // Ctrl with the "=/+" key, as on the keyboards the shortcut was made for; Ctrl++ and the
-      // platform's own zoom keys too.
-      aZoomIn(MakeAction(
-          this, tr("Zoom In"),
-          {.keys = Keys({Qt::CTRL | Qt::Key_Equal, Qt::CTRL | Qt::Key_Plus}, QKeySequence::ZoomIn),
-           .childWindowKeys = true})),
-      aZoomOut(MakeAction(this, tr("Zoom Out"),
-                          {.keys = Keys({Qt::CTRL | Qt::Key_Minus}, QKeySequence::ZoomOut),
-                           .childWindowKeys = true})),
-      aZoom100(MakeAction(this, tr("Zoom 100%"),
-                          {.keys = {QKeySequence(Qt::CTRL | Qt::Key_0)}, .childWindowKeys = true})),
-      PopupMenu1(new QMenu(this)),
-      prompts_(prompts) {
+      prompts_(prompts),
+      tabs_(new QTabWidget(this)),
+      scrollArea_(new QScrollArea(this)),
+      picture_(new PaintBox(*this, scrollArea_)) {
+    tabs_->setObjectName(QStringLiteral("pictureTabs"));
+    scrollArea_->setObjectName(QStringLiteral("pictureScrollArea"));
+    picture_->setObjectName(QStringLiteral("picture"));
     for (const QString& caption : {tr("Vector"), tr("Polar")}) {
         auto* page = new QWidget;
         auto* layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
-        TBCtrl->addTab(page, caption);
+        tabs_->addTab(page, caption);
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(TBCtrl);
+    layout->addWidget(tabs_);
 
-    ScrollBox1->setFrameShape(QFrame::NoFrame);
-    ScrollBox1->setWidget(PB);
-    ScrollBox1->setWidgetResizable(true);
-    TBCtrl->widget(0)->layout()->addWidget(ScrollBox1);
-    connect(TBCtrl, &QTabWidget::currentChanged, this, &TDrawFrame::TBCtrlChange);
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setWidget(picture_);
+    scrollArea_->setWidgetResizable(true);
+    tabs_->widget(0)->layout()->addWidget(scrollArea_);
+    connect(tabs_, &QTabWidget::currentChanged, this, &TDrawFrame::TabChanged);
 
-    const QList<QAction*> actions = {aSavePng, aClipboardCopy, aZoomIn, aZoomOut, aZoom100};
-    addActions(actions);
-    PopupMenu1->addActions(actions);
-    PB->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(PB, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(PB->mapToGlobal(at)); });
-    connect(aSavePng, &QAction::triggered, this, &TDrawFrame::SavePngExecute);
-    connect(aClipboardCopy, &QAction::triggered, this, &TDrawFrame::ClipboardCopyExecute);
-    connect(aZoomIn, &QAction::triggered, this, &TDrawFrame::ZoomInExecute);
-    connect(aZoomOut, &QAction::triggered, this, &TDrawFrame::ZoomOutExecute);
-    connect(aZoom100, &QAction::triggered, this, &TDrawFrame::Zoom100Execute);
+    CreateActions();
+    CreateMenus();
 
     // Sizes decide the zoom actions' states; the wheel over the picture scrolls it.
-    ScrollBox1->installEventFilter(this);
-    PB->installEventFilter(this);
-    ScrollBox1->viewport()->installEventFilter(this);
+    scrollArea_->installEventFilter(this);
+    picture_->installEventFilter(this);
+    scrollArea_->viewport()->installEventFilter(this);
     UpdateActions();
+}
+
+void TDrawFrame::CreateActions() {
+    const auto make = [this](const QString& caption, const char* name,
+                             const QList<QKeySequence>& keys, void (TDrawFrame::*slot)()) {
+        QAction* action = MakeAction(this, caption, {.keys = keys, .childWindowKeys = true});
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+        return action;
+    };
+    make(tr("&Save to Png"), "savePngAction", {}, &TDrawFrame::SavePngExecute);
+    make(tr("&Copy to Clipboard"), "copyPictureAction", {}, &TDrawFrame::ClipboardCopyExecute);
+    // Ctrl with the "=/+" key, as on the keyboards the shortcut was made for; Ctrl++ and the
+    // platform's own zoom keys too.
+    zoomInAction_ =
+        make(tr("Zoom In"), "zoomInAction",
+             Keys({Qt::CTRL | Qt::Key_Equal, Qt::CTRL | Qt::Key_Plus}, QKeySequence::ZoomIn),
+             &TDrawFrame::ZoomInExecute);
+    zoomOutAction_ =
+        make(tr("Zoom Out"), "zoomOutAction",
+             Keys({Qt::CTRL | Qt::Key_Minus}, QKeySequence::ZoomOut), &TDrawFrame::ZoomOutExecute);
+    zoom100Action_ = make(tr("Zoom 100%"), "zoom100Action", {QKeySequence(Qt::CTRL | Qt::Key_0)},
+                          &TDrawFrame::Zoom100Execute);
+}
+
+// The picture's context menu holds the frame's actions, in their order.
+void TDrawFrame::CreateMenus() {
+    pictureMenu_ = new QMenu(this);
+    pictureMenu_->setObjectName(QStringLiteral("pictureMenu"));
+    pictureMenu_->addActions(actions());
+    picture_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(picture_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pictureMenu_->popup(picture_->mapToGlobal(at)); });
 }
 
 TDrawFrame::~TDrawFrame() = default;
@@ -135,11 +149,11 @@ void TDrawFrame::SetPolarDiagram(std::unique_ptr<TQVRPolarDiagram> value) {
     paintFailureShown_ = false;
 }
 
-void TDrawFrame::Redraw() { PB->update(); }
+void TDrawFrame::Redraw() { picture_->update(); }
 
 void TDrawFrame::PaintTo(QPainter& canvas, const canvas::Rect& rect) {
-    if (TBCtrl->currentIndex() == 0) PaintCurve(canvas, rect);
-    if (TBCtrl->currentIndex() == 1) PaintPolar(canvas, rect);
+    if (tabs_->currentIndex() == 0) PaintCurve(canvas, rect);
+    if (tabs_->currentIndex() == 1) PaintPolar(canvas, rect);
 }
 
 void TDrawFrame::PaintCurve(QPainter& canvas, const canvas::Rect& rect) {
@@ -159,7 +173,7 @@ void TDrawFrame::PaintPolar(QPainter& canvas, const canvas::Rect& rect) {
 }
 
 QImage TDrawFrame::Picture() {
-    QImage image(PB->size(), QImage::Format_RGB32);
+    QImage image(picture_->size(), QImage::Format_RGB32);
     if (image.isNull()) return image;
     image.setDotsPerMeterX(3780);  // 96 dots per inch, as on screen
     image.setDotsPerMeterY(3780);
@@ -169,11 +183,11 @@ QImage TDrawFrame::Picture() {
     return image;
 }
 
-void TDrawFrame::TBCtrlChange(int index) {
+void TDrawFrame::TabChanged(int index) {
     // One scroll box serves both tabs, so the zoom and the scroll position carry over.
-    if (QWidget* page = TBCtrl->widget(index)) {
-        page->layout()->addWidget(ScrollBox1);
-        ScrollBox1->show();
+    if (QWidget* page = tabs_->widget(index)) {
+        page->layout()->addWidget(scrollArea_);
+        scrollArea_->show();
     }
     Redraw();
 }
@@ -185,34 +199,28 @@ void TDrawFrame::SavePngExecute() {
     // Let the area under the closed dialog repaint before the picture is drawn again.
     QCoreApplication::processEvents();
     const std::string path = QFile::encodeName(*file).toStdString();
-    try {
+    prompts_.Attempt(this, [&] {
         const QImage picture = Picture();
         if (picture.isNull()) {
             throw Exception("Cannot write \"" + path + "\": a picture of " +
-                            std::to_string(PB->width()) + " x " + std::to_string(PB->height()) +
-                            " pixels cannot be made");
+                            std::to_string(picture_->width()) + " x " +
+                            std::to_string(picture_->height()) + " pixels cannot be made");
         }
         WritePng(picture, path);
-    } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
-    }
+    });
 }
 
 void TDrawFrame::ClipboardCopyExecute() {
-    try {
-        QGuiApplication::clipboard()->setImage(Picture());
-    } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
-    }
+    prompts_.Attempt(this, [this] { QGuiApplication::clipboard()->setImage(Picture()); });
 }
 
 void TDrawFrame::ZoomInExecute() {
-    zoom_.ZoomIn(SizeOf(PB));
+    zoom_.ZoomIn(SizeOf(picture_));
     ApplyZoom();
 }
 
 void TDrawFrame::ZoomOutExecute() {
-    zoom_.ZoomOut(SizeOf(PB), SizeOf(ScrollBox1));
+    zoom_.ZoomOut(SizeOf(picture_), SizeOf(scrollArea_));
     ApplyZoom();
 }
 
@@ -223,39 +231,39 @@ void TDrawFrame::Zoom100Execute() {
 
 void TDrawFrame::ApplyZoom() {
     if (const auto& size = zoom_.FixedSize()) {
-        ScrollBox1->setWidgetResizable(false);
-        PB->resize(size->width, size->height);
+        scrollArea_->setWidgetResizable(false);
+        picture_->resize(size->width, size->height);
     } else {
-        ScrollBox1->setWidgetResizable(true);
+        scrollArea_->setWidgetResizable(true);
     }
     UpdateActions();
     Redraw();
 }
 
 void TDrawFrame::UpdateActions() {
-    aZoomIn->setEnabled(zoom_.CanZoomIn(SizeOf(PB)));
-    aZoomOut->setEnabled(zoom_.CanZoomOut(SizeOf(PB), SizeOf(ScrollBox1)));
-    aZoom100->setEnabled(zoom_.CanZoom100());
+    zoomInAction_->setEnabled(zoom_.CanZoomIn(SizeOf(picture_)));
+    zoomOutAction_->setEnabled(zoom_.CanZoomOut(SizeOf(picture_), SizeOf(scrollArea_)));
+    zoom100Action_->setEnabled(zoom_.CanZoom100());
 }
 
 bool TDrawFrame::MouseWheelHandler(const QPoint& globalPosition, int delta) {
-    QWidget* viewport = ScrollBox1->viewport();
+    QWidget* viewport = scrollArea_->viewport();
     if (!viewport->rect().contains(viewport->mapFromGlobal(globalPosition))) return false;
-    QScrollBar* bar = ScrollBox1->verticalScrollBar();
+    QScrollBar* bar = scrollArea_->verticalScrollBar();
     bar->setValue(bar->value() - delta);
     return true;
 }
 
 bool TDrawFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && (watched == ScrollBox1 || watched == PB)) {
+    if (event->type() == QEvent::Resize && (watched == scrollArea_ || watched == picture_)) {
         UpdateActions();
     } else if (event->type() == QEvent::Wheel &&
-               (watched == PB || watched == ScrollBox1->viewport())) {
+               (watched == picture_ || watched == scrollArea_->viewport())) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const int delta = wheel->angleDelta().y();
         // Ctrl and the wheel zoom the picture, as in any viewer; the wheel alone scrolls it.
         if (delta != 0 && (wheel->modifiers() & Qt::ControlModifier)) {
-            QAction* zoom = delta > 0 ? aZoomIn : aZoomOut;
+            QAction* zoom = delta > 0 ? zoomInAction_ : zoomOutAction_;
             if (zoom->isEnabled()) zoom->trigger();
             wheel->accept();
             return true;
@@ -268,12 +276,12 @@ bool TDrawFrame::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TDrawFrame::ReportPaintFailure(const std::exception& e) {
+void TDrawFrame::ReportPaintFailure(std::exception_ptr error) {
     if (paintFailureShown_) return;
     paintFailureShown_ = true;
-    const QString message = QString::fromStdString(DescribeError(e));
     QMetaObject::invokeMethod(
-        this, [this, message] { prompts_.ShowError(this, message); }, Qt::QueuedConnection);
+        this, [this, error] { prompts_.Attempt(this, [error] { std::rethrow_exception(error); }); },
+        Qt::QueuedConnection);
 }
 
 }  // namespace qvr

@@ -2,12 +2,15 @@
 // "Vector" and the polar diagram on the tab "Polar". The pictures are drawn afresh at the paint
 // box's size on every paint, in PNG files and on the clipboard; zooming changes that size, never
 // scales pixels. The frame owns its two drawers; hosts hand over new ones (the old ones are freed),
-// set Velocity and TWAS, and call Redraw. Its actions use Qt::WidgetWithChildrenShortcut, so a
-// host adds them to itself to have the shortcuts work anywhere in its window.
+// set Velocity and TWAS, and call Redraw. Its actions (actions(), in the order of its context
+// menu) use Qt::WidgetWithChildrenShortcut, so a host adds them to itself to have the shortcuts
+// work anywhere in its window. Its parts are its own; tests find them by their object names
+// ("pictureTabs", "picture", "savePngAction", "zoomInAction", …).
 #pragma once
 
 #include <QImage>
 #include <QWidget>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -54,23 +57,15 @@ public:
     // over it; false leaves the wheel to the host.
     bool MouseWheelHandler(const QPoint& globalPosition, int delta);
 
-    QTabWidget* const TBCtrl;
-    QScrollArea* const ScrollBox1;
-    QWidget* const PB;
-    QAction* const aSavePng;
-    QAction* const aClipboardCopy;
-    QAction* const aZoomIn;
-    QAction* const aZoomOut;
-    QAction* const aZoom100;
-    QMenu* const PopupMenu1;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class PaintBox;
 
-    void TBCtrlChange(int index);
+    void CreateActions();
+    void CreateMenus();
+    void TabChanged(int index);
     void SavePngExecute();
     void ClipboardCopyExecute();
     void ZoomInExecute();
@@ -81,9 +76,16 @@ private:
     void PaintCurve(QPainter& canvas, const canvas::Rect& rect);
     void PaintPolar(QPainter& canvas, const canvas::Rect& rect);
     // A drawer that fails on screen is reported once, after the paint, not on every repaint.
-    void ReportPaintFailure(const std::exception& e);
+    void ReportPaintFailure(std::exception_ptr error);
 
     UserPrompts& prompts_;
+    QTabWidget* const tabs_;
+    QScrollArea* const scrollArea_;  // one for both tabs: it moves to the selected one
+    QWidget* const picture_;
+    QAction* zoomInAction_ = nullptr;
+    QAction* zoomOutAction_ = nullptr;
+    QAction* zoom100Action_ = nullptr;
+    QMenu* pictureMenu_ = nullptr;
     std::unique_ptr<TQVRCurveGraphic> FCurveGraphic;
     std::unique_ptr<TQVRPolarDiagram> FPolarDiagram;
     double FVelocity = 0;

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     for (const std::string& file : options.files) files << QFile::decodeName(file.c_str());
     window.OpenFiles(files);
     // Several windows at the start: each caption in sight, the last file's window in front.
-    if (window.MdiArea->subWindowList().size() > 1) window.WindowCascade1->trigger();
+    if (window.MdiArea()->subWindowList().size() > 1) window.Cascade();
 
     const int status = QApplication::exec();
     settings.setValue("geometry", window.saveGeometry());

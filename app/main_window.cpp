@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,17 +23,12 @@
 #include "app/series_window.h"
 #include "app/user_prompts.h"
 #include "app/widgets/action.h"
-#include "engine/errors.h"
+#include "app/widgets/recent_files_menu.h"
 
 namespace qvr {
 namespace {
 
 const QColor kBackground(219, 219, 234);
-
-std::string LocalName(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
-QString ShownName(const std::string& fileName) {
-    return QFile::decodeName(QByteArray::fromStdString(fileName));
-}
 
 QList<QMdiSubWindow*> OpenChildren(const QMdiArea& area) {
     QList<QMdiSubWindow*> open;
@@ -61,67 +55,72 @@ bool IsCollection(const QString& fileName) {
 Tfmain::Tfmain(UserPrompts& prompts, const QString& recentFileName,
                const QString& aboutTextFileName, QWidget* parent)
     : QMainWindow(parent),
-      MdiArea(new QMdiArea(this)),
-      StatusLine(statusBar()),
-      FileMenu(menuBar()->addMenu(tr("&File"))),
-      nwindow(menuBar()->addMenu(tr("&Window"))),
-      MIRecent(new QMenu(tr("Recent Files"), this)),
-      aBrowseRMS(MakeAction(this, tr("Browse RMS"),
-                            {.hint = tr("Browse & visualize the contents of an RMS file"),
-                             .keys = {QKeySequence(tr("Ctrl+Alt+R"))}})),
-      aNewRace(MakeAction(this, tr("New Race"),
-                          {.hint = tr("Create a new race"), .keys = {QKeySequence(tr("Ctrl+N"))}})),
-      aOpenRace(MakeAction(this, tr("Open Race"),
-                           {.hint = tr("Opens an existing race"),
-                            .keys = {QKeySequence(tr("Ctrl+O"))}})),
-      aNewSeries(MakeAction(this, tr("New Series"),
-                            {.hint = tr("Create a series of races scored together")})),
-      aOpenSeries(MakeAction(this, tr("Open Series"), {.hint = tr("Opens an existing series")})),
-      N10(new QAction(this)),
-      N5(MakeAction(this, tr("E&xit"))),
-      WindowCascade1(MakeAction(this, tr("&Cascade"))),
-      WindowTileHorizontal1(MakeAction(this, tr("Tile &Horizontal"))),
-      WindowTileVertical1(MakeAction(this, tr("Tile &Vertical"))),
-      About1(MakeAction(this, tr("&About"))),
       prompts_(prompts),
-      FRecentFileName(recentFileName),
-      FAboutTextFileName(aboutTextFileName) {
+      FAboutTextFileName(aboutTextFileName),
+      mdiArea_(new QMdiArea(this)),
+      recentMenu_(new RecentFilesMenu(tr("Recent Files"), recentFileName, this)) {
     setWindowTitle(
         QStringLiteral("%1 (v. %2)").arg(tr("KTR QVR Module Tester"), FileVersionText()));
-    MdiArea->setBackground(kBackground);
-    setCentralWidget(MdiArea);
+    mdiArea_->setObjectName(QStringLiteral("mdiArea"));
+    mdiArea_->setBackground(kBackground);
+    setCentralWidget(mdiArea_);
+    statusBar();  // the hints of the items under the mouse
     setAcceptDrops(true);
 
-    N10->setSeparator(true);
-    FileMenu->addActions({aBrowseRMS, aNewRace, aOpenRace, aNewSeries, aOpenSeries,
-                          MIRecent->menuAction(), N10, N5});
-    connect(aBrowseRMS, &QAction::triggered, this, &Tfmain::aBrowseRMSAccept);
-    connect(aNewRace, &QAction::triggered, this, &Tfmain::aNewRaceExecute);
-    connect(aOpenRace, &QAction::triggered, this, &Tfmain::aOpenRaceAccept);
-    connect(aNewSeries, &QAction::triggered, this,
-            [this] { ShowSeries(TSeriesWindow::CreateNew(*MdiArea, prompts_)); });
-    connect(aOpenSeries, &QAction::triggered, this, [this] {
-        const auto fileName = prompts_.AskOpenFileName(
-            this, {tr("Select series file"), tr("Series files (*.qvrseries)"),
-                   QStringLiteral("qvrseries")});
-        if (fileName) OpenSeries(*fileName);
-    });
-    connect(N5, &QAction::triggered, this, &QWidget::close);
+    CreateActions();
+    CreateMenus();
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, &Tfmain::UpdateActions);
+    connect(recentMenu_, &RecentFilesMenu::FileChosen, this, &Tfmain::OpenRecent);
 
-    connect(WindowCascade1, &QAction::triggered, this, &Tfmain::Cascade);
-    connect(WindowTileHorizontal1, &QAction::triggered, this, [this] { Tile(Qt::Vertical); });
-    connect(WindowTileVertical1, &QAction::triggered, this, [this] { Tile(Qt::Horizontal); });
-    connect(About1, &QAction::triggered, this, &Tfmain::About1Click);
+    prompts_.Attempt(this, [this] { recentMenu_->Load(); });
+    UpdateActions();
+}
+
+void Tfmain::CreateActions() {
+    const auto make = [this](const QString& caption, const char* name, const ActionOptions& options,
+                             auto slot) {
+        QAction* action = MakeAction(this, caption, options);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    browseAction_ = make(tr("Browse RMS"), "browseRmsAction",
+                         {.hint = tr("Browse & visualize the contents of an RMS file"),
+                          .keys = {QKeySequence(tr("Ctrl+Alt+R"))}},
+                         &Tfmain::BrowseCollection);
+    newRaceAction_ = make(tr("New Race"), "newRaceAction",
+                          {.hint = tr("Create a new race"), .keys = {QKeySequence(tr("Ctrl+N"))}},
+                          &Tfmain::NewRace);
+    openRaceAction_ =
+        make(tr("Open Race"), "openRaceAction",
+             {.hint = tr("Opens an existing race"), .keys = {QKeySequence(tr("Ctrl+O"))}},
+             &Tfmain::OpenRaceAsked);
+    newSeriesAction_ = make(tr("New Series"), "newSeriesAction",
+                            {.hint = tr("Create a series of races scored together")},
+                            [this] { ShowSeries(TSeriesWindow::CreateNew(*mdiArea_, prompts_)); });
+    openSeriesAction_ = make(tr("Open Series"), "openSeriesAction",
+                             {.hint = tr("Opens an existing series")}, &Tfmain::OpenSeriesAsked);
+    exitAction_ = make(tr("E&xit"), "exitAction", {}, &QWidget::close);
+    cascadeAction_ = make(tr("&Cascade"), "cascadeAction", {}, &Tfmain::Cascade);
+    tileHorizontalAction_ =
+        make(tr("Tile &Horizontal"), "tileHorizontalAction", {}, [this] { Tile(Qt::Vertical); });
+    tileVerticalAction_ =
+        make(tr("Tile &Vertical"), "tileVerticalAction", {}, [this] { Tile(Qt::Horizontal); });
+    aboutAction_ = make(tr("&About"), "aboutAction", {}, &Tfmain::ShowAbout);
+}
+
+void Tfmain::CreateMenus() {
+    fileMenu_ = menuBar()->addMenu(tr("&File"));
+    fileMenu_->setObjectName(QStringLiteral("fileMenu"));
+    fileMenu_->addActions({browseAction_, newRaceAction_, openRaceAction_, newSeriesAction_,
+                           openSeriesAction_, recentMenu_->menuAction()});
+    exitSeparator_ = fileMenu_->addSeparator();
+    fileMenu_->addAction(exitAction_);
+
+    windowMenu_ = menuBar()->addMenu(tr("&Window"));
+    windowMenu_->setObjectName(QStringLiteral("windowMenu"));
     ShowWindowMenu();
-    connect(nwindow, &QMenu::aboutToShow, this, &Tfmain::ShowWindowMenu);
-    connect(MdiArea, &QMdiArea::subWindowActivated, this, &Tfmain::ActionList1Update);
-
-    try {
-        FRecent.Load(LocalName(FRecentFileName));
-    } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
-    }
-    ShowRecentMenu();
+    connect(windowMenu_, &QMenu::aboutToShow, this, &Tfmain::ShowWindowMenu);
 }
 
 Tfmain::~Tfmain() = default;
@@ -136,7 +135,7 @@ void Tfmain::OpenFiles(const QStringList& fileNames) {
         } else if (IsSeriesFile(fileName)) {
             OpenSeries(fileName);
         } else if (IsCollection(fileName)) {
-            OpenCertificateBrowser(*MdiArea, fileName, prompts_);
+            OpenCertificateBrowser(*mdiArea_, fileName, prompts_);
         } else {
             prompts_.ShowError(this, tr("Cannot open \"%1\": it is neither a race file (.xml), a "
                                         "series (.qvrseries) nor a certificate collection (.json, "
@@ -147,38 +146,45 @@ void Tfmain::OpenFiles(const QStringList& fileNames) {
 }
 
 void Tfmain::AddRecent(const QString& fileName) {
-    FRecent.AddRecent(LocalName(fileName));
-    ShowRecentMenu();
+    recentMenu_->Add(fileName);
+    UpdateActions();
 }
 
-void Tfmain::AddFileAction(QAction* action) { FileMenu->insertAction(N10, action); }
+const RecentFiles& Tfmain::Recent() const { return recentMenu_->Files(); }
 
-void Tfmain::aBrowseRMSAccept() {
+void Tfmain::AddFileAction(QAction* action) { fileMenu_->insertAction(exitSeparator_, action); }
+
+void Tfmain::BrowseCollection() {
     const auto fileName = prompts_.AskOpenFileName(
         this, {QString(), tr("JSON files (*.json);;RMS files (*.rms)"), QStringLiteral("rms")});
-    if (fileName) OpenCertificateBrowser(*MdiArea, *fileName, prompts_);
+    if (fileName) OpenCertificateBrowser(*mdiArea_, *fileName, prompts_);
 }
 
-void Tfmain::aNewRaceExecute() { ShowRace(TGetRace::Create(*MdiArea, QString(), prompts_)); }
+void Tfmain::NewRace() { ShowRace(TGetRace::Create(*mdiArea_, QString(), prompts_)); }
 
-void Tfmain::aOpenRaceAccept() {
+void Tfmain::OpenRaceAsked() {
     const auto fileName = prompts_.AskOpenFileName(
         this, {tr("Select race file"), tr("xml files (*.xml)"), QStringLiteral("xml")});
     if (fileName) OpenRace(*fileName);
 }
 
-void Tfmain::About1Click() {
-    if (FHelp) {
-        FHelp->showNormal();
-        MdiArea->setActiveSubWindow(FHelp);
-        return;
-    }
-    FHelp = OpenAboutWindow(*MdiArea, FAboutTextFileName);
+void Tfmain::OpenSeriesAsked() {
+    const auto fileName = prompts_.AskOpenFileName(
+        this,
+        {tr("Select series file"), tr("Series files (*.qvrseries)"), QStringLiteral("qvrseries")});
+    if (fileName) OpenSeries(*fileName);
 }
 
-void Tfmain::RecentClick(size_t position) {
-    if (position >= FRecent.Count()) return;
-    const QString fileName = ShownName(FRecent.Paths()[position]);
+void Tfmain::ShowAbout() {
+    if (FHelp) {
+        FHelp->showNormal();
+        mdiArea_->setActiveSubWindow(FHelp);
+        return;
+    }
+    FHelp = OpenAboutWindow(*mdiArea_, FAboutTextFileName);
+}
+
+void Tfmain::OpenRecent(const QString& fileName) {
     if (IsSeriesFile(fileName)) {
         OpenSeries(fileName);
     } else {
@@ -189,7 +195,7 @@ void Tfmain::RecentClick(size_t position) {
 // "Open Race", a recent entry (the empty one brings forward a race not yet saved), a race file on
 // the command line or dropped on the window.
 void Tfmain::OpenRace(const QString& fileName) {
-    ShowRace(TGetRace::CreateGet(*MdiArea, fileName, prompts_));
+    ShowRace(TGetRace::CreateGet(*mdiArea_, fileName, prompts_));
 }
 
 // An editor that opens puts its file on top of the recent list (a new race as the empty entry),
@@ -202,7 +208,7 @@ void Tfmain::ShowRace(TGetRace* editor) {
 }
 
 void Tfmain::OpenSeries(const QString& fileName) {
-    ShowSeries(TSeriesWindow::CreateGet(*MdiArea, fileName, prompts_));
+    ShowSeries(TSeriesWindow::CreateGet(*mdiArea_, fileName, prompts_));
 }
 
 // A race double-clicked in a series opens as any race does.
@@ -213,31 +219,13 @@ void Tfmain::ShowSeries(TSeriesWindow* series) {
             Qt::UniqueConnection);
 }
 
-// The entries' actions are made once and relabelled, so that an entry may be chosen while the list
-// changes under it (opening a race puts it on top).
-void Tfmain::ShowRecentMenu() {
-    while (FRecentEntries.size() < static_cast<qsizetype>(RecentFiles::MaxRecent)) {
-        const size_t position = static_cast<size_t>(FRecentEntries.size());
-        QAction* entry = MIRecent->addAction(QString());
-        connect(entry, &QAction::triggered, this, [this, position] { RecentClick(position); });
-        FRecentEntries << entry;
-    }
-    for (qsizetype i = 0; i < FRecentEntries.size(); ++i) {
-        const size_t position = static_cast<size_t>(i);
-        const bool listed = position < FRecent.Count();
-        FRecentEntries[i]->setText(listed ? ShownName(FRecent.Caption(position)) : QString());
-        FRecentEntries[i]->setVisible(listed);
-    }
-    ActionList1Update();
-}
-
 void Tfmain::ShowWindowMenu() {
-    nwindow->clear();
-    nwindow->addActions({WindowCascade1, WindowTileHorizontal1, WindowTileVertical1});
-    nwindow->addSeparator();
-    nwindow->addAction(About1);
-    const QList<QMdiSubWindow*> children = OpenChildren(*MdiArea);
-    if (!children.isEmpty()) nwindow->addSeparator();
+    windowMenu_->clear();
+    windowMenu_->addActions({cascadeAction_, tileHorizontalAction_, tileVerticalAction_});
+    windowMenu_->addSeparator();
+    windowMenu_->addAction(aboutAction_);
+    const QList<QMdiSubWindow*> children = OpenChildren(*mdiArea_);
+    if (!children.isEmpty()) windowMenu_->addSeparator();
     for (int i = 0; i < children.size(); ++i) {
         QMdiSubWindow* child = children[i];
         // A changed race shows "*" where its caption holds the place for it.
@@ -246,21 +234,21 @@ void Tfmain::ShowWindowMenu() {
         caption.replace("[*]", content && content->isWindowModified() ? "*" : "");
         const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(caption)
                                    : QStringLiteral("%1 %2").arg(i + 1).arg(caption);
-        QAction* entry = nwindow->addAction(text);
+        QAction* entry = windowMenu_->addAction(text);
         entry->setCheckable(true);
-        entry->setChecked(child == MdiArea->activeSubWindow());
-        connect(entry, &QAction::triggered, MdiArea,
-                [area = MdiArea, child = QPointer<QMdiSubWindow>(child)] {
+        entry->setChecked(child == mdiArea_->activeSubWindow());
+        connect(entry, &QAction::triggered, mdiArea_,
+                [area = mdiArea_, child = QPointer<QMdiSubWindow>(child)] {
                     if (child) area->setActiveSubWindow(child);
                 });
     }
-    ActionList1Update();
+    UpdateActions();
 }
 
-void Tfmain::ActionList1Update() {
-    MIRecent->menuAction()->setEnabled(FRecent.Count() > 0);
-    const bool children = !OpenChildren(*MdiArea).isEmpty();
-    for (QAction* arrange : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1})
+// The arrangements need a child window to arrange.
+void Tfmain::UpdateActions() {
+    const bool children = !OpenChildren(*mdiArea_).isEmpty();
+    for (QAction* arrange : {cascadeAction_, tileHorizontalAction_, tileVerticalAction_})
         arrange->setEnabled(children);
 }
 
@@ -269,11 +257,11 @@ void Tfmain::ActionList1Update() {
 // the window in front keeps its place.
 void Tfmain::Cascade() {
     QList<QMdiSubWindow*> children;
-    for (QMdiSubWindow* child : MdiArea->subWindowList(QMdiArea::StackingOrder)) {
+    for (QMdiSubWindow* child : mdiArea_->subWindowList(QMdiArea::StackingOrder)) {
         if (!child->isHidden() && !child->isMinimized()) children << child;
     }
     if (children.isEmpty()) return;
-    const QRect area = MdiArea->viewport()->rect();
+    const QRect area = mdiArea_->viewport()->rect();
     const int step = children.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr,
                                                             children.first()) +
                      4;
@@ -292,11 +280,11 @@ void Tfmain::Cascade() {
 // one row (side by side), as the window menu promises.
 void Tfmain::Tile(Qt::Orientation orientation) {
     QList<QMdiSubWindow*> children;
-    for (QMdiSubWindow* child : OpenChildren(*MdiArea)) {
+    for (QMdiSubWindow* child : OpenChildren(*mdiArea_)) {
         if (!child->isMinimized()) children << child;
     }
     if (children.isEmpty()) return;
-    const QRect area = MdiArea->viewport()->rect();
+    const QRect area = mdiArea_->viewport()->rect();
     const int n = static_cast<int>(children.size());
     for (int i = 0; i < n; ++i) {
         children[i]->showNormal();
@@ -314,23 +302,19 @@ void Tfmain::Tile(Qt::Orientation orientation) {
 // the changes finds every window as it was; children that agree close and free themselves; one
 // that refuses stays, and then so does the main window: asking it again and again would never end.
 bool Tfmain::FormCloseQuery() {
-    for (QMdiSubWindow* child : OpenChildren(*MdiArea)) {
+    for (QMdiSubWindow* child : OpenChildren(*mdiArea_)) {
         const auto* race = qobject_cast<TGetRace*>(child->widget());
         if (race && race->Modified() && !child->close()) return false;
     }
-    MdiArea->closeAllSubWindows();
+    mdiArea_->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return OpenChildren(*MdiArea).isEmpty();
+    return OpenChildren(*mdiArea_).isEmpty();
 }
 
 // The main window is going: a list that cannot be written is reported, and the window still closes.
 void Tfmain::FormClose() {
-    try {
-        FRecent.Save(LocalName(FRecentFileName));
-    } catch (const std::exception& e) {
-        prompts_.ShowError(this, tr("The list of recent files was not saved: %1")
-                                     .arg(QString::fromStdString(DescribeError(e))));
-    }
+    prompts_.Attempt(this, tr("The list of recent files was not saved"),
+                     [this] { recentMenu_->Save(); });
 }
 
 void Tfmain::closeEvent(QCloseEvent* event) {

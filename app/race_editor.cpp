@@ -67,12 +67,6 @@ W* Named(W* widget, const char* name) {
     return widget;
 }
 
-// A failure in plain words; the error's kind goes to the message's details.
-void ShowPlainFailure(UserPrompts& prompts, QWidget* parent, const std::exception& error) {
-    prompts.ShowError(parent, QString::fromUtf8(error.what()),
-                      QString::fromStdString(DescribeError(error)));
-}
-
 QStringList PredefinedCurveList() {
     QStringList names;
     for (const char* name : PredefinedCurveNames) names << QString::fromUtf8(name);
@@ -458,17 +452,6 @@ void TGetRace::UpdateCaption() {
     UpdateActions();
 }
 
-template <class F>
-bool TGetRace::Attempt(F&& work) {
-    try {
-        work();
-        return true;
-    } catch (const std::exception& e) {
-        ShowPlainFailure(prompts_, this, e);
-        return false;
-    }
-}
-
 void TGetRace::CommitField(QWidget* field) {
     const int column = fieldsMapper_->mappedSection(field);
     fieldsMapper_->itemDelegate()->setModelData(field, &edit_->Fields(),
@@ -506,25 +489,33 @@ void TGetRace::ShowReadRace() {
     // A scored race shows its boats by corrected time, as after scoring.
     if (Race().HasResults()) SortBoats(Boats::Corrected);
     GoToLeg(0);
-    if (boatsOrder_->rowCount() > 0) GoToBoat(boatsOrder_->mapToSource(boatsOrder_->index(0, 0)).row());
+    if (boatsOrder_->rowCount() > 0) {
+        GoToBoat(boatsOrder_->mapToSource(boatsOrder_->index(0, 0)).row());
+    }
     ShowBoat();
 }
 
 void TGetRace::ShowBoat() {
     const std::optional<size_t> row = CurrentBoat();
-    try {
-        const std::optional<BoatDrawing> drawing =
-            row ? Race().ShowBoat(*row, !edit_->Modified()) : std::nullopt;
-        if (!drawing) {
-            // Without a boat there is nothing to show; the pictures of one no longer in the
-            // race must not stay beside it.
-            if (!row) {
-                drawingFrame_->SetPolarDiagram(nullptr);
-                drawingFrame_->SetCurveGraphic(nullptr);
-                drawingFrame_->Redraw();
-            }
-            return;
-        }
+    const auto clear = [this] {
+        drawingFrame_->SetPolarDiagram(nullptr);
+        drawingFrame_->SetCurveGraphic(nullptr);
+        drawingFrame_->Redraw();
+    };
+    std::optional<BoatDrawing> drawing;
+    // A certificate that cannot be drawn leaves no picture of another boat behind.
+    if (!prompts_.Attempt(this, [&] {
+            if (row) drawing = Race().ShowBoat(*row, !edit_->Modified());
+        })) {
+        return clear();
+    }
+    if (!drawing) {
+        // Without a boat there is nothing to show; the pictures of one no longer in the race
+        // must not stay beside it.
+        if (!row) clear();
+        return;
+    }
+    const bool drawn = prompts_.Attempt(this, [&] {
         auto diagram = std::make_unique<TQVRPolarDiagram>();
         diagram->LoadFromString(drawing->RMS);
         auto graphic = std::make_unique<TQVRCurveGraphic>();
@@ -538,12 +529,8 @@ void TGetRace::ShowBoat() {
         drawingFrame_->SetPolarDiagram(std::move(diagram));
         drawingFrame_->SetCurveGraphic(std::move(graphic));
         drawingFrame_->Redraw();
-    } catch (const std::exception& e) {
-        drawingFrame_->SetPolarDiagram(nullptr);
-        drawingFrame_->SetCurveGraphic(nullptr);
-        drawingFrame_->Redraw();
-        ShowPlainFailure(prompts_, this, e);
-    }
+    });
+    if (!drawn) clear();
 }
 
 bool TGetRace::FileMayBeWritten() {
@@ -554,7 +541,7 @@ bool TGetRace::FileMayBeWritten() {
         case UserPrompts::ChangedFileAnswer::Overwrite:
             return true;
         case UserPrompts::ChangedFileAnswer::Reload:
-            if (Attempt([this] { edit_->Load(Race().FileName()); })) ShowLoadWarnings();
+            if (prompts_.Attempt(this, [this] { edit_->Load(Race().FileName()); })) ShowLoadWarnings();
             return false;
         case UserPrompts::ChangedFileAnswer::Cancel:
             break;
@@ -573,7 +560,7 @@ void TGetRace::ShowLoadWarnings() {
 bool TGetRace::Save() {
     CommitEdits();
     if (Race().FileName().empty()) return SaveAs();
-    return FileMayBeWritten() && Attempt([this] { edit_->Save(); });
+    return FileMayBeWritten() && prompts_.Attempt(this, [this] { edit_->Save(); });
 }
 
 bool TGetRace::SaveAs() {
@@ -586,7 +573,7 @@ bool TGetRace::SaveAs() {
         ProposedFileName(Race().Race().Name.value_or(""), "xml")));
     const std::optional<QString> file = prompts_.AskSaveFileName(
         this, {tr("Save race as..."), tr("xml files (*.xml)"), "xml", proposed});
-    if (!file || !Attempt([&] { edit_->SaveAs(QFile::encodeName(*file).toStdString()); })) {
+    if (!file || !prompts_.Attempt(this, [&] { edit_->SaveAs(QFile::encodeName(*file).toStdString()); })) {
         return false;
     }
     UpdateCaption();
@@ -598,14 +585,14 @@ bool TGetRace::CancelChanges() {
     CommitEdits();
     if (!edit_->Modified()) return true;
     if (!prompts_.AskToDiscard(this, tr("Cancel changes?"))) return false;
-    return Attempt([this] { edit_->Cancel(); });
+    return prompts_.Attempt(this, [this] { edit_->Cancel(); });
 }
 
 bool TGetRace::Score() {
     CommitEdits();
     if (!edit_->CanScore() || !FileMayBeWritten()) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool scored = Attempt([this] { edit_->Score(); });
+    const bool scored = prompts_.Attempt(this, [this] { edit_->Score(); });
     QApplication::restoreOverrideCursor();
     return scored;
 }
@@ -619,12 +606,12 @@ bool TGetRace::AddBoats() {
 
 bool TGetRace::AddBoatsFrom(const QString& rmsFile) {
     TSelectBoats dialog(this);
-    if (!Attempt([&] { dialog.Load(rmsFile); })) return false;
+    if (!prompts_.Attempt(this, [&] { dialog.Load(rmsFile); })) return false;
     // The race's boats start selected; unmarking one does not take it out of the race.
     Race().MarkBoats(dialog.Selection());
     if (!prompts_.PickBoats(dialog)) return false;
     int row = -1;
-    if (!Attempt([&] { row = edit_->AddBoats(dialog.SelectedRMS()); })) return false;
+    if (!prompts_.Attempt(this, [&] { row = edit_->AddBoats(dialog.SelectedRMS()); })) return false;
     GoToBoat(row);
     return true;
 }
@@ -634,7 +621,7 @@ void TGetRace::DeleteLeg() {
     if (!current.isValid()) return;
     legsView_->DropEdit();
     if (!prompts_.AskToDiscard(this, tr("Delete record?"))) return;
-    Attempt([&] { edit_->DeleteLeg(current.row()); });
+    prompts_.Attempt(this, [&] { edit_->DeleteLeg(current.row()); });
 }
 
 void TGetRace::DeleteBoat() {
@@ -642,7 +629,7 @@ void TGetRace::DeleteBoat() {
     if (!row) return;
     resultsView_->DropEdit();
     if (!prompts_.AskToDiscard(this, tr("Delete record?"))) return;
-    Attempt([&] { edit_->DeleteBoat(static_cast<int>(*row)); });
+    prompts_.Attempt(this, [&] { edit_->DeleteBoat(static_cast<int>(*row)); });
 }
 
 void TGetRace::InsertLeg(bool append) {
@@ -651,7 +638,7 @@ void TGetRace::InsertLeg(bool append) {
     // and is stored at once; the user then types its values.
     const QModelIndex current = legsView_->currentIndex();
     const int row = append || !current.isValid() ? legsView_->model()->rowCount() : current.row();
-    if (Attempt([&] { edit_->InsertLeg(row); })) GoToLeg(row);
+    if (prompts_.Attempt(this, [&] { edit_->InsertLeg(row); })) GoToLeg(row);
 }
 
 void TGetRace::SortBoats(int column) {
@@ -696,16 +683,13 @@ TGetRace* TGetRace::CreateGet(QMdiArea& area, const QString& fileName, UserPromp
 }
 
 TGetRace* TGetRace::Create(QMdiArea& area, const QString& fileName, UserPrompts& prompts) {
-    try {
-        auto* editor = new TGetRace(fileName, prompts);
-        area.addSubWindow(editor);
-        editor->show();
-        editor->ShowLoadWarnings();
-        return editor;
-    } catch (const std::exception& e) {
-        ShowPlainFailure(prompts, &area, e);
-        return nullptr;
-    }
+    TGetRace* editor = nullptr;
+    prompts.Attempt(&area, [&] { editor = new TGetRace(fileName, prompts); });
+    if (!editor) return nullptr;
+    area.addSubWindow(editor);
+    editor->show();
+    editor->ShowLoadWarnings();
+    return editor;
 }
 
 }  // namespace qvr

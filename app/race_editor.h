@@ -97,9 +97,6 @@ private:
     void CommitEdits();
     // Stores what one race field holds.
     void CommitField(QWidget* field);
-    // Runs an action's work, showing a failure in plain words; false when it failed.
-    template <class F>
-    bool Attempt(F&& work);
 
     // The actions; each says whether it went through (false: the user said No or Cancel, or it
     // failed and the error was shown).

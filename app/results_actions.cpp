@@ -94,26 +94,25 @@ QMdiSubWindow* FindComparison(QMdiArea& area, const QString& raceFile) {
 }  // namespace
 
 QMdiSubWindow* OpenComparisonWindow(QMdiArea& area, const QString& raceFile, UserPrompts& prompts) {
-    try {
-        if (QMdiSubWindow* window = FindComparison(area, raceFile)) {
+    QMdiSubWindow* window = nullptr;
+    prompts.Attempt(&area, [&] {
+        if (QMdiSubWindow* open = FindComparison(area, raceFile)) {
             // The race may have been scored or edited since: the window shows it as it now is.
-            static_cast<TCompareMethods*>(window->widget())->Reload();
-            if (window->isMinimized()) window->showNormal();
-            area.setActiveSubWindow(window);
-            return window;
+            static_cast<TCompareMethods*>(open->widget())->Reload();
+            if (open->isMinimized()) open->showNormal();
+            area.setActiveSubWindow(open);
+            window = open;
+            return;
         }
         auto* compare = new TCompareMethods(raceFile);
-        QMdiSubWindow* window = area.addSubWindow(compare);
+        window = area.addSubWindow(compare);
         compare->show();
-        return window;
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(&area, e);
-        return nullptr;
-    }
+    });
+    return window;
 }
 
 void ExportResults(QWidget* parent, const QString& raceFile, UserPrompts& prompts) {
-    try {
+    prompts.Attempt(parent, [&] {
         // An unscored race is told before the user picks a name.
         const PublishedResults results = ReadResults(raceFile);
         // The race's name, in the race file's folder.
@@ -123,27 +122,23 @@ void ExportResults(QWidget* parent, const QString& raceFile, UserPrompts& prompt
                            ResultsHtml(results), proposed, [&](const std::string& path) {
                                return CheckResultsTarget(path, LocalPath(raceFile));
                            });
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(parent, e);
-    }
+    });
 }
 
 void PrintResults(QWidget* parent, const QString& raceFile, UserPrompts& prompts) {
     std::string html;
     PublishedResults results;
-    try {
-        results = ReadResults(raceFile);
-        html = ResultsHtml(results);
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(parent, e);
+    if (!prompts.Attempt(parent, [&] {
+            results = ReadResults(raceFile);
+            html = ResultsHtml(results);
+        }))
         return;
-    }
     prompts.PreviewPrint(parent, ResultsTitle(results),
                          [&html](QPagedPaintDevice& pages) { PaintResults(pages, html); });
 }
 
 void ExportSeriesResults(QWidget* parent, const QString& seriesFile, UserPrompts& prompts) {
-    try {
+    prompts.Attempt(parent, [&] {
         const SeriesResults series = ReadSeries(seriesFile);
         const std::string seriesPath = LocalPath(seriesFile);
         // The series' name, in the series file's folder.
@@ -161,22 +156,18 @@ void ExportSeriesResults(QWidget* parent, const QString& seriesFile, UserPrompts
                 }
                 return CheckResultsTarget(path, seriesPath);
             });
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(parent, e);
-    }
+    });
 }
 
 void PrintSeriesResults(QWidget* parent, const QString& seriesFile, UserPrompts& prompts) {
     std::string html;
     QString title;
-    try {
-        const SeriesResults series = ReadSeries(seriesFile);
-        html = SeriesHtml(series);
-        title = SeriesTitle(series);
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(parent, e);
+    if (!prompts.Attempt(parent, [&] {
+            const SeriesResults series = ReadSeries(seriesFile);
+            html = SeriesHtml(series);
+            title = SeriesTitle(series);
+        }))
         return;
-    }
     prompts.PreviewPrint(parent, title,
                          [&html](QPagedPaintDevice& pages) { PaintResults(pages, html); });
 }

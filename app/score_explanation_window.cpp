@@ -164,14 +164,12 @@ void TExplainScore::SavePdf() {
     const std::optional<QString> file = prompts_.AskSaveFileName(
         this, {tr("Save explanation as PDF"), tr("PDF documents (*.pdf)"), "pdf"});
     if (!file) return;
-    try {
+    prompts_.Attempt(this, [&] {
         const QString html = html_;
         WriteFileAtomically(
             QFile::encodeName(*file).toStdString(),
             PdfDocument(windowTitle(), [&html](QPdfWriter& pages) { Paint(pages, html); }));
-    } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
-    }
+    });
 }
 
 }  // namespace qvr

@@ -270,12 +270,11 @@ void TSeriesWindow::Watch() {
 
 void TSeriesWindow::ChangeSeries(const std::function<void(SeriesDefinition&)>& change) {
     SeriesDefinition changed = definition_;
-    try {
-        change(changed);
-        WriteSeriesFile(LocalPath(fileName_), changed);
-    } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
-        ShowRaces();
+    if (!prompts_.Attempt(this, [&] {
+            change(changed);
+            WriteSeriesFile(LocalPath(fileName_), changed);
+        })) {
+        ShowRaces();  // the fields go back to the series as it stands
         return;
     }
     definition_ = std::move(changed);
@@ -355,15 +354,12 @@ TSeriesWindow* TSeriesWindow::CreateGet(QMdiArea& area, const QString& fileName,
         series->show();
         return series;
     }
-    try {
-        auto* series = new TSeriesWindow(fileName, prompts);
-        area.addSubWindow(series);
-        series->show();
-        return series;
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(&area, e);
-        return nullptr;
-    }
+    TSeriesWindow* series = nullptr;
+    prompts.Attempt(&area, [&] { series = new TSeriesWindow(fileName, prompts); });
+    if (!series) return nullptr;
+    area.addSubWindow(series);
+    series->show();
+    return series;
 }
 
 TSeriesWindow* TSeriesWindow::CreateNew(QMdiArea& area, UserPrompts& prompts) {
@@ -374,14 +370,12 @@ TSeriesWindow* TSeriesWindow::CreateNew(QMdiArea& area, UserPrompts& prompts) {
     if (!fileName.endsWith(QLatin1String(SeriesFileSuffix), Qt::CaseInsensitive)) {
         fileName += QLatin1String(SeriesFileSuffix);
     }
-    try {
-        SeriesDefinition series;
-        series.Name = QFileInfo(fileName).completeBaseName().toStdString();
-        WriteSeriesFile(LocalPath(fileName), series);
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(&area, e);
+    if (!prompts.Attempt(&area, [&] {
+            SeriesDefinition series;
+            series.Name = QFileInfo(fileName).completeBaseName().toStdString();
+            WriteSeriesFile(LocalPath(fileName), series);
+        }))
         return nullptr;
-    }
     return CreateGet(area, fileName, prompts);
 }
 

@@ -41,70 +41,78 @@ ServiceSettings Entered(const QString& address) {
 
 TServiceSettingsDialog::TServiceSettingsDialog(UserPrompts& prompts, QWidget* parent)
     : QDialog(parent),
-      Address(new QLineEdit(this)),
-      User(new QLineEdit(this)),
-      Password(new QLineEdit(this)),
-      TestLogin(new QPushButton(tr("Test Login"), this)),
-      LoginResult(new QLabel(this)),
-      Rule(new QLabel(this)),
-      Overridden(new QLabel(this)),
-      Buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)),
+      address_(new QLineEdit(this)),
+      user_(new QLineEdit(this)),
+      password_(new QLineEdit(this)),
+      testLogin_(new QPushButton(tr("Test Login"), this)),
+      loginResult_(new QLabel(this)),
+      rule_(new QLabel(this)),
+      overridden_(new QLabel(this)),
+      buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)),
       prompts_(prompts) {
     setWindowTitle(tr("Service"));
+    address_->setObjectName(QStringLiteral("addressEdit"));
+    user_->setObjectName(QStringLiteral("userEdit"));
+    password_->setObjectName(QStringLiteral("passwordEdit"));
+    testLogin_->setObjectName(QStringLiteral("testLoginButton"));
+    loginResult_->setObjectName(QStringLiteral("loginResultLabel"));
+    rule_->setObjectName(QStringLiteral("addressRuleLabel"));
+    overridden_->setObjectName(QStringLiteral("overriddenLabel"));
+    buttons_->setObjectName(QStringLiteral("buttons"));
     // The address as stored, even one that is not valid, so that the user can mend it.
-    Address->setText(QString::fromStdString(
+    address_->setText(QString::fromStdString(
         ServiceSettings::StoredAddress().value_or(ServiceSettings().BaseAddress)));
-    Address->setMinimumWidth(360);
+    address_->setMinimumWidth(360);
     // Storing the credentials needs no address; a broken one must not hide them.
     const TNyxConnection stored("", ServiceSettings());
-    User->setText(QString::fromStdString(stored.Username));
-    Password->setText(QString::fromStdString(stored.Password));
-    Password->setEchoMode(QLineEdit::Password);
+    user_->setText(QString::fromStdString(stored.Username));
+    password_->setText(QString::fromStdString(stored.Password));
+    password_->setEchoMode(QLineEdit::Password);
     if (const char* url = std::getenv("QVR_SERVICE_URL"); url && *url) {
-        Overridden->setText(tr("QVR_SERVICE_URL overrides this address: %1").arg(url));
+        overridden_->setText(tr("QVR_SERVICE_URL overrides this address: %1").arg(url));
     }
-    Overridden->setVisible(!Overridden->text().isEmpty());
-    Overridden->setWordWrap(true);
-    LoginResult->setWordWrap(true);
-    connect(TestLogin, &QPushButton::clicked, this, &TServiceSettingsDialog::TestLoginClick);
-    connect(Buttons, &QDialogButtonBox::accepted, this, &TServiceSettingsDialog::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    overridden_->setVisible(!overridden_->text().isEmpty());
+    overridden_->setWordWrap(true);
+    loginResult_->setWordWrap(true);
+    connect(testLogin_, &QPushButton::clicked, this, &TServiceSettingsDialog::TestLoginClick);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &TServiceSettingsDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* form = new QFormLayout;
-    form->addRow(tr("&Address:"), Address);
-    form->addRow(tr("&User name:"), User);
-    form->addRow(tr("&Password:"), Password);
+    form->addRow(tr("&Address:"), address_);
+    form->addRow(tr("&User name:"), user_);
+    form->addRow(tr("&Password:"), password_);
     auto* login = new QHBoxLayout;
-    login->addWidget(TestLogin);
-    login->addWidget(LoginResult, 1);
+    login->addWidget(testLogin_);
+    login->addWidget(loginResult_, 1);
     if (ServiceSettings::AcceptAnyCertificateRequested()) {
         // Not greyed: the user must see that the check is off.
-        Rule->setText(
+        rule_->setText(
             tr("The address must begin with https:// (http:// only for a test server "
                "on this computer). QVR_ACCEPT_ANY_CERTIFICATE=1 is set: the certificate "
                "of a test server on this computer is not checked, that of any other "
                "server is."));
     } else {
-        Rule->setText(
+        rule_->setText(
             tr("The address must begin with https:// (http:// only for a test server "
                "on this computer); server certificates are always checked."));
-        Rule->setEnabled(false);  // greyed: a note, not a field
+        rule_->setEnabled(false);  // greyed: a note, not a field
     }
-    Rule->setWordWrap(true);
+    rule_->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(Rule);
-    layout->addWidget(Overridden);
+    layout->addWidget(rule_);
+    layout->addWidget(overridden_);
     layout->addLayout(login);
-    layout->addWidget(Buttons);
+    layout->addWidget(buttons_);
 }
 
 void TServiceSettingsDialog::accept() {
-    const std::string user = User->text().toStdString();
-    std::string password = Password->text().toStdString();
+    const std::string user = user_->text().toStdString();
+    std::string password = password_->text().toStdString();
     const WipeOnExit wiped(password);
-    try {
-        const ServiceSettings settings = Entered(Address->text());
+    const bool stored = prompts_.Attempt(this, [&] {
+        const ServiceSettings settings = Entered(address_->text());
         TNyxConnection connection("", ServiceSettings());
         connection.Username = user;
         connection.Password = password;
@@ -116,24 +124,16 @@ void TServiceSettingsDialog::accept() {
             throw Exception("The user name and password could not be stored");
         }
         stored_ = settings;
-    } catch (const std::exception& e) {
-        prompts_.ShowError(this, Shown(DescribeError(e)));
-        return;
-    }
-    QDialog::accept();
+    });
+    if (stored) QDialog::accept();
 }
 
 void TServiceSettingsDialog::TestLoginClick() {
-    LoginResult->clear();
+    loginResult_->clear();
     ServiceSettings settings;
-    try {
-        settings = Entered(Address->text());
-    } catch (const std::exception& e) {
-        prompts_.ShowError(this, Shown(DescribeError(e)));
-        return;
-    }
-    const std::string user = User->text().toStdString();
-    std::string password = Password->text().toStdString();
+    if (!prompts_.Attempt(this, [&] { settings = Entered(address_->text()); })) return;
+    const std::string user = user_->text().toStdString();
+    std::string password = password_->text().toStdString();
     const WipeOnExit wiped(password);
     bool isKTR = false;
     TServiceProgress progress(
@@ -148,21 +148,18 @@ void TServiceSettingsDialog::TestLoginClick() {
         isKTR = connection.isKTR;
     });
     if (outcome == TServiceProgress::Outcome::Failed) {
-        LoginResult->setText(tr("The login failed."));
+        loginResult_->setText(tr("The login failed."));
         prompts_.ShowError(this, Shown(progress.Error().toStdString()));
     } else if (outcome == TServiceProgress::Outcome::Done) {
-        LoginResult->setText(QString::fromStdString(MembershipText(user, isKTR)));
+        loginResult_->setText(QString::fromStdString(MembershipText(user, isKTR)));
     }
 }
 
 std::optional<ServiceSettings> TServiceSettingsDialog::Ask(QWidget* parent, UserPrompts& prompts) {
     std::unique_ptr<TServiceSettingsDialog> dialog;
-    try {
-        dialog = std::make_unique<TServiceSettingsDialog>(prompts, parent);
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(parent, e);
+    if (!prompts.Attempt(
+            parent, [&] { dialog = std::make_unique<TServiceSettingsDialog>(prompts, parent); }))
         return std::nullopt;
-    }
     if (!prompts.RunDialog(*dialog)) return std::nullopt;
     return dialog->stored_;
 }

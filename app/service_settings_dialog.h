@@ -32,23 +32,25 @@ public:
     // OK: stores the settings and closes; an address that breaks the rule, a password that cannot
     // be stored or a failed write shows the error and keeps the dialog open.
     void accept() override;
-    void TestLoginClick();
 
     // "Service…": the dialog on the stored settings, through the prompts; the settings stored
     // at OK, nothing when the user cancelled. A settings file that is refused (not a regular
     // file, far too large) is shown as the error, and the dialog does not open over it.
     static std::optional<ServiceSettings> Ask(QWidget* parent, UserPrompts& prompts);
 
-    QLineEdit* const Address;
-    QLineEdit* const User;
-    QLineEdit* const Password;
-    QPushButton* const TestLogin;
-    QLabel* const LoginResult;
-    QLabel* const Rule;  // the address and certificate rule in force
-    QLabel* const Overridden;
-    QDialogButtonBox* const Buttons;
-
 private:
+    void TestLoginClick();
+
+    // Named by their roles for tests: "addressEdit", "userEdit", "passwordEdit",
+    // "testLoginButton", "loginResultLabel", "addressRuleLabel", "overriddenLabel", "buttons".
+    QLineEdit* const address_;
+    QLineEdit* const user_;
+    QLineEdit* const password_;
+    QPushButton* const testLogin_;
+    QLabel* const loginResult_;
+    QLabel* const rule_;        // the address and certificate rule in force
+    QLabel* const overridden_;  // QVR_SERVICE_URL, when set, wins over the stored address
+    QDialogButtonBox* const buttons_;
     UserPrompts& prompts_;
     ServiceSettings stored_;
 };

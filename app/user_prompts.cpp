@@ -118,6 +118,27 @@ void UserPrompts::ShowFailure(QWidget* parent, const std::exception& error) {
     ShowError(parent, QString::fromStdString(DescribeError(error)));
 }
 
+bool UserPrompts::Attempt(QWidget* parent, const std::function<void()>& work) {
+    return Attempt(parent, QString(), work);
+}
+
+bool UserPrompts::Attempt(QWidget* parent, const QString& what, const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const std::exception& error) {
+        // The web service ends its lines with a carriage return alone; a window breaks on line
+        // feeds.
+        const auto shown = [](const std::string& text) {
+            return QString::fromStdString(text).replace("\r\n", "\n").replace('\r', '\n');
+        };
+        const QString message = shown(error.what());
+        ShowError(parent, what.isEmpty() ? message : what + ": " + message,
+                  shown(DescribeError(error)));
+        return false;
+    }
+}
+
 void DialogPrompts::Beep() { QApplication::beep(); }
 
 void DialogPrompts::PreviewPrint(QWidget* parent, const QString& title, const PagePainter& paint) {

@@ -74,8 +74,14 @@ public:
         return ChangedFileAnswer::Cancel;
     }
     virtual void ShowError(QWidget* parent, const QString& message) = 0;
-    // Shows an error as "<kind>: <message>", the form every window uses.
+    // Shows an error as "<kind>: <message>".
     void ShowFailure(QWidget* parent, const std::exception& error);
+    // Runs `work`; a failure it raises is shown in plain words (the error's text, led by `what`
+    // when given: "The list of recent files was not saved: …"), with its kind in "Details", and
+    // leaves the rest to the caller. True when the work went through. Only our errors and the
+    // standard library's are caught; anything else goes on to the caller.
+    bool Attempt(QWidget* parent, const std::function<void()>& work);
+    bool Attempt(QWidget* parent, const QString& what, const std::function<void()>& work);
     virtual void Beep() = 0;
     // Shows the pages in a print preview, from which the user prints them on a printer of their
     // choice, or closes it.

@@ -405,18 +405,14 @@ void TWindSweep::SavePng() {
     const std::optional<QString> file = prompts_.AskSaveFileName(
         this, {tr("Save sweep image"), tr("Portable Network Graphics (*.png)"), "png"});
     if (!file) return;
-    try {
-        WritePng(Picture(), QFile::encodeName(*file).toStdString());
-    } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
-    }
+    prompts_.Attempt(this, [&] { WritePng(Picture(), QFile::encodeName(*file).toStdString()); });
 }
 
 void TWindSweep::SavePdf() {
     const std::optional<QString> file = prompts_.AskSaveFileName(
         this, {tr("Save sweep as PDF"), tr("PDF documents (*.pdf)"), "pdf"});
     if (!file) return;
-    try {
+    prompts_.Attempt(this, [&] {
         WriteFileAtomically(
             QFile::encodeName(*file).toStdString(),
             PdfDocument(windowTitle(), [this](QPdfWriter& writer) {
@@ -426,9 +422,7 @@ void TWindSweep::SavePdf() {
                 PaintTo(painter,
                         QRect(QPoint(0, 0), writer.pageLayout().paintRectPixels(96).size()));
             }));
-    } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
-    }
+    });
 }
 
 }  // namespace qvr

@@ -222,8 +222,11 @@ private slots:
         const std::string written = ExportThroughBar(browser->aExportExpedition, "polar.txt");
         if (expected.status != 0) {
             // What the tool cannot make (a legacy line has no downwind curves for a low-wind
-            // row) the window cannot either: the same error, and no file asked for.
-            QCOMPARE(prompts->errors, QStringList{Text(expected.err).trimmed()});
+            // row) the window cannot either: the same error (its kind under "Details"), and no
+            // file asked for.
+            QCOMPARE(prompts->errorDetails, QStringList{Text(expected.err).trimmed()});
+            QVERIFY2(prompts->errorDetails[0].endsWith(": " + prompts->errors[0]),
+                     qPrintable(prompts->errors[0]));
             QVERIFY(prompts->fileRequests.empty());
             QVERIFY(!QFile::exists(dir->filePath("polar.txt")));
             return;

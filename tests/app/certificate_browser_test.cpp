@@ -23,9 +23,10 @@
 #include "app/drawing_frame.h"
 #include "app/models/certificate_table_model.h"
 #include "app/widgets/frozen_table_view.h"
+#include "tests/app/children.h"
 #include "tests/app/fake_prompts.h"
-#include "tests/app/test_files.h"
 #include "tests/app/pictures.h"
+#include "tests/app/test_files.h"
 #include "tests/app/wheel.h"
 
 namespace qvr {
@@ -84,7 +85,7 @@ class CertificateBrowserTest : public QObject {
     }
     QImage Chart(int row, int position) const {
         return CurvePicture(Fleet()[static_cast<size_t>(row)], position,
-                            browser->DrawFrame1->PB->size());
+                            testing::Child(*browser->DrawFrame1, "picture")->size());
     }
 
 private slots:
@@ -119,7 +120,7 @@ private slots:
         QCOMPARE(browser->SelCurve->count(), static_cast<int>(first->Curves().size()));
         QCOMPARE(ChartTitle(*browser),
                  first->YachtName + " " + first->SailNo + " (" + first->YClass + ")");
-        QCOMPARE(Shown(browser->DrawFrame1->PB), Chart(0, 0));
+        QCOMPARE(Shown(testing::Child(*browser->DrawFrame1, "picture")), Chart(0, 0));
     }
 
     void currentRowIsBlueAndTheFirstTwoColumnsStay() {
@@ -154,7 +155,7 @@ private slots:
                  (QStringList{"albatross", "Heron", "Kestrel", "Merlin", "Osprey", "Zephyr"}));
         QCOMPARE(browser->Grid->currentIndex().row(), 0);
         QVERIFY(ChartTitle(*browser).starts_with("albatross "));
-        QCOMPARE(Shown(browser->DrawFrame1->PB), Chart(1, 0));
+        QCOMPARE(Shown(testing::Child(*browser->DrawFrame1, "picture")), Chart(1, 0));
 
         // A second click on the same title changes nothing.
         browser->Grid->setCurrentIndex(browser->WDS->index(3, 0));
@@ -168,12 +169,12 @@ private slots:
         browser->SelCurve->setCurrentIndex(1);
         QCOMPARE(browser->DrawFrame1->CurveGraphic()->Curve->FileCode(), "CR");
         QCOMPARE(ChartTitle(*browser), title);
-        QCOMPARE(Shown(browser->DrawFrame1->PB), Chart(0, 1));
+        QCOMPARE(Shown(testing::Child(*browser->DrawFrame1, "picture")), Chart(0, 1));
 
         // Another boat keeps the chosen position.
         browser->Grid->setCurrentIndex(browser->WDS->index(3, 0));
         QCOMPARE(browser->DrawFrame1->CurveGraphic()->Curve->FileCode(), "CR");
-        QCOMPARE(Shown(browser->DrawFrame1->PB), Chart(3, 1));
+        QCOMPARE(Shown(testing::Child(*browser->DrawFrame1, "picture")), Chart(3, 1));
     }
 
     void checkNext() {
@@ -199,12 +200,15 @@ private slots:
     void theWheelScrollsWhatIsUnderIt() {
         Open(QStringLiteral(QVR_SOURCE_DIR "/examples/certificates/fleet-2024.json"));
         TDrawFrame* frame = browser->DrawFrame1;
-        frame->aZoomIn->trigger();
-        frame->aZoomIn->trigger();
-        QScrollBar* picture = frame->ScrollBox1->verticalScrollBar();
+        testing::Child<QAction>(*frame, "zoomInAction")->trigger();
+        testing::Child<QAction>(*frame, "zoomInAction")->trigger();
+        QScrollBar* picture =
+            testing::Child<QScrollArea>(*frame, "pictureScrollArea")->verticalScrollBar();
         QScrollBar* grid = browser->Grid->verticalScrollBar();
 
-        TurnWheel(testing::Centre(frame->ScrollBox1->viewport()), -120);
+        TurnWheel(
+            testing::Centre(testing::Child<QScrollArea>(*frame, "pictureScrollArea")->viewport()),
+            -120);
         QCOMPARE(picture->value(), 120);
         QCOMPARE(grid->value(), 0);
 
@@ -240,13 +244,13 @@ private slots:
         area.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&area));
         focused->Grid->setFocus();
-        const QSize before = focused->DrawFrame1->PB->size();
-        const QSize otherBefore = other->DrawFrame1->PB->size();
+        const QSize before = testing::Child(*focused->DrawFrame1, "picture")->size();
+        const QSize otherBefore = testing::Child(*other->DrawFrame1, "picture")->size();
 
         QTest::keyClick(focused->Grid, Qt::Key_Equal, Qt::ControlModifier);
 
-        QVERIFY(focused->DrawFrame1->PB->width() > before.width());
-        QCOMPARE(other->DrawFrame1->PB->size(), otherBefore);
+        QVERIFY(testing::Child(*focused->DrawFrame1, "picture")->width() > before.width());
+        QCOMPARE(testing::Child(*other->DrawFrame1, "picture")->size(), otherBefore);
     }
 
     void anEmptyCollectionShowsEmptyPictures() {
@@ -255,9 +259,9 @@ private slots:
         QCOMPARE(browser->WDS->rowCount(), 0);
         QCOMPARE(browser->SelCurve->count(), 0);
         for (int tab : {0, 1}) {
-            browser->DrawFrame1->TBCtrl->setCurrentIndex(tab);
+            testing::Child<QTabWidget>(*browser->DrawFrame1, "pictureTabs")->setCurrentIndex(tab);
             QVERIFY(AllWhite(browser->DrawFrame1->Picture()));
-            QVERIFY(AllWhite(Shown(browser->DrawFrame1->PB)));
+            QVERIFY(AllWhite(Shown(testing::Child(*browser->DrawFrame1, "picture"))));
         }
         QTest::mouseClick(browser->SpeedButton3, Qt::LeftButton);
         QCOMPARE(prompts->beeps, 0);

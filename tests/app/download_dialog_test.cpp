@@ -26,6 +26,7 @@
 #include "app/service_menu.h"
 #include "app/service_progress.h"
 #include "app/service_settings_dialog.h"
+#include "tests/app/children.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/app/modal.h"
 #include "tests/support/fake_service.h"
@@ -43,12 +44,21 @@ struct Choice {
     QString country, year, family;
 };
 
+// The dialog's parts, found as it names them.
+QComboBox* Box(const QDialog& dialog, const char* name) {
+    return testing::Child<QComboBox>(dialog, name);
+}
+QSpinBox* YearBox(const QDialog& dialog) { return testing::Child<QSpinBox>(dialog, "vppYearBox"); }
+QPushButton* Button(const QDialog& dialog, QDialogButtonBox::StandardButton which) {
+    return testing::Child<QDialogButtonBox>(dialog, "buttons")->button(which);
+}
+
 void Choose(TDownloadDialog& dialog, const Choice& choice) {
-    QTest::keyClicks(dialog.Country, choice.country);
-    dialog.VPPYear->selectAll();
-    QTest::keyClicks(dialog.VPPYear, choice.year);
-    QTest::keyClicks(dialog.Family, choice.family);
-    QTest::mouseClick(dialog.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTest::keyClicks(Box(dialog, "countryBox"), choice.country);
+    YearBox(dialog)->selectAll();
+    QTest::keyClicks(YearBox(dialog), choice.year);
+    QTest::keyClicks(Box(dialog, "familyBox"), choice.family);
+    QTest::mouseClick(Button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
 }
 
 QStringList FilesIn(const QString& folder) {
@@ -247,7 +257,7 @@ private slots:
         prompts->answerDialog = [](QDialog& d) {
             auto* dialog = qobject_cast<TDownloadDialog*>(&d);
             QVERIFY(dialog);
-            QTest::mouseClick(dialog->Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+            QTest::mouseClick(Button(*dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
         };
         DownloadCertificates(*area, *prompts, Settings(service->BaseAddress()));
         QCOMPARE(prompts->dialogs, QStringList{"Download Certificates"});
@@ -278,10 +288,11 @@ private slots:
         far.BaseAddress = "http://far.example/";
         far.StoreAddress();
         DownloadCertificates(*area, *prompts);
-        QCOMPARE(prompts->errors,
-                 QStringList{"EConvertError: The service address \"http://far.example/\" must "
-                             "begin with https:// (http:// only for a test server on this "
-                             "computer)"});
+        const QString error =
+            "The service address \"http://far.example/\" must begin with https:// (http:// only "
+            "for a test server on this computer)";
+        QCOMPARE(prompts->errors, QStringList{error});
+        QCOMPARE(prompts->errorDetails, QStringList{"EConvertError: " + error});
         QCOMPARE(service->downloads.load(), 0);
     }
 
@@ -289,7 +300,8 @@ private slots:
         Tfmain window(*prompts, config->filePath("recent.txt"), config->filePath("info.txt"));
         const ServiceMenu menu = AddServiceMenu(window, *prompts);
         QStringList items;
-        for (const QAction* action : window.FileMenu->actions()) items << action->text();
+        for (const QAction* action : testing::Child<QMenu>(window, "fileMenu")->actions())
+            items << action->text();
         QCOMPARE(items, (QStringList{"Browse RMS", "New Race", "Open Race", "New Series",
                                      "Open Series", "Recent Files", "Download Certificates…",
                                      "Service…", "", "E&xit"}));
@@ -308,18 +320,20 @@ private slots:
     void theChoiceOffersTheCatalogue() {
         TDownloadDialog dialog("https://service.example/");
         QCOMPARE(dialog.windowTitle(), "Download Certificates");
-        QCOMPARE(dialog.Country->count(), 28);
-        QCOMPARE(dialog.Country->itemText(11), "GER - Germany");
-        QCOMPARE(dialog.VPPYear->value(), 2024);
+        QCOMPARE(Box(dialog, "countryBox")->count(), 28);
+        QCOMPARE(Box(dialog, "countryBox")->itemText(11), "GER - Germany");
+        QCOMPARE(YearBox(dialog)->value(), 2024);
         QStringList families;
-        for (int i = 0; i < dialog.Family->count(); ++i) families << dialog.Family->itemText(i);
+        const QComboBox* family = Box(dialog, "familyBox");
+        for (int i = 0; i < family->count(); ++i) families << family->itemText(i);
         QCOMPARE(families,
                  (QStringList{"KTR - International, Club",
                               "SY - SY Measured, SY Declared, "
                               "SY Corinthian",
                               "DH - DH International, DH Club", "Mu - Mu International, Mu Club",
                               "NS - NS International, NS Club"}));
-        QCOMPARE(dialog.Service->text(), "From https://service.example/");
+        QCOMPARE(testing::Child<QLabel>(dialog, "serviceLabel")->text(),
+                 "From https://service.example/");
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include "app/logic/course_angles.h"
+#include "tests/app/children.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/app/pictures.h"
 #include "tests/app/wheel.h"
@@ -26,6 +27,7 @@ namespace {
 
 using testing::AllWhite;
 using testing::Boat;
+using testing::Child;
 using testing::CurvePicture;
 using testing::PolarPicture;
 using testing::Shown;
@@ -57,9 +59,15 @@ class DrawingFrameTest : public QObject {
         frame->SetPolarDiagram(std::move(diagram));
         frame->Redraw();
     }
+    // The frame's parts, found as the frame names them.
+    QTabWidget* Tabs() const { return Child<QTabWidget>(*frame, "pictureTabs"); }
+    QWidget* PaintBox() const { return Child(*frame, "picture"); }
+    QScrollArea* ScrollArea() const { return Child<QScrollArea>(*frame, "pictureScrollArea"); }
+    QAction* Action(const char* name) const { return Child<QAction>(*frame, name); }
+
     QImage Expected() const {
-        return frame->TBCtrl->currentIndex() == 0 ? CurvePicture(Record(), 0, frame->PB->size())
-                                                  : PolarPicture(Record(), frame->PB->size());
+        return Tabs()->currentIndex() == 0 ? CurvePicture(Record(), 0, PaintBox()->size())
+                                           : PolarPicture(Record(), PaintBox()->size());
     }
 
 private slots:
@@ -84,29 +92,29 @@ private slots:
     }
     void showsTheSelectedTabAtThePaintBoxSize() {
         QFETCH(int, tab);
-        QCOMPARE(frame->TBCtrl->tabText(tab), tab == 0 ? "Vector" : "Polar");
-        frame->TBCtrl->setCurrentIndex(tab);
-        QCOMPARE(frame->PB->size(), frame->ScrollBox1->viewport()->size());
-        QCOMPARE(Shown(frame->PB), Expected());
+        QCOMPARE(Tabs()->tabText(tab), tab == 0 ? "Vector" : "Polar");
+        Tabs()->setCurrentIndex(tab);
+        QCOMPARE(PaintBox()->size(), ScrollArea()->viewport()->size());
+        QCOMPARE(Shown(PaintBox()), Expected());
     }
 
     // The arithmetic is table-tested in the logic tests; here the picture follows it.
     void zoomRedrawsAtTheNewSize() {
-        const QSize filling = frame->PB->size();
-        QVERIFY(frame->aZoomIn->isEnabled());
-        QVERIFY(!frame->aZoom100->isEnabled());
+        const QSize filling = PaintBox()->size();
+        QVERIFY(Action("zoomInAction")->isEnabled());
+        QVERIFY(!Action("zoom100Action")->isEnabled());
 
-        frame->aZoomIn->trigger();
-        QVERIFY(qAbs(frame->PB->width() - 1.5 * filling.width()) <= 1);
-        QVERIFY(qAbs(frame->PB->height() - 1.5 * filling.height()) <= 1);
-        QVERIFY(frame->aZoomOut->isEnabled());
-        QVERIFY(frame->aZoom100->isEnabled());
-        QCOMPARE(Shown(frame->PB), Expected());  // drawn again, not scaled
+        Action("zoomInAction")->trigger();
+        QVERIFY(qAbs(PaintBox()->width() - 1.5 * filling.width()) <= 1);
+        QVERIFY(qAbs(PaintBox()->height() - 1.5 * filling.height()) <= 1);
+        QVERIFY(Action("zoomOutAction")->isEnabled());
+        QVERIFY(Action("zoom100Action")->isEnabled());
+        QCOMPARE(Shown(PaintBox()), Expected());  // drawn again, not scaled
 
-        frame->aZoom100->trigger();
-        QCOMPARE(frame->PB->size(), frame->ScrollBox1->viewport()->size());
-        QCOMPARE(frame->PB->size(), filling);
-        QVERIFY(!frame->aZoom100->isEnabled());
+        Action("zoom100Action")->trigger();
+        QCOMPARE(PaintBox()->size(), ScrollArea()->viewport()->size());
+        QCOMPARE(PaintBox()->size(), filling);
+        QVERIFY(!Action("zoom100Action")->isEnabled());
     }
 
     void zoomShortcuts_data() {
@@ -123,7 +131,7 @@ private slots:
     void zoomShortcuts() {
         QFETCH(QKeySequence, keys);
         QFETCH(QString, action);
-        frame->aZoomIn->trigger();  // every zoom action enabled
+        Action("zoomInAction")->trigger();  // every zoom action enabled
         QAction* target = nullptr;
         for (QAction* a : frame->actions()) {
             if (a->text() == action) target = a;
@@ -133,17 +141,17 @@ private slots:
         QSignalSpy triggered(target, &QAction::triggered);
         frame->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(frame.get()));
-        frame->TBCtrl->setFocus();
-        QTest::keySequence(frame->TBCtrl, keys);
+        Tabs()->setFocus();
+        QTest::keySequence(Tabs(), keys);
         QCOMPARE(triggered.count(), 1);
     }
 
     void contextMenuInOrder() {
         QStringList captions;
-        for (QAction* a : frame->PopupMenu1->actions()) captions << a->text();
+        for (QAction* a : Child<QMenu>(*frame, "pictureMenu")->actions()) captions << a->text();
         QCOMPARE(captions, (QStringList{"&Save to Png", "&Copy to Clipboard", "Zoom In", "Zoom Out",
                                         "Zoom 100%"}));
-        QCOMPARE(frame->PB->contextMenuPolicy(), Qt::CustomContextMenu);
+        QCOMPARE(PaintBox()->contextMenuPolicy(), Qt::CustomContextMenu);
     }
 
     void saveToPng_data() {
@@ -155,12 +163,12 @@ private slots:
     void saveToPng() {
         QFETCH(int, tab);
         QFETCH(bool, zoomed);
-        frame->TBCtrl->setCurrentIndex(tab);
-        if (zoomed) frame->aZoomIn->trigger();
+        Tabs()->setCurrentIndex(tab);
+        if (zoomed) Action("zoomInAction")->trigger();
         const QString file = dir->filePath("picture.png");
         prompts->fileNames << file;
 
-        frame->aSavePng->trigger();
+        Action("savePngAction")->trigger();
 
         QCOMPARE(prompts->fileRequests.size(), size_t{1});
         QCOMPARE(prompts->fileRequests[0].title, "Save curve image");
@@ -168,7 +176,7 @@ private slots:
         QCOMPARE(prompts->fileRequests[0].defaultSuffix, "png");
         QVERIFY(prompts->errors.isEmpty());
         const QImage saved(file);
-        QCOMPARE(saved.size(), frame->PB->size());
+        QCOMPARE(saved.size(), PaintBox()->size());
         QCOMPARE(saved.dotsPerMeterX(), 3780);
         QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), Expected());
     }
@@ -181,7 +189,7 @@ private slots:
         old.close();
         prompts->fileNames << QString();
 
-        frame->aSavePng->trigger();
+        Action("savePngAction")->trigger();
 
         QVERIFY(prompts->errors.isEmpty());
         QVERIFY(old.open(QIODevice::ReadOnly));
@@ -192,16 +200,16 @@ private slots:
     void saveFailureShowsTheFile() {
         const QString file = dir->filePath("no such folder/picture.png");
         prompts->fileNames << file;
-        frame->aSavePng->trigger();
+        Action("savePngAction")->trigger();
         QCOMPARE(prompts->errors.size(), 1);
         QVERIFY2(prompts->errors[0].contains(file), qPrintable(prompts->errors[0]));
         QVERIFY(!QFile::exists(file));
     }
 
     void copyToClipboard() {
-        frame->TBCtrl->setCurrentIndex(1);
-        frame->aZoomIn->trigger();
-        frame->aClipboardCopy->trigger();
+        Tabs()->setCurrentIndex(1);
+        Action("zoomInAction")->trigger();
+        Action("copyPictureAction")->trigger();
         QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
                  Expected());
     }
@@ -218,11 +226,11 @@ private slots:
         QFETCH(bool, overPicture);
         QFETCH(int, notches);
         QFETCH(int, scrolled);
-        frame->aZoomIn->trigger();
-        frame->aZoomIn->trigger();  // room to scroll
-        QScrollBar* bar = frame->ScrollBox1->verticalScrollBar();
-        QWidget* under = overPicture ? frame->ScrollBox1->viewport()
-                                     : static_cast<QWidget*>(frame->TBCtrl->tabBar());
+        Action("zoomInAction")->trigger();
+        Action("zoomInAction")->trigger();  // room to scroll
+        QScrollBar* bar = ScrollArea()->verticalScrollBar();
+        QWidget* under =
+            overPicture ? ScrollArea()->viewport() : static_cast<QWidget*>(Tabs()->tabBar());
         const QPoint global = under->mapToGlobal(under->rect().center());
 
         QCOMPARE(frame->MouseWheelHandler(global, 0), overPicture);
@@ -232,13 +240,13 @@ private slots:
 
     // Ctrl and the wheel over the picture zoom it, in and out, instead of scrolling.
     void ctrlWheelZooms() {
-        const QSize before = frame->PB->size();
-        const QPoint global = testing::Centre(frame->ScrollBox1->viewport());
+        const QSize before = PaintBox()->size();
+        const QPoint global = testing::Centre(ScrollArea()->viewport());
         TurnWheel(global, 120, Qt::ControlModifier);
-        QVERIFY(frame->PB->width() > before.width());
-        QCOMPARE(frame->ScrollBox1->verticalScrollBar()->value(), 0);
+        QVERIFY(PaintBox()->width() > before.width());
+        QCOMPARE(ScrollArea()->verticalScrollBar()->value(), 0);
         TurnWheel(global, -120, Qt::ControlModifier);
-        QCOMPARE(frame->PB->size(), before);
+        QCOMPARE(PaintBox()->size(), before);
     }
 
     void courseAnglesFolded_data() {
@@ -257,10 +265,10 @@ private slots:
         QFETCH(double, course);
         QFETCH(double, drawn);
         QCOMPARE(FoldCourseAngle(course), drawn);
-        frame->TBCtrl->setCurrentIndex(1);
+        Tabs()->setCurrentIndex(1);
         frame->SetTWAS({course});
         frame->Redraw();
-        QCOMPARE(Shown(frame->PB), PolarPicture(Record(), frame->PB->size(), {drawn}));
+        QCOMPARE(Shown(PaintBox()), PolarPicture(Record(), PaintBox()->size(), {drawn}));
     }
 
     void aDrawerThatFailsIsReportedOnce() {
@@ -272,30 +280,32 @@ private slots:
         auto diagram = std::make_unique<TQVRPolarDiagram>();
         diagram->LoadFromString(fleetgen::ToJsonRecord(boat));
         frame->SetPolarDiagram(std::move(diagram));
-        frame->TBCtrl->setCurrentIndex(1);
-        frame->PB->repaint();
-        frame->PB->repaint();
+        Tabs()->setCurrentIndex(1);
+        PaintBox()->repaint();
+        PaintBox()->repaint();
         QTRY_COMPARE(prompts->errors.size(), 1);
-        QCOMPARE(prompts->errors[0], "EZeroDivide: Floating point division by zero");
+        QCOMPARE(prompts->errors[0], "Floating point division by zero");
+        QCOMPARE(prompts->errorDetails[0], "EZeroDivide: Floating point division by zero");
         QTest::qWait(20);
         QCOMPARE(prompts->errors.size(), 1);
 
         // Saving that picture fails with the same message and writes nothing.
         const QString file = dir->filePath("picture.png");
         prompts->fileNames << file;
-        frame->aSavePng->trigger();
+        Action("savePngAction")->trigger();
         QCOMPARE(prompts->errors.size(), 2);
         QCOMPARE(prompts->errors[1], prompts->errors[0]);
+        QCOMPARE(prompts->errorDetails[1], prompts->errorDetails[0]);
         QVERIFY(!QFile::exists(file));
     }
 
     void aTabWithoutDrawerStaysWhite() {
         frame->SetPolarDiagram(nullptr);
-        frame->TBCtrl->setCurrentIndex(1);
-        QVERIFY(AllWhite(Shown(frame->PB)));
+        Tabs()->setCurrentIndex(1);
+        QVERIFY(AllWhite(Shown(PaintBox())));
         QVERIFY(AllWhite(frame->Picture()));
-        frame->TBCtrl->setCurrentIndex(0);
-        QVERIFY(!AllWhite(Shown(frame->PB)));
+        Tabs()->setCurrentIndex(0);
+        QVERIFY(!AllWhite(Shown(PaintBox())));
     }
 };
 

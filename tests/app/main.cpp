@@ -16,6 +16,7 @@ int RunDownloadCertificatesTests(int argc, char** argv);
 int RunServiceSettingsTests(int argc, char** argv);
 int RunSeriesWindowTests(int argc, char** argv);
 int RunAnalysisWindowsTests(int argc, char** argv);
+int RunUserPromptsTests(int argc, char** argv);
 }  // namespace qvr
 
 int main(int argc, char** argv) {
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
         {"ServiceSettingsTest", qvr::RunServiceSettingsTests},
         {"SeriesWindowTest", qvr::RunSeriesWindowTests},
         {"AnalysisWindowsTest", qvr::RunAnalysisWindowsTests},
+        {"UserPromptsTest", qvr::RunUserPromptsTests},
     };
     for (const auto& c : classes) {
         if (argc > 1 && std::strcmp(argv[1], c.name) == 0) {

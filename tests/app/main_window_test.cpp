@@ -22,6 +22,7 @@
 #include "app/about_window.h"
 #include "app/certificate_browser.h"
 #include "app/race_editor.h"
+#include "tests/app/children.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/app/pictures.h"
 #include "tests/app/test_files.h"
@@ -96,6 +97,12 @@ class MainWindowTest : public QObject {
         window->activateWindow();  // shortcuts reach the active window only
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
+    // The window's parts, found as the window names them.
+    QMenu* FileMenu() const { return testing::Child<QMenu>(*window, "fileMenu"); }
+    QMenu* WindowMenu() const { return testing::Child<QMenu>(*window, "windowMenu"); }
+    QMenu* RecentMenu() const { return testing::Child<QMenu>(*window, "recentFilesMenu"); }
+    QAction* Action(const char* name) const { return testing::Child<QAction>(*window, name); }
+
     void OpenBrowsers(int count) {
         for (int i = 0; i < count; ++i) window->OpenFiles({Fleet(QString("fleet%1.json").arg(i))});
     }
@@ -114,19 +121,18 @@ private slots:
     void captionBackgroundAndStatusLine() {
         QCOMPARE(window->windowTitle(),
                  QStringLiteral("KTR QVR Module Tester (v. %1)").arg(QVR_EXPECTED_VERSION));
-        QCOMPARE(window->MdiArea->background().color(), QColor(219, 219, 234));
-        QVERIFY(window->StatusLine->isVisible());
+        QCOMPARE(window->MdiArea()->background().color(), QColor(219, 219, 234));
+        QVERIFY(window->statusBar()->isVisible());
         QCOMPARE(Texts(window->menuBar()->actions()), (QStringList{"&File", "&Window"}));
-        QCOMPARE(
-            Texts(window->FileMenu->actions()),
-            (QStringList{"Browse RMS", "New Race", "Open Race", "New Series", "Open Series",
-                         "Recent Files", "-", "E&xit"}));
-        QCOMPARE(Texts(window->nwindow->actions()),
+        QCOMPARE(Texts(FileMenu()->actions()),
+                 (QStringList{"Browse RMS", "New Race", "Open Race", "New Series", "Open Series",
+                              "Recent Files", "-", "E&xit"}));
+        QCOMPARE(Texts(WindowMenu()->actions()),
                  (QStringList{"&Cascade", "Tile &Horizontal", "Tile &Vertical", "-", "&About"}));
 
         // Further file items go above the separator before "E&xit".
         window->AddFileAction(new QAction("Service", window.get()));
-        QCOMPARE(Texts(window->FileMenu->actions()).mid(5),
+        QCOMPARE(Texts(FileMenu()->actions()).mid(5),
                  (QStringList{"Recent Files", "Service", "-", "E&xit"}));
     }
 
@@ -154,7 +160,7 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QKeySequence, shortcut);
         QFETCH(QString, hint);
-        QMenu* owner = menu == "&File" ? window->FileMenu : window->nwindow;
+        QMenu* owner = menu == "&File" ? FileMenu() : WindowMenu();
         QCOMPARE(owner->title(), menu);
         QAction* action = Item(owner, item);
         QVERIFY(action);
@@ -164,7 +170,7 @@ private slots:
             owner->popup(window->mapToGlobal(QPoint(10, 10)));
             QVERIFY(QTest::qWaitForWindowExposed(owner));
             owner->setActiveAction(action);  // the mouse over the item
-            QTRY_COMPARE(window->StatusLine->currentMessage(), hint);
+            QTRY_COMPARE(window->statusBar()->currentMessage(), hint);
             owner->close();
         }
     }
@@ -186,24 +192,24 @@ private slots:
             QCOMPARE(prompts->fileRequests[0].filter, c.expected.filter);
             QCOMPARE(prompts->fileRequests[0].defaultSuffix, c.expected.defaultSuffix);
         }
-        QVERIFY2(window->MdiArea->subWindowList().isEmpty(), "Cancel opens nothing");
+        QVERIFY2(window->MdiArea()->subWindowList().isEmpty(), "Cancel opens nothing");
         QVERIFY(prompts->errors.isEmpty());
     }
 
     void browseRmsOpensOneBrowserPerChoice() {
         const QString fleet = Fleet("fleet.json");
         prompts->fileNames = {fleet, fleet};
-        window->aBrowseRMS->trigger();
-        window->aBrowseRMS->trigger();
+        Action("browseRmsAction")->trigger();
+        Action("browseRmsAction")->trigger();
         const QString caption = "Browse RMS \"" + fleet + "\"";
         // The same file twice: two browsers.
-        QCOMPARE(Captions(window->MdiArea), (QStringList{caption, caption}));
+        QCOMPARE(Captions(window->MdiArea()), (QStringList{caption, caption}));
 
         prompts->fileNames = {WriteFile("broken.json", "{\"rms\": [")};
-        window->aBrowseRMS->trigger();
+        Action("browseRmsAction")->trigger();
         QCOMPARE(prompts->errors.size(), 1);
         QVERIFY2(prompts->errors[0].contains("broken.json"), qPrintable(prompts->errors[0]));
-        QCOMPARE(window->MdiArea->subWindowList().size(), 2);
+        QCOMPARE(window->MdiArea()->subWindowList().size(), 2);
     }
 
     void filesOfTheCommandLineAndDropped() {
@@ -211,7 +217,7 @@ private slots:
         const QString rms = WriteFile("fleet.rms", "header\n");
         const QString other = WriteFile("notes.txt", "");
         window->OpenFiles({json, dir->filePath("missing.json"), other, rms});
-        QCOMPARE(Captions(window->MdiArea),
+        QCOMPARE(Captions(window->MdiArea()),
                  (QStringList{"Browse RMS \"" + json + "\"", "Browse RMS \"" + rms + "\""}));
         QCOMPARE(prompts->errors.size(), 2);
         QVERIFY2(prompts->errors[0].contains("missing.json"), qPrintable(prompts->errors[0]));
@@ -219,19 +225,19 @@ private slots:
 
         const QString race = ExampleRace("predefined.xml");
         window->OpenFiles({race});
-        QCOMPARE(RaceOf(window->MdiArea->activeSubWindow())->FileName(), race);
-        QCOMPARE(VisibleTexts(window->MIRecent), (QStringList{"&1 " + race}));
+        QCOMPARE(RaceOf(window->MdiArea()->activeSubWindow())->FileName(), race);
+        QCOMPARE(VisibleTexts(RecentMenu()), (QStringList{"&1 " + race}));
 
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(json), QUrl::fromLocalFile(ExampleRace("boatiw.xml"))});
-        const QPoint at = window->MdiArea->geometry().center();
+        const QPoint at = window->MdiArea()->geometry().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(window.get(), &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(window.get(), &drop);
-        QTRY_COMPARE(window->MdiArea->subWindowList().size(), 5);
-        QCOMPARE(RaceOf(window->MdiArea->activeSubWindow())->FileName(),
+        QTRY_COMPARE(window->MdiArea()->subWindowList().size(), 5);
+        QCOMPARE(RaceOf(window->MdiArea()->activeSubWindow())->FileName(),
                  dir->filePath("boatiw.xml"));
 
         QMimeData remote;
@@ -243,82 +249,82 @@ private slots:
 
     void racesFromTheMenusAndTheRecentList() {
         const QString race = ExampleRace("course.xml");
-        window->aNewRace->trigger();
-        QCOMPARE(window->MdiArea->subWindowList().size(), 1);
-        QCOMPARE(RaceOf(window->MdiArea->activeSubWindow())->FileName(), "");
-        QCOMPARE(VisibleTexts(window->MIRecent), (QStringList{"&1 "}));
+        Action("newRaceAction")->trigger();
+        QCOMPARE(window->MdiArea()->subWindowList().size(), 1);
+        QCOMPARE(RaceOf(window->MdiArea()->activeSubWindow())->FileName(), "");
+        QCOMPARE(VisibleTexts(RecentMenu()), (QStringList{"&1 "}));
 
         prompts->fileNames = {race};
         QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
-        QCOMPARE(window->MdiArea->subWindowList().size(), 2);
-        QCOMPARE(RaceOf(window->MdiArea->activeSubWindow())->FileName(), race);
-        QCOMPARE(VisibleTexts(window->MIRecent), (QStringList{"&1 " + race, "&2 "}));
+        QCOMPARE(window->MdiArea()->subWindowList().size(), 2);
+        QCOMPARE(RaceOf(window->MdiArea()->activeSubWindow())->FileName(), race);
+        QCOMPARE(VisibleTexts(RecentMenu()), (QStringList{"&1 " + race, "&2 "}));
 
         // The same file again, from the menu and from its recent entry: the open editor comes
         // forward.
-        window->MdiArea->setActiveSubWindow(window->MdiArea->subWindowList()[0]);
+        window->MdiArea()->setActiveSubWindow(window->MdiArea()->subWindowList()[0]);
         prompts->fileNames = {race};
-        window->aOpenRace->trigger();
-        QCOMPARE(window->MdiArea->subWindowList().size(), 2);
-        QCOMPARE(RaceOf(window->MdiArea->activeSubWindow())->FileName(), race);
-        window->MdiArea->setActiveSubWindow(window->MdiArea->subWindowList()[0]);
-        window->MIRecent->actions()[0]->trigger();
-        QCOMPARE(window->MdiArea->subWindowList().size(), 2);
-        QCOMPARE(RaceOf(window->MdiArea->activeSubWindow())->FileName(), race);
+        Action("openRaceAction")->trigger();
+        QCOMPARE(window->MdiArea()->subWindowList().size(), 2);
+        QCOMPARE(RaceOf(window->MdiArea()->activeSubWindow())->FileName(), race);
+        window->MdiArea()->setActiveSubWindow(window->MdiArea()->subWindowList()[0]);
+        RecentMenu()->actions()[0]->trigger();
+        QCOMPARE(window->MdiArea()->subWindowList().size(), 2);
+        QCOMPARE(RaceOf(window->MdiArea()->activeSubWindow())->FileName(), race);
         // The empty entry brings forward the race not yet saved; New Race opens another.
-        window->MIRecent->actions()[1]->trigger();
-        QCOMPARE(window->MdiArea->subWindowList().size(), 2);
-        QCOMPARE(RaceOf(window->MdiArea->activeSubWindow())->FileName(), "");
-        window->aNewRace->trigger();
-        QCOMPARE(window->MdiArea->subWindowList().size(), 3);
-        window->MdiArea->activeSubWindow()->close();
+        RecentMenu()->actions()[1]->trigger();
+        QCOMPARE(window->MdiArea()->subWindowList().size(), 2);
+        QCOMPARE(RaceOf(window->MdiArea()->activeSubWindow())->FileName(), "");
+        Action("newRaceAction")->trigger();
+        QCOMPARE(window->MdiArea()->subWindowList().size(), 3);
+        window->MdiArea()->activeSubWindow()->close();
 
         // Save As puts the new name on top.
-        TGetRace* untitled = RaceOf(window->MdiArea->subWindowList()[0]);
+        TGetRace* untitled = RaceOf(window->MdiArea()->subWindowList()[0]);
         prompts->fileNames = {dir->filePath("saved.xml")};
         untitled->aSaveAs->trigger();
-        QCOMPARE(VisibleTexts(window->MIRecent).first(), "&1 " + dir->filePath("saved.xml"));
+        QCOMPARE(VisibleTexts(RecentMenu()).first(), "&1 " + dir->filePath("saved.xml"));
         QVERIFY(prompts->errors.isEmpty());
     }
 
     void racesThatDoNotOpen() {
         const QString gone = dir->filePath("gone.xml");
         window->AddRecent(gone);
-        window->MIRecent->actions()[0]->trigger();
+        RecentMenu()->actions()[0]->trigger();
         QCOMPARE(prompts->errors.size(), 1);
         QVERIFY2(prompts->errors[0].endsWith("File \"" + gone + "\" does not exist"),
                  qPrintable(prompts->errors[0]));
-        QVERIFY(window->MdiArea->subWindowList().isEmpty());
-        QCOMPARE(VisibleTexts(window->MIRecent), (QStringList{"&1 " + gone}));  // still listed
+        QVERIFY(window->MdiArea()->subWindowList().isEmpty());
+        QCOMPARE(VisibleTexts(RecentMenu()), (QStringList{"&1 " + gone}));  // still listed
 
         prompts->fileNames = {WriteFile("broken.xml", "<race><legs>")};
-        window->aOpenRace->trigger();
+        Action("openRaceAction")->trigger();
         QCOMPARE(prompts->errors.size(), 2);
         QVERIFY2(prompts->errors[1].contains("broken.xml"), qPrintable(prompts->errors[1]));
-        QVERIFY(window->MdiArea->subWindowList().isEmpty());
+        QVERIFY(window->MdiArea()->subWindowList().isEmpty());
     }
 
     void aboutTwiceGivesOneWindow() {
         WriteFile("info.txt", "QVR Tester\nr\xC3\xA9gate\n");
-        window->About1->trigger();
+        Action("aboutAction")->trigger();
         QPointer<QMdiSubWindow> about = window->Help();
         QVERIFY(about);
         QCOMPARE(about->windowTitle(), "About QVR Tester");
         auto* text = static_cast<THelp*>(about->widget())->Memo1;
         QCOMPARE(text->toPlainText(), QString::fromUtf8("QVR Tester\nr\xC3\xA9gate\n"));
         QVERIFY(text->isReadOnly());
-        QVERIFY(about->geometry().contains(window->MdiArea->viewport()->rect().center()));
+        QVERIFY(about->geometry().contains(window->MdiArea()->viewport()->rect().center()));
 
         OpenBrowsers(1);
-        window->About1->trigger();
+        Action("aboutAction")->trigger();
         QCOMPARE(window->Help(), about.data());
-        QCOMPARE(window->MdiArea->activeSubWindow(), about.data());
-        QCOMPARE(window->MdiArea->subWindowList().size(), 2);
+        QCOMPARE(window->MdiArea()->activeSubWindow(), about.data());
+        QCOMPARE(window->MdiArea()->subWindowList().size(), 2);
 
         about->close();
         QTRY_VERIFY(about.isNull());
         QFile::remove(dir->filePath("info.txt"));
-        window->About1->trigger();
+        Action("aboutAction")->trigger();
         QVERIFY(window->Help());
         QVERIFY2(window->Help() != about, "closed: made anew");
         QCOMPARE(static_cast<THelp*>(window->Help()->widget())->Memo1->toPlainText(), "");
@@ -338,38 +344,38 @@ private slots:
 
     void windowListAndArrangement() {
         OpenBrowsers(3);
-        emit window->nwindow->aboutToShow();
-        const QStringList items = Texts(window->nwindow->actions());
+        emit WindowMenu()->aboutToShow();
+        const QStringList items = Texts(WindowMenu()->actions());
         QCOMPARE(items.size(), 5 + 1 + 3);
         QCOMPARE(items.mid(5, 2),
                  (QStringList{"-", "&1 Browse RMS \"" + dir->filePath("fleet0.json") + "\""}));
         QCOMPARE(items[8], "&3 Browse RMS \"" + dir->filePath("fleet2.json") + "\"");
-        window->aNewRace->trigger();
-        QTest::keyClicks(RaceOf(window->MdiArea->activeSubWindow())->RaceName, "Evening race");
-        emit window->nwindow->aboutToShow();
-        QCOMPARE(Texts(window->nwindow->actions()).last(), "&4 Untitled*");
+        Action("newRaceAction")->trigger();
+        QTest::keyClicks(RaceOf(window->MdiArea()->activeSubWindow())->RaceName, "Evening race");
+        emit WindowMenu()->aboutToShow();
+        QCOMPARE(Texts(WindowMenu()->actions()).last(), "&4 Untitled*");
         prompts->yesNoAnswers = {true};  // "Cancel changes?"
-        window->MdiArea->activeSubWindow()->close();
-        QTRY_COMPARE(window->MdiArea->subWindowList().size(), 3);
-        window->nwindow->actions()[6]->trigger();
-        QCOMPARE(window->MdiArea->activeSubWindow(), window->MdiArea->subWindowList()[0]);
+        window->MdiArea()->activeSubWindow()->close();
+        QTRY_COMPARE(window->MdiArea()->subWindowList().size(), 3);
+        WindowMenu()->actions()[6]->trigger();
+        QCOMPARE(window->MdiArea()->activeSubWindow(), window->MdiArea()->subWindowList()[0]);
 
-        const QRect area = window->MdiArea->viewport()->rect();
-        const QList<QMdiSubWindow*> children = window->MdiArea->subWindowList();
-        window->WindowTileHorizontal1->trigger();
+        const QRect area = window->MdiArea()->viewport()->rect();
+        const QList<QMdiSubWindow*> children = window->MdiArea()->subWindowList();
+        Action("tileHorizontalAction")->trigger();
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(children[i]->geometry().width(), area.width());
             QCOMPARE(children[i]->geometry().top(), area.height() * i / 3);
         }
-        window->WindowTileVertical1->trigger();
+        Action("tileVerticalAction")->trigger();
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(children[i]->geometry().height(), area.height());
             QCOMPARE(children[i]->geometry().left(), area.width() * i / 3);
         }
-        window->MdiArea->setActiveSubWindow(children[1]);
-        window->WindowCascade1->trigger();
+        window->MdiArea()->setActiveSubWindow(children[1]);
+        Action("cascadeAction")->trigger();
         const QList<QMdiSubWindow*> stacked =
-            window->MdiArea->subWindowList(QMdiArea::StackingOrder);
+            window->MdiArea()->subWindowList(QMdiArea::StackingOrder);
         QCOMPARE(stacked.last(), children[1]);  // the window in front stays in front
         for (int i = 0; i < 3; ++i) {
             QVERIFY(area.contains(stacked[i]->geometry()));
@@ -400,27 +406,27 @@ private slots:
         QFETCH(QStringList, entries);
         WriteFile("TestQVR_recent.txt", bytes);
         Show(RecentFileName(), QString());
-        QCOMPARE(VisibleTexts(window->MIRecent), entries);
-        QCOMPARE(window->MIRecent->menuAction()->isEnabled(), !entries.isEmpty());
+        QCOMPARE(VisibleTexts(RecentMenu()), entries);
+        QCOMPARE(RecentMenu()->menuAction()->isEnabled(), !entries.isEmpty());
     }
 
     void recentMenuKeepsTwentyWithTheirKeys() {
-        QVERIFY2(!window->MIRecent->menuAction()->isEnabled(), "no list file: empty, disabled");
+        QVERIFY2(!RecentMenu()->menuAction()->isEnabled(), "no list file: empty, disabled");
         for (int i = 1; i <= 21; ++i) window->AddRecent(QString("/races/race%1.xml").arg(i));
-        const QStringList entries = VisibleTexts(window->MIRecent);
+        const QStringList entries = VisibleTexts(RecentMenu());
         QCOMPARE(entries.size(), 20);
         QString keys;
         for (const QString& entry : entries) keys += entry.mid(1, 1);
         QCOMPARE(keys, "123456789jklmnopqrst");
         QCOMPARE(entries.first(), "&1 /races/race21.xml");
         QCOMPARE(entries.last(), "&t /races/race2.xml");
-        QVERIFY(window->MIRecent->menuAction()->isEnabled());
+        QVERIFY(RecentMenu()->menuAction()->isEnabled());
 
         window->AddRecent("/races/race5.xml");
         window->AddRecent("");
-        QCOMPARE(VisibleTexts(window->MIRecent).mid(0, 3),
+        QCOMPARE(VisibleTexts(RecentMenu()).mid(0, 3),
                  (QStringList{"&1 ", "&2 /races/race5.xml", "&3 /races/race21.xml"}));
-        QCOMPARE(VisibleTexts(window->MIRecent).size(), 20);
+        QCOMPARE(VisibleTexts(RecentMenu()).size(), 20);
 
         window->close();
         QVERIFY(!window->isVisible());
@@ -455,36 +461,36 @@ private slots:
         OpenBrowsers(3);
         const QString race = ExampleRace("course.xml");
         window->OpenFiles({race});
-        window->About1->trigger();
+        Action("aboutAction")->trigger();
         QList<QPointer<QWidget>> children;
-        for (QMdiSubWindow* child : window->MdiArea->subWindowList()) children << child->widget();
+        for (QMdiSubWindow* child : window->MdiArea()->subWindowList()) children << child->widget();
         QCOMPARE(children.size(), 5);
 
         QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
-        QTRY_VERIFY(window->FileMenu->isVisible());
-        QTest::keyClick(window->FileMenu, Qt::Key_X);  // "E&xit"
+        QTRY_VERIFY(FileMenu()->isVisible());
+        QTest::keyClick(FileMenu(), Qt::Key_X);  // "E&xit"
         QTRY_VERIFY(!window->isVisible());
         for (const QPointer<QWidget>& child : children) QVERIFY2(child.isNull(), "freed");
-        QVERIFY(window->MdiArea->subWindowList().isEmpty());
+        QVERIFY(window->MdiArea()->subWindowList().isEmpty());
         QCOMPARE(RecentFileBytes(), race.toUtf8() + "\r\n");
         QVERIFY2(prompts->questions.isEmpty(), "an unchanged race closes without asking");
     }
 
     void aRaceThatKeepsItsChangesKeepsTheMainWindowOpen() {
         OpenBrowsers(2);
-        window->aNewRace->trigger();
-        TGetRace* editor = RaceOf(window->MdiArea->activeSubWindow());
+        Action("newRaceAction")->trigger();
+        TGetRace* editor = RaceOf(window->MdiArea()->activeSubWindow());
         QVERIFY(editor);
         QTest::keyClicks(editor->RaceName, "Evening race");
         QVERIFY(editor->Modified());
-        QPointer<QWidget> browser = window->MdiArea->subWindowList()[0]->widget();
+        QPointer<QWidget> browser = window->MdiArea()->subWindowList()[0]->widget();
 
         prompts->yesNoAnswers = {false};
         window->close();
         QVERIFY2(window->isVisible(), "the race kept its changes: the main window stays");
         QCOMPARE(prompts->questions, (QStringList{"Cancel changes?"}));
         QVERIFY2(!browser.isNull(), "the modified race is asked first: every window stays");
-        QCOMPARE(window->MdiArea->subWindowList().size(), 3);
+        QCOMPARE(window->MdiArea()->subWindowList().size(), 3);
         QCOMPARE(editor->RaceName->text(), "Evening race");
         QCOMPARE(RecentFileBytes(), "(no file)");
 
@@ -493,6 +499,20 @@ private slots:
         QVERIFY(!window->isVisible());
         QCOMPARE(prompts->questions.size(), 2);
         QCOMPARE(RecentFileBytes(), "\r\n");  // the new race's empty entry
+    }
+
+    // With QVR_TEST_PICTURES set to a folder: the main window with a browser and a race, and its
+    // menus, to look at.
+    void picturesToLookAt() {
+        OpenBrowsers(1);
+        window->OpenFiles({ExampleRace("course.xml")});
+        window->Cascade();
+        testing::Keep("main-window.png", testing::Shown(window.get()));
+        for (QMenu* menu : {FileMenu(), RecentMenu(), WindowMenu()}) {
+            emit menu->aboutToShow();
+            menu->adjustSize();
+            testing::Keep(menu->objectName() + ".png", testing::Shown(menu));
+        }
     }
 
     // Races and collections open only from regular files: a pipe would hold the window in
@@ -517,14 +537,14 @@ private slots:
         }
         window->OpenFiles({path});
         prompts->fileNames = {path};
-        (name.endsWith(".xml") ? window->aOpenRace : window->aBrowseRMS)->trigger();
+        Action(name.endsWith(".xml") ? "openRaceAction" : "browseRmsAction")->trigger();
         QCOMPARE(prompts->errors.size(), 2);
         for (const QString& error : prompts->errors) {
             QVERIFY2(error.endsWith("Cannot open \"" + path + "\": " + kind +
                                     ", not a regular file"),
                      qPrintable(error));
         }
-        QVERIFY(window->MdiArea->subWindowList().isEmpty());
+        QVERIFY(window->MdiArea()->subWindowList().isEmpty());
     }
 
     // A race given by a relative name (as on the command line) is listed by its absolute name,
@@ -535,17 +555,17 @@ private slots:
         QVERIFY(QDir::setCurrent(dir->path()));
         window->OpenFiles({"predefined.xml"});
         QVERIFY(QDir::setCurrent(QDir::rootPath()));
-        window->MdiArea->closeAllSubWindows();
+        window->MdiArea()->closeAllSubWindows();
         window->close();
         QCOMPARE(RecentFileBytes(), race.toUtf8() + "\r\n");
 
         Show(RecentFileName(), QString());
-        QCOMPARE(VisibleTexts(window->MIRecent), (QStringList{"&1 " + race}));
-        window->MIRecent->actions()[0]->trigger();
+        QCOMPARE(VisibleTexts(RecentMenu()), (QStringList{"&1 " + race}));
+        RecentMenu()->actions()[0]->trigger();
         QVERIFY(QDir::setCurrent(before));
         QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join("\n")));
-        QVERIFY(RaceOf(window->MdiArea->activeSubWindow()));
-        QCOMPARE(RaceOf(window->MdiArea->activeSubWindow())->FileName(), race);
+        QVERIFY(RaceOf(window->MdiArea()->activeSubWindow()));
+        QCOMPARE(RaceOf(window->MdiArea()->activeSubWindow())->FileName(), race);
     }
 };
 

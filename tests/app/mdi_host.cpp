@@ -4,6 +4,7 @@
 // browser per other file; with --grab it writes a picture of the whole area and quits.
 // `--show download|service|expedition|progress` shows that dialog instead (with --grab, its
 // picture); `--show download` on a display runs the whole download.
+#include <QAction>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -75,8 +76,9 @@ int main(int argc, char** argv) {
             frame = static_cast<qvr::TListRMS*>(window->widget())->DrawFrame1;
         }
         if (!frame) continue;
-        frame->TBCtrl->setCurrentIndex(tab);
-        for (int i = 0; i < zooms; ++i) frame->aZoomIn->trigger();
+        frame->findChild<QTabWidget*>("pictureTabs")->setCurrentIndex(tab);
+        QAction* zoomIn = frame->findChild<QAction*>("zoomInAction");
+        for (int i = 0; i < zooms; ++i) zoomIn->trigger();
     }
     if (grab.isEmpty()) return QApplication::exec();
     QTimer::singleShot(500, [&] {

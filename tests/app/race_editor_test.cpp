@@ -38,6 +38,7 @@
 #include "engine/boat.h"
 #include "engine/datetime.h"
 #include "engine/race.h"
+#include "tests/app/children.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/app/pictures.h"
 #include "tests/app/test_files.h"
@@ -999,9 +1000,9 @@ private slots:
         editor->RsltGrid->setCurrentIndex(editor->WRslt->index(heron, 0));
         QCOMPARE(frame->PolarDiagram()->YachtName, "Heron");
         QVERIFY(zero(frame->CurveGraphic()));
-        frame->TBCtrl->setCurrentIndex(0);
+        testing::Child<QTabWidget>(*frame, "pictureTabs")->setCurrentIndex(0);
         QVERIFY(testing::AllWhite(frame->Picture()));
-        frame->TBCtrl->setCurrentIndex(1);
+        testing::Child<QTabWidget>(*frame, "pictureTabs")->setCurrentIndex(1);
         QVERIFY(!testing::AllWhite(frame->Picture()));
 
         // Kestrel's scored curve, until the race has unsaved changes.
@@ -1017,10 +1018,13 @@ private slots:
     void theWheelScrollsWhatIsUnderIt() {
         Open(ExampleRace());
         TDrawFrame* frame = editor->DrawFrame1;
-        frame->aZoomIn->trigger();
-        frame->aZoomIn->trigger();
-        QScrollBar* picture = frame->ScrollBox1->verticalScrollBar();
-        TurnWheel(testing::Centre(frame->ScrollBox1->viewport()), -120);
+        testing::Child<QAction>(*frame, "zoomInAction")->trigger();
+        testing::Child<QAction>(*frame, "zoomInAction")->trigger();
+        QScrollBar* picture =
+            testing::Child<QScrollArea>(*frame, "pictureScrollArea")->verticalScrollBar();
+        TurnWheel(
+            testing::Centre(testing::Child<QScrollArea>(*frame, "pictureScrollArea")->viewport()),
+            -120);
         QCOMPARE(picture->value(), 120);
         editor->Splitter1->setSizes({60, 600});
         QTRY_VERIFY(editor->RsltGrid->verticalScrollBar()->maximum() > 0);

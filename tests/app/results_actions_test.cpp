@@ -364,14 +364,15 @@ private slots:
         testing::WriteBytes(race, "<race><legs>");
         QCOMPARE(OpenComparisonWindow(*area, race, *prompts), nullptr);
         QCOMPARE(prompts->errors.size(), 1);
-        QVERIFY2(prompts->errors[0].startsWith("Exception: " + race + ": XML parse error"),
+        QVERIFY2(prompts->errors[0].startsWith(race + ": XML parse error"),
                  qPrintable(prompts->errors[0]));
+        QCOMPARE(prompts->errorDetails[0], "Exception: " + prompts->errors[0]);
         QCOMPARE(compare->BoatsOrder->rowCount(), 12);
         QCOMPARE(area->subWindowList().size(), 2);
 
         const QString missing = dir->filePath("missing.xml");
         QCOMPARE(OpenComparisonWindow(*area, missing, *prompts), nullptr);
-        QCOMPARE(prompts->errors.last(), "Exception: File \"" + missing + "\" does not exist");
+        QCOMPARE(prompts->errors.last(), "File \"" + missing + "\" does not exist");
         QCOMPARE(area->subWindowList().size(), 2);
 
         compare->parentWidget()->close();
@@ -425,21 +426,21 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("not scored") << "course.xml"
                                     << "results.csv"
-                                    << "Exception: the race has not been scored";
+                                    << "the race has not been scored";
         QTest::newRow("race file missing") << "missing.xml"
                                            << "results.csv"
-                                           << "Exception: File \"%1/missing.xml\" does not exist";
+                                           << "File \"%1/missing.xml\" does not exist";
         QTest::newRow("neither CSV, HTML nor PDF")
             << "scored.xml"
             << "results.txt"
-            << "Exception: %1/results.txt: results are written as .csv, .html or .pdf files";
+            << "%1/results.txt: results are written as .csv, .html or .pdf files";
         QTest::newRow("the race file itself")
             << "scored.xml"
             << "scored.xml"
-            << "Exception: %1/scored.xml: the results would replace the race file itself";
+            << "%1/scored.xml: the results would replace the race file itself";
         QTest::newRow("no such folder") << "scored.xml"
                                         << "gone/results.csv"
-                                        << "Exception: Cannot write \"%1/gone/results.csv\": ";
+                                        << "Cannot write \"%1/gone/results.csv\": ";
         QTest::newRow("cancelled") << "scored.xml"
                                    << ""
                                    << "";
@@ -474,7 +475,8 @@ private slots:
         Keep("printed.pdf", prompts->printedPages);
 
         PrintResults(area.get(), race, *prompts);
-        QCOMPARE(prompts->errors, QStringList{"Exception: the race has not been scored"});
+        QCOMPARE(prompts->errors, QStringList{"the race has not been scored"});
+        QCOMPARE(prompts->errorDetails, QStringList{"Exception: the race has not been scored"});
         QCOMPARE(prompts->printPreviews.size(), 1);
     }
 };

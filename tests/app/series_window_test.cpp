@@ -30,6 +30,7 @@
 #include "app/widgets/frozen_table_view.h"
 #include "results/published_series.h"
 #include "results/series.h"
+#include "tests/app/children.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/app/test_files.h"
 
@@ -80,8 +81,8 @@ class SeriesWindowTest : public QObject {
     // File > New Series, then Add race… for each race.
     TSeriesWindow* NewSeries(const QStringList& races) {
         prompts->fileNames << dir->filePath("autumn");
-        window->aNewSeries->trigger();
-        auto* series = qobject_cast<TSeriesWindow*>(window->MdiArea->activeSubWindow()->widget());
+        testing::Child<QAction>(*window, "newSeriesAction")->trigger();
+        auto* series = qobject_cast<TSeriesWindow*>(window->MdiArea()->activeSubWindow()->widget());
         if (!series) return nullptr;
         new QAbstractItemModelTester(series->ResultsModel,
                                      QAbstractItemModelTester::FailureReportingMode::QtTest,
@@ -226,7 +227,7 @@ private slots:
         QTest::mouseClick(series->RaceList->viewport(), Qt::LeftButton, {}, item.center());
         QTest::mouseDClick(series->RaceList->viewport(), Qt::LeftButton, {}, item.center());
         QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join("\n")));
-        auto* editor = qobject_cast<TGetRace*>(window->MdiArea->activeSubWindow()->widget());
+        auto* editor = qobject_cast<TGetRace*>(window->MdiArea()->activeSubWindow()->widget());
         QVERIFY(editor);
         QCOMPARE(editor->FileName(), course);
         QCOMPARE(window->Recent().Paths().front(), Local(course));
@@ -294,12 +295,12 @@ private slots:
         // The series is on top of the recent files; choosing it brings the window forward.
         QCOMPARE(window->Recent().Paths().front(), Local(file));
         window->OpenFiles({course});
-        QVERIFY(window->MdiArea->activeSubWindow()->widget() != series);
-        window->MIRecent->actions().at(1)->trigger();
-        QCOMPARE(window->MdiArea->activeSubWindow()->widget(), series);
+        QVERIFY(window->MdiArea()->activeSubWindow()->widget() != series);
+        testing::Child<QMenu>(*window, "recentFilesMenu")->actions().at(1)->trigger();
+        QCOMPARE(window->MdiArea()->activeSubWindow()->widget(), series);
         window->OpenFiles({file});
         int seriesWindows = 0;
-        for (QMdiSubWindow* child : window->MdiArea->subWindowList()) {
+        for (QMdiSubWindow* child : window->MdiArea()->subWindowList()) {
             seriesWindows += qobject_cast<TSeriesWindow*>(child->widget()) != nullptr;
         }
         QCOMPARE(seriesWindows, 1);

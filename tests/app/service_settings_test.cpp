@@ -16,6 +16,7 @@
 
 #include "app/service_progress.h"
 #include "sources/service_connection.h"
+#include "tests/app/children.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/files.h"
@@ -24,6 +25,17 @@ namespace qvr {
 namespace {
 
 using testing::FakeService;
+
+// The dialog's parts, found as it names them.
+QLineEdit* Field(const QDialog& dialog, const char* name) {
+    return testing::Child<QLineEdit>(dialog, name);
+}
+QLabel* Label(const QDialog& dialog, const char* name) {
+    return testing::Child<QLabel>(dialog, name);
+}
+QPushButton* Button(const QDialog& dialog, QDialogButtonBox::StandardButton which) {
+    return testing::Child<QDialogButtonBox>(dialog, "buttons")->button(which);
+}
 
 void Type(QLineEdit* field, const QString& text) {
     field->selectAll();
@@ -57,13 +69,11 @@ class ServiceSettingsTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     }
     void Enter(const QString& address, const QString& user, const QString& password) {
-        Type(dialog->Address, address);
-        Type(dialog->User, user);
-        Type(dialog->Password, password);
+        Type(Field(*dialog, "addressEdit"), address);
+        Type(Field(*dialog, "userEdit"), user);
+        Type(Field(*dialog, "passwordEdit"), password);
     }
-    void ClickOk() {
-        QTest::mouseClick(dialog->Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    }
+    void ClickOk() { QTest::mouseClick(Button(*dialog, QDialogButtonBox::Ok), Qt::LeftButton); }
     QString ServiceAddress() const { return QString::fromStdString(service->BaseAddress()); }
 
 private slots:
@@ -84,10 +94,11 @@ private slots:
 
     void storesWhereTheToolDoesAndShowsItAgain() {
         QCOMPARE(dialog->windowTitle(), "Service");
-        QCOMPARE(dialog->Address->text(), QString::fromStdString(ServiceSettings().BaseAddress));
-        QCOMPARE(dialog->User->text(), "");
-        QCOMPARE(dialog->Password->echoMode(), QLineEdit::Password);
-        QVERIFY(dialog->Overridden->isHidden());
+        QCOMPARE(Field(*dialog, "addressEdit")->text(),
+                 QString::fromStdString(ServiceSettings().BaseAddress));
+        QCOMPARE(Field(*dialog, "userEdit")->text(), "");
+        QCOMPARE(Field(*dialog, "passwordEdit")->echoMode(), QLineEdit::Password);
+        QVERIFY(Label(*dialog, "overriddenLabel")->isHidden());
 
         Enter(ServiceAddress(), FakeService::User, FakeService::Password);
         ClickOk();
@@ -105,9 +116,9 @@ private slots:
         QCOMPARE(ServiceSettings::Current().BaseAddress, service->BaseAddress());
 
         Open();
-        QCOMPARE(dialog->Address->text(), ServiceAddress());
-        QCOMPARE(dialog->User->text(), FakeService::User);
-        QCOMPARE(dialog->Password->text(), FakeService::Password);
+        QCOMPARE(Field(*dialog, "addressEdit")->text(), ServiceAddress());
+        QCOMPARE(Field(*dialog, "userEdit")->text(), FakeService::User);
+        QCOMPARE(Field(*dialog, "passwordEdit")->text(), FakeService::Password);
     }
 
     void readsWhatTheToolStored() {
@@ -116,9 +127,10 @@ private slots:
         tool.Password = "from the tool";
         tool.SaveToRegistry();
         Open();
-        QCOMPARE(dialog->User->text(), "officer");
-        QCOMPARE(dialog->Password->text(), "from the tool");
-        QCOMPARE(dialog->Address->text(), QString::fromStdString(ServiceSettings().BaseAddress));
+        QCOMPARE(Field(*dialog, "userEdit")->text(), "officer");
+        QCOMPARE(Field(*dialog, "passwordEdit")->text(), "from the tool");
+        QCOMPARE(Field(*dialog, "addressEdit")->text(),
+                 QString::fromStdString(ServiceSettings().BaseAddress));
     }
 
     void refusesWhatCannotBeStored_data() {
@@ -128,12 +140,12 @@ private slots:
         QTest::newRow("plain http to another computer")
             << "http://service.example/"
             << "secret"
-            << "EConvertError: The service address \"http://service.example/\" must begin with "
+            << "The service address \"http://service.example/\" must begin with "
                "https:// (http:// only for a test server on this computer)";
         QTest::newRow("a password character beyond code 255")
             << "https://service.example/"
             << "Ωmega"
-            << "EConvertError: The password can hold only characters up to code 255";
+            << "The password can hold only characters up to code 255";
     }
     void refusesWhatCannotBeStored() {
         QFETCH(QString, address);
@@ -143,6 +155,7 @@ private slots:
         Enter(address, "officer", password);
         ClickOk();
         QCOMPARE(prompts->errors, QStringList{error});
+        QCOMPARE(prompts->errorDetails, QStringList{"EConvertError: " + error});
         QVERIFY(dialog->isVisible());
         QCOMPARE(Slurp(KeyFile()), keyBefore);
     }
@@ -174,8 +187,8 @@ private slots:
         service->isKTR = isKTR.toStdString();
         const std::string keyBefore = Slurp(KeyFile());
         Enter(ServiceAddress(), FakeService::User, password);
-        QTest::mouseClick(dialog->TestLogin, Qt::LeftButton);
-        QCOMPARE(dialog->LoginResult->text(), result);
+        QTest::mouseClick(testing::Child<QPushButton>(*dialog, "testLoginButton"), Qt::LeftButton);
+        QCOMPARE(Label(*dialog, "loginResultLabel")->text(), result);
         QCOMPARE(prompts->errors, error.isEmpty() ? QStringList() : QStringList{error});
         QCOMPARE(Slurp(KeyFile()), keyBefore);  // a test stores nothing
         QVERIFY(dialog->isVisible());
@@ -187,9 +200,10 @@ private slots:
         QCOMPARE(prctl(PR_SET_DUMPABLE, 1, 0, 0, 0), 0);
         const testing::RecordingProxy proxy;
         Enter(ServiceAddress(), FakeService::User, FakeService::Password);
-        QTest::mouseClick(dialog->TestLogin, Qt::LeftButton);
+        QTest::mouseClick(testing::Child<QPushButton>(*dialog, "testLoginButton"), Qt::LeftButton);
         QCOMPARE(prompts->errors, QStringList());
-        QCOMPARE(dialog->LoginResult->text(), "User race.officer belongs to the rating authority.");
+        QCOMPARE(Label(*dialog, "loginResultLabel")->text(),
+                 "User race.officer belongs to the rating authority.");
         QCOMPARE(proxy.Requests(), std::vector<std::string>{});
         QVERIFY(!proxy.SawCredentials());
         QCOMPARE(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
@@ -214,14 +228,15 @@ private slots:
         if (acceptAny) setenv("QVR_ACCEPT_ANY_CERTIFICATE", "1", 1);
         Open();
         unsetenv("QVR_ACCEPT_ANY_CERTIFICATE");
-        QCOMPARE(dialog->Rule->text(), rule);
-        QCOMPARE(dialog->Rule->isEnabled(), acceptAny);  // a warning is not greyed
+        QCOMPARE(Label(*dialog, "addressRuleLabel")->text(), rule);
+        QCOMPARE(Label(*dialog, "addressRuleLabel")->isEnabled(),
+                 acceptAny);  // a warning is not greyed
     }
 
     void cancelStoresNothing() {
         const std::string keyBefore = Slurp(KeyFile());
         Enter(ServiceAddress(), FakeService::User, FakeService::Password);
-        QTest::mouseClick(dialog->Buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        QTest::mouseClick(Button(*dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QCOMPARE(Slurp(KeyFile()), keyBefore);
     }
@@ -244,11 +259,11 @@ private slots:
         prompts->answerDialog = [&](QDialog& d) {
             auto* settings = qobject_cast<TServiceSettingsDialog*>(&d);
             QVERIFY(settings);
-            Type(settings->Address, address.isEmpty() ? ServiceAddress() : address);
-            Type(settings->User, "officer");
-            Type(settings->Password, "secret");
+            Type(Field(*settings, "addressEdit"), address.isEmpty() ? ServiceAddress() : address);
+            Type(Field(*settings, "userEdit"), "officer");
+            Type(Field(*settings, "passwordEdit"), "secret");
             QTest::mouseClick(
-                settings->Buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                Button(*settings, ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
                 Qt::LeftButton);
         };
         const std::optional<ServiceSettings> answer = TServiceSettingsDialog::Ask(nullptr, *prompts);
@@ -262,8 +277,8 @@ private slots:
         setenv("QVR_SERVICE_URL", "https://environment.example/", 1);
         Open();
         unsetenv("QVR_SERVICE_URL");
-        QVERIFY(dialog->Overridden->isVisible());
-        QCOMPARE(dialog->Overridden->text(),
+        QVERIFY(Label(*dialog, "overriddenLabel")->isVisible());
+        QCOMPARE(Label(*dialog, "overriddenLabel")->text(),
                  "QVR_SERVICE_URL overrides this address: https://environment.example/");
     }
 };

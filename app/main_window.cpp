@@ -117,6 +117,11 @@ void Tfmain::CreateMenus() {
     exitSeparator_ = fileMenu_->addSeparator();
     fileMenu_->addAction(exitAction_);
 
+    editMenu_ = menuBar()->addMenu(tr("&Edit"));
+    editMenu_->setObjectName(QStringLiteral("editMenu"));
+    ShowEditMenu();
+    connect(editMenu_, &QMenu::aboutToShow, this, &Tfmain::ShowEditMenu);
+
     windowMenu_ = menuBar()->addMenu(tr("&Window"));
     windowMenu_->setObjectName(QStringLiteral("windowMenu"));
     ShowWindowMenu();
@@ -217,6 +222,20 @@ void Tfmain::ShowSeries(TSeriesWindow* series) {
     AddRecent(series->FileName());
     connect(series, &TSeriesWindow::OpenRaceRequested, this, &Tfmain::OpenRace,
             Qt::UniqueConnection);
+}
+
+void Tfmain::ShowEditMenu() {
+    editMenu_->clear();
+    // The active race editor's own Undo and Redo, whose keys work in that editor only; without
+    // one there is nothing to undo.
+    const QMdiSubWindow* active = mdiArea_->activeSubWindow();
+    if (const auto* editor = active ? qobject_cast<TGetRace*>(active->widget()) : nullptr) {
+        editMenu_->addActions(editor->EditActions());
+        return;
+    }
+    for (const QString& caption : {tr("Undo"), tr("Redo")}) {
+        editMenu_->addAction(caption)->setEnabled(false);
+    }
 }
 
 void Tfmain::ShowWindowMenu() {

@@ -79,6 +79,7 @@ private:
     void OpenSeries(const QString& fileName);
     void ShowSeries(TSeriesWindow* series);
     void ShowRace(TGetRace* editor);
+    void ShowEditMenu();
     void ShowWindowMenu();
     void UpdateActions();
     void Tile(Qt::Orientation orientation);
@@ -93,6 +94,7 @@ private:
     QMdiArea* const mdiArea_;
     RecentFilesMenu* const recentMenu_;
     QMenu* fileMenu_ = nullptr;
+    QMenu* editMenu_ = nullptr;    // "&Edit": the active race editor's Undo and Redo
     QMenu* windowMenu_ = nullptr;  // "&Window", with the list of the open child windows
     QAction* browseAction_ = nullptr;
     QAction* newRaceAction_ = nullptr;

@@ -9,6 +9,7 @@
 // actions are its own, found by their object names (`saveAction`, `resultsView`, ...).
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -71,6 +72,8 @@ public:
     void AddToolbarAction(QAction* action);
     // Puts an action into the results grid's context menu.
     void AddResultsAction(QAction* action);
+    // Undo and Redo, for the main window's Edit menu; their keys work in this editor only.
+    QList<QAction*> EditActions() const { return {undoAction_, redoAction_}; }
 
     QSize sizeHint() const override;
 

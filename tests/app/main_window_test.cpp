@@ -15,12 +15,14 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTest>
 #include <QUrl>
 #include <sys/stat.h>
 
 #include "app/about_window.h"
 #include "app/certificate_browser.h"
+#include "app/models/race_edit_model.h"
 #include "app/race_editor.h"
 #include "tests/app/children.h"
 #include "tests/app/fake_prompts.h"
@@ -123,7 +125,7 @@ private slots:
                  QStringLiteral("KTR QVR Module Tester (v. %1)").arg(QVR_EXPECTED_VERSION));
         QCOMPARE(window->MdiArea()->background().color(), QColor(219, 219, 234));
         QVERIFY(window->statusBar()->isVisible());
-        QCOMPARE(Texts(window->menuBar()->actions()), (QStringList{"&File", "&Window"}));
+        QCOMPARE(Texts(window->menuBar()->actions()), (QStringList{"&File", "&Edit", "&Window"}));
         QCOMPARE(Texts(FileMenu()->actions()),
                  (QStringList{"Browse RMS", "New Race", "Open Race", "New Series", "Open Series",
                               "Recent Files", "-", "E&xit"}));
@@ -285,6 +287,38 @@ private slots:
         untitled->aSaveAs->trigger();
         QCOMPARE(VisibleTexts(RecentMenu()).first(), "&1 " + dir->filePath("saved.xml"));
         QVERIFY(prompts->errors.isEmpty());
+    }
+
+    // Edit holds the active race editor's Undo and Redo; without one, nothing to undo.
+    void editMenuUndoesTheActiveRace() {
+        QMenu* edit = testing::Child<QMenu>(*window, "editMenu");
+        const auto shown = [edit] {
+            emit edit->aboutToShow();
+            QStringList items;
+            for (QAction* action : edit->actions()) {
+                items << action->text() + (action->isEnabled() ? "" : " (off)");
+            }
+            return items;
+        };
+        QCOMPARE(shown(), (QStringList{"Undo (off)", "Redo (off)"}));
+
+        window->OpenFiles({ExampleRace("course.xml")});
+        TGetRace* race = RaceOf(window->MdiArea()->activeSubWindow());
+        QVERIFY(race);
+        QCOMPARE(shown(), (QStringList{"Undo (off)", "Redo (off)"}));
+        RaceFieldsModel& fields = race->Editing().Fields();
+        const QString name = fields.index(0, RaceFieldsModel::Name).data().toString();
+        fields.setData(fields.index(0, RaceFieldsModel::Name), "Autumn cup");
+        QCOMPARE(shown(), (QStringList{"Undo", "Redo (off)"}));
+        QCOMPARE(edit->actions()[0]->toolTip(), QString("Undo Race name"));
+        // Ctrl+Z where the race officer is: in the editor.
+        auto* results = testing::Child<QTableView>(*race, "resultsView");
+        results->setFocus();
+        QTest::keyClick(results, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(fields.index(0, RaceFieldsModel::Name).data().toString(), name);
+        QCOMPARE(shown(), (QStringList{"Undo (off)", "Redo"}));
+        QTest::keyClick(results, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(fields.index(0, RaceFieldsModel::Name).data().toString(), QString("Autumn cup"));
     }
 
     void racesThatDoNotOpen() {

@@ -14,8 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <sys/stat.h>

@@ -23,6 +23,7 @@
 #include "app/certificate_browser.h"
 #include "app/race_editor.h"
 #include "tests/app/fake_prompts.h"
+#include "tests/app/parts.h"
 #include "tests/app/pictures.h"
 #include "tests/app/test_files.h"
 
@@ -276,7 +277,7 @@ private slots:
         // Save As puts the new name on top.
         TGetRace* untitled = RaceOf(window->MdiArea->subWindowList()[0]);
         prompts->fileNames = {dir->filePath("saved.xml")};
-        untitled->aSaveAs->trigger();
+        testing::Part<QAction>(*untitled, "saveAsAction")->trigger();
         QCOMPARE(VisibleTexts(window->MIRecent).first(), "&1 " + dir->filePath("saved.xml"));
         QVERIFY(prompts->errors.isEmpty());
     }
@@ -345,7 +346,9 @@ private slots:
                  (QStringList{"-", "&1 Browse RMS \"" + dir->filePath("fleet0.json") + "\""}));
         QCOMPARE(items[8], "&3 Browse RMS \"" + dir->filePath("fleet2.json") + "\"");
         window->aNewRace->trigger();
-        QTest::keyClicks(RaceOf(window->MdiArea->activeSubWindow())->RaceName, "Evening race");
+        QTest::keyClicks(
+            testing::Part<QLineEdit>(*RaceOf(window->MdiArea->activeSubWindow()), "raceNameField"),
+            "Evening race");
         emit window->nwindow->aboutToShow();
         QCOMPARE(Texts(window->nwindow->actions()).last(), "&4 Untitled*");
         prompts->yesNoAnswers = {true};  // "Cancel changes?"
@@ -475,7 +478,7 @@ private slots:
         window->aNewRace->trigger();
         TGetRace* editor = RaceOf(window->MdiArea->activeSubWindow());
         QVERIFY(editor);
-        QTest::keyClicks(editor->RaceName, "Evening race");
+        QTest::keyClicks(testing::Part<QLineEdit>(*editor, "raceNameField"), "Evening race");
         QVERIFY(editor->Modified());
         QPointer<QWidget> browser = window->MdiArea->subWindowList()[0]->widget();
 
@@ -485,7 +488,7 @@ private slots:
         QCOMPARE(prompts->questions, (QStringList{"Cancel changes?"}));
         QVERIFY2(!browser.isNull(), "the modified race is asked first: every window stays");
         QCOMPARE(window->MdiArea->subWindowList().size(), 3);
-        QCOMPARE(editor->RaceName->text(), "Evening race");
+        QCOMPARE(testing::Part<QLineEdit>(*editor, "raceNameField")->text(), "Evening race");
         QCOMPARE(RecentFileBytes(), "(no file)");
 
         prompts->yesNoAnswers = {true};

@@ -31,6 +31,7 @@
 #include "results/published_series.h"
 #include "results/series.h"
 #include "tests/app/fake_prompts.h"
+#include "tests/app/parts.h"
 #include "tests/app/test_files.h"
 
 namespace qvr {
@@ -230,7 +231,7 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(editor->FileName(), course);
         QCOMPARE(window->Recent().Paths().front(), Local(course));
-        editor->aCalcCorr->trigger();
+        testing::Part<QAction>(*editor, "scoreAction")->trigger();
         QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join("\n")));
         QTRY_VERIFY(rescored.count() > 0);
 

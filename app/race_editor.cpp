@@ -131,9 +131,8 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
       saveAsAction_(ToolAction(this, "saveAsAction", tr("Save As"), tr("Save race with a new name"),
                                {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)}, "document-save-as",
                                QStyle::SP_DriveFDIcon)),
-      cancelAction_(ToolAction(this, "cancelAction", tr("Cancel"),
-                               tr("Cancel edits: back to the saved race"), {}, "document-revert",
-                               QStyle::SP_DialogCancelButton)),
+      cancelAction_(ToolAction(this, "cancelAction", tr("Cancel"), tr("Cancel edits"), {},
+                               "document-revert", QStyle::SP_DialogCancelButton)),
       undoAction_(ToolAction(this, "undoAction", tr("Undo"), tr("Undo"), {QKeySequence::Undo},
                              "edit-undo", QStyle::SP_ArrowBack)),
       redoAction_(ToolAction(this, "redoAction", tr("Redo"), tr("Redo"),
@@ -179,9 +178,10 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
 
     connect(edit_.get(), &RaceEditModel::StateChanged, this, &TGetRace::UpdateActions);
     connect(&edit_->UndoStack(), &QUndoStack::cleanChanged, this,
-            [this](bool clean) { setWindowModified(!clean); });
+            [this](bool clean) { setWindowModified(!clean || TypingPending()); });
     connect(edit_.get(), &RaceEditModel::Reloaded, this, [this] {
-        fieldsMapper_->revert();
+        // A reset model has no rows the mapper could still point at: back to the race's one.
+        fieldsMapper_->toFirst();
         ShowReadRace();
     });
     UpdateCaption();
@@ -255,7 +255,8 @@ void TGetRace::createFields() {
     // Ctrl+A adds boats from anywhere in the window; the fields keep select-all in their menus.
     for (QLineEdit* field : {nameField_, startField_, distanceField_}) {
         field->installEventFilter(this);
-        connect(field, &QLineEdit::textEdited, this, &TGetRace::SomethingTyped);
+        // Typed, stored, or shown as stored again (Escape): the actions follow.
+        connect(field, &QLineEdit::textChanged, this, &TGetRace::SomethingTyped);
     }
 
     // A field is stored when it is left (or Enter or Tab is pressed in it); Escape shows the
@@ -305,6 +306,9 @@ void TGetRace::createGrids() {
     const auto typed = [this] {
         auto* delegate = new TypedTextDelegate(this);
         connect(delegate, &TypedTextDelegate::Typing, this, &TGetRace::SomethingTyped);
+        // Once the grid let go of the closed editor (after this signal), nothing is typed there.
+        connect(delegate, &QAbstractItemDelegate::closeEditor, this, &TGetRace::SomethingTyped,
+                Qt::QueuedConnection);
         return delegate;
     };
     const auto report = [this](const QString& message) { prompts_.ShowError(this, message); };
@@ -405,9 +409,25 @@ const EditedRace& TGetRace::Race() const { return edit_->Race(); }
 
 QString TGetRace::FileName() const { return QFile::decodeName(Race().FileName().c_str()); }
 
-bool TGetRace::Modified() const { return edit_->Modified(); }
+bool TGetRace::Modified() const { return edit_->Modified() || TypingPending(); }
 
-bool TGetRace::ResultsAvailable() const { return edit_->CanScore(); }
+bool TGetRace::TypingPending() const {
+    // What the delegates would store: a text that is no longer the one the field or cell
+    // started with.
+    for (QLineEdit* field : {nameField_, startField_, distanceField_}) {
+        const QModelIndex stored = edit_->Fields().index(0, fieldsMapper_->mappedSection(field));
+        if (field->text().trimmed() != stored.data(EditTextRole).toString().trimmed()) return true;
+    }
+    for (const TDataGrid* grid : {legsView_, resultsView_}) {
+        const auto* cell = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+        if (cell && cell->text().trimmed() != cell->property("initialText").toString().trimmed()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TGetRace::ResultsAvailable() const { return edit_->CanScore() && !TypingPending(); }
 
 std::optional<size_t> TGetRace::CurrentBoat() const {
     const QModelIndex current = boatsOrder_->mapToSource(resultsView_->currentIndex());
@@ -437,16 +457,17 @@ void TGetRace::AddResultsAction(QAction* action) {
 }
 
 void TGetRace::UpdateActions() {
-    saveAction_->setEnabled(edit_->CanSave());
-    cancelAction_->setEnabled(edit_->CanCancel());
+    const bool typing = TypingPending();
+    saveAction_->setEnabled(edit_->CanSave() || typing);
+    cancelAction_->setEnabled(edit_->CanCancel() || typing);
     undoAction_->setEnabled(edit_->UndoStack().canUndo());
     redoAction_->setEnabled(edit_->UndoStack().canRedo());
-    scoreAction_->setEnabled(edit_->CanScore());
+    scoreAction_->setEnabled(edit_->CanScore() && !typing);
     // The results are read from the saved file, so they follow Score's rule.
     for (QAction* action : {compareAction_, exportAction_, printAction_}) {
-        action->setEnabled(edit_->CanScore());
+        action->setEnabled(edit_->CanScore() && !typing);
     }
-    setWindowModified(edit_->Modified());
+    setWindowModified(edit_->Modified() || typing);
     // Results that no longer belong to the race are greyed, with the line that says so.
     outOfDateLabel_->setVisible(edit_->ResultsOutOfDate());
     emit ActionsUpdated();
@@ -476,14 +497,13 @@ void TGetRace::CommitField(QWidget* field) {
 
 void TGetRace::CommitEdits() {
     for (QWidget* field : {nameField_, startField_, distanceField_}) CommitField(field);
+    // A value typed as another way of writing the stored one is no change: shown as stored.
+    fieldsMapper_->revert();
     legsView_->CommitEdit();
     resultsView_->CommitEdit();
 }
 
-void TGetRace::SomethingTyped() {
-    saveAction_->setEnabled(true);
-    cancelAction_->setEnabled(true);
-}
+void TGetRace::SomethingTyped() { UpdateActions(); }
 
 void TGetRace::GoToLeg(int row) {
     if (row < 0 || row >= legsView_->model()->rowCount()) return;
@@ -513,7 +533,7 @@ void TGetRace::ShowBoat() {
     const std::optional<size_t> row = CurrentBoat();
     try {
         const std::optional<BoatDrawing> drawing =
-            row ? Race().ShowBoat(*row, !edit_->Modified()) : std::nullopt;
+            row ? Race().ShowBoat(*row, !Modified()) : std::nullopt;
         if (!drawing) {
             // Without a boat there is nothing to show; the pictures of one no longer in the
             // race must not stay beside it.

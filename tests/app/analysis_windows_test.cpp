@@ -24,6 +24,7 @@
 #include "app/certificate_browser.h"
 #include "app/certificate_comparison_window.h"
 #include "app/logic/edited_race.h"
+#include "app/models/race_models.h"
 #include "app/race_diff_window.h"
 #include "app/race_editor.h"
 #include "app/score_explanation_window.h"
@@ -67,9 +68,16 @@ QLineEdit* NameField(const TGetRace& editor) {
     return testing::Part<QLineEdit>(editor, "raceNameField");
 }
 
-// The race's boat in the results grid's current row.
-const RaceBoat& CurrentBoat(const TGetRace& editor) {
-    return editor.Race().Boats().at(editor.CurrentBoat().value());
+// The sail number shown in the results grid's current row, and the race's boat of it.
+std::string CurrentSailNo(const TGetRace& editor) {
+    const QModelIndex current = ResultsView(editor)->currentIndex();
+    return current.siblingAtColumn(RaceBoatsModel::SailNo).data().toString().toStdString();
+}
+const RaceBoat* BoatOf(const TGetRace& editor, const std::string& sailNo) {
+    for (const RaceBoat& boat : editor.Race().Boats()) {
+        if (boat.SailNo == sailNo) return &boat;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -109,7 +117,9 @@ private slots:
     void actionsSitOnTheEditorsBarOnceAndFollowScoresRule() {
         for (const char* name : {"windSweepAction", "explainAction", "compareRaceFileAction"}) {
             QCOMPARE(editor->findChildren<QAction*>(QString::fromLatin1(name)).size(), 1);
-            QVERIFY(testing::Part<QToolBar>(*editor, "raceToolBar")->actions().contains(Action(*editor, name)));
+            QVERIFY(testing::Part<QToolBar>(*editor, "raceToolBar")
+                        ->actions()
+                        .contains(Action(*editor, name)));
             QVERIFY(Action(*editor, name)->isEnabled());
         }
         QVERIFY(ResultsView(*editor)->actions().contains(Action(*editor, "explainAction")));
@@ -128,7 +138,7 @@ private slots:
         QCOMPARE(s.Winds.front(), 6.0);
         QCOMPARE(s.Winds.back(), 24.0);
         // The editor's current row is the boat drawn thick.
-        const std::string sail = CurrentBoat(*editor).SailNo;
+        const std::string sail = CurrentSailNo(*editor);
         QVERIFY(sweep->Highlight->currentIndex() > 0);
         QCOMPARE(s.Boats[static_cast<size_t>(sweep->Highlight->currentIndex() - 1)].SailNo, sail);
         QAbstractItemModelTester tester(sweep->Crossovers->model());
@@ -166,7 +176,9 @@ private slots:
         pugi::xml_document doc = ReadRaceFile(QFile::encodeName(race).toStdString());
         TQVRRace scored(doc.document_element());
         scored.Score();
-        const std::string rms = CurrentBoat(*editor).Result.RMS;
+        const RaceBoat* current = BoatOf(*editor, CurrentSailNo(*editor));
+        QVERIFY(current);
+        const std::string rms = current->Result.RMS;
         std::string corrected;
         for (int i = 0; i < scored.Count(); ++i) {
             if (scored.Boats(i).Node().attribute("rms").value() == rms) {
@@ -234,10 +246,8 @@ private slots:
         QCOMPARE(takeFinish->text(), QString("Taken"));
         QVERIFY(!takeFinish->isEnabled());
         QVERIFY(editor->Modified());
-        const std::vector<RaceBoat>& boats = editor->Race().Boats();
-        const auto timed = std::find_if(boats.begin(), boats.end(),
-                                        [&](const RaceBoat& b) { return b.SailNo == sail; });
-        QVERIFY(timed != boats.end());
+        const RaceBoat* timed = BoatOf(*editor, sail);
+        QVERIFY(timed);
         QCOMPARE(std::llround(*timed->Result.Finish * 86400), std::llround(later * 86400));
         QCOMPARE(*editor->Race().Legs().at(0).Distance, 2.5);
         QCOMPARE(NameField(*editor)->text(), QString("Harbour Cup, second scorer"));

@@ -271,8 +271,10 @@ private slots:
             {"scoreAction", "Score", "Calculate Corrected Times", {QKeySequence("Ctrl+T")}},
             {"addBoatsAction", "Add", "Add boats to the race", {QKeySequence("Ctrl+A")}},
             {"compareAction", "Compare", "Compare the scoring methods on this race", {}},
-            {"exportResultsAction", "Export results…",
-             "Export the scored results as CSV, HTML or PDF", {}},
+            {"exportResultsAction",
+             "Export results…",
+             "Export the scored results as CSV, HTML or PDF",
+             {}},
             {"printAction", "Print…", "Print the scored results", {QKeySequence("Ctrl+P")}},
         };
         QList<QAction*> shown = ToolBar()->actions();
@@ -469,8 +471,7 @@ private slots:
         QVERIFY(Act("saveAction")->isEnabled());
         QVERIFY(!Act("scoreAction")->isEnabled());
         // Enter went on to the next boat's finish.
-        QCOMPARE(ResultsView()->currentIndex(),
-                 Results()->index(1, Boats::Finish));
+        QCOMPARE(ResultsView()->currentIndex(), Results()->index(1, Boats::Finish));
 
         // The next day, and a finish before the start, in red, also while highlighted.
         TypeFinish(1, "16/06/2024 01:02:03");
@@ -489,8 +490,7 @@ private slots:
         // Saved, the finish times are in the file.
         Press(Qt::CTRL | Qt::Key_S);
         Open(editor->FileName());
-        QCOMPARE(ColumnTexts(Boats::Finish),
-                 (QStringList{"+0 14:55:05", "15/06/2024 12:00:00"}));
+        QCOMPARE(ColumnTexts(Boats::Finish), (QStringList{"+0 14:55:05", "15/06/2024 12:00:00"}));
     }
 
     // What is typed is what the file holds, in every common way of writing it.
@@ -659,8 +659,11 @@ private slots:
         QVERIFY2(prompts->errors[0].contains("more than once"), qPrintable(prompts->errors[0]));
         QVERIFY(Results(*race)->index(0, 1).data(Qt::BackgroundRole).isValid());
         QVERIFY(!Results(*race)->index(1, 1).data(Qt::BackgroundRole).isValid());
-        QVERIFY(
-            Results(*race)->index(2, 1).data(Qt::ToolTipRole).toString().contains("more than once"));
+        QVERIFY(Results(*race)
+                    ->index(2, 1)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains("more than once"));
     }
 
     // Ranks after scoring, boats without a valid finish after the ranked ones; an edit puts the
@@ -692,9 +695,8 @@ private slots:
         // A finish changes: the results are out of date, greyed, with the line; also once saved.
         TypeFinish(0, "14:50:00");
         QVERIFY(OutOfDateLabel()->isVisible());
-        QCOMPARE(
-            Results()->index(0, corrected).data(Qt::ForegroundRole).value<QBrush>().color(),
-            QColor(Qt::gray));
+        QCOMPARE(Results()->index(0, corrected).data(Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(Qt::gray));
         QVERIFY(Results()->index(0, rank).data(Qt::ForegroundRole).isValid());
         Press(Qt::CTRL | Qt::Key_S);
         QVERIFY(OutOfDateLabel()->isVisible());
@@ -747,8 +749,7 @@ private slots:
             QCoreApplication::processEvents();
         };
         const auto pointsEditable = [&](int row) {
-            return bool(Results()->index(row, Boats::Points).flags() &
-                        Qt::ItemIsEditable);
+            return bool(Results()->index(row, Boats::Points).flags() & Qt::ItemIsEditable);
         };
         QVERIFY(!pointsEditable(0));
         pick(1, Qt::Key_Down, 2);  // none, DNC, DNS
@@ -827,7 +828,8 @@ private slots:
         }
         QCOMPARE(ResultsView()->currentIndex().row(), 0);
         // The "Corrected" title is blue, on screen too; the others are not.
-        QCOMPARE(Results()->headerData(corrected, Qt::Horizontal, Qt::ForegroundRole)
+        QCOMPARE(Results()
+                     ->headerData(corrected, Qt::Horizontal, Qt::ForegroundRole)
                      .value<QBrush>()
                      .color(),
                  QColor(Qt::blue));
@@ -845,9 +847,8 @@ private slots:
 
         // The first boat's scored curve, its polar with the course angles, its velocity.
         const TDrawFrame* frame = Frame();
-        QCOMPARE(
-            frame->CurveGraphic()->Title,
-            (Shown(0, Boats::YachtName) + " " + Shown(0, Boats::SailNo)).toStdString());
+        QCOMPARE(frame->CurveGraphic()->Title,
+                 (Shown(0, Boats::YachtName) + " " + Shown(0, Boats::SailNo)).toStdString());
         QCOMPARE(frame->CurveGraphic()->Curve->ToCSV(), BoatAt(0).Result.ConstructedCourseVector);
         QCOMPARE(frame->Velocity(), *BoatAt(0).Result.Velocity);
         QCOMPARE(frame->PolarDiagram()->YachtName, Shown(0, Boats::YachtName).toStdString());
@@ -867,8 +868,7 @@ private slots:
         QStringList expected = sorted;
         std::sort(expected.begin(), expected.end());
         QCOMPARE(sorted, expected);
-        QVERIFY(
-            !Results()->headerData(corrected, Qt::Horizontal, Qt::ForegroundRole).isValid());
+        QVERIFY(!Results()->headerData(corrected, Qt::Horizontal, Qt::ForegroundRole).isValid());
         QVERIFY(Results()->headerData(elapsed, Qt::Horizontal, Qt::ForegroundRole).isValid());
     }
 
@@ -883,6 +883,7 @@ private slots:
         DistanceField()->setFocus();
         QTest::keyClicks(DistanceField(), "x");
         QTest::keyClick(DistanceField(), Qt::Key_Return);
+        QCoreApplication::processEvents();  // the field is stored once Enter is handled
         QCOMPARE(prompts->errors, QStringList{"'x' is not a number"});
         QCOMPARE(DistanceField()->text(), "");
         prompts->errors.clear();
@@ -978,8 +979,7 @@ private slots:
         for (int c = 0; c < Results()->columnCount(); ++c) {
             titles << Results()->headerData(c, Qt::Horizontal).toString();
             // Only the finish time and the code are the user's to edit (the points for RDG).
-            const bool editable =
-                Results()->flags(Results()->index(0, c)) & Qt::ItemIsEditable;
+            const bool editable = Results()->flags(Results()->index(0, c)) & Qt::ItemIsEditable;
             QCOMPARE(editable, c == Boats::Finish || c == Boats::Code);
         }
         QCOMPARE(titles, (QStringList{"SailNo", "Yacht Name", "Rank", "Class", "Finish", "Code",
@@ -1115,7 +1115,8 @@ private slots:
         QVERIFY(race);
         Act(*race, "scoreAction")->trigger();
         QVERIFY(prompts->errors.isEmpty());
-        for (QAction* action : {Act(*race, "compareAction"), Act(*race, "exportResultsAction"), Act(*race, "printAction")}) {
+        for (QAction* action : {Act(*race, "compareAction"), Act(*race, "exportResultsAction"),
+                                Act(*race, "printAction")}) {
             QVERIFY(action->isEnabled());
         }
 
@@ -1136,7 +1137,8 @@ private slots:
         QVERIFY(prompts->printedPages.startsWith("%PDF"));
 
         QTest::keyClicks(Part<QLineEdit>(*race, "raceNameField"), "x");
-        for (QAction* action : {Act(*race, "compareAction"), Act(*race, "exportResultsAction"), Act(*race, "printAction")}) {
+        for (QAction* action : {Act(*race, "compareAction"), Act(*race, "exportResultsAction"),
+                                Act(*race, "printAction")}) {
             QVERIFY(!action->isEnabled());
         }
         prompts->yesNoAnswers = {true};  // "Cancel changes?" on closing

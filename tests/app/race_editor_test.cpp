@@ -920,31 +920,32 @@ private slots:
         QVERIFY(header->height() >= 2 * header->fontMetrics().height());
 
         // Typing a wind speed; Enter goes on to the next cell.
-        ClickCell(LegsView(), legs->index(1, 3));
+        ClickCell(LegsView(), legs->index(1, Legs::WindSpeed));
         Type(LegsView(), "12.5");
-        QCOMPARE(legs->index(1, 3).data().toString(), "12.50000");
-        QCOMPARE(LegsView()->currentIndex(), legs->index(1, 4));
+        QCOMPARE(legs->index(1, Legs::WindSpeed).data().toString(), "12.50000");
+        QCOMPARE(LegsView()->currentIndex(), legs->index(1, Legs::PDCourse));
         QVERIFY(editor->Modified());
 
         // The predefined curve from its list.
         QTest::keyClick(LegsView(), Qt::Key_F2);
-        auto* list = qobject_cast<QComboBox*>(LegsView()->indexWidget(legs->index(1, 4)));
+        auto* list =
+            qobject_cast<QComboBox*>(LegsView()->indexWidget(legs->index(1, Legs::PDCourse)));
         QVERIFY(list);
         QCOMPARE(list->count(), 3);
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
         QCoreApplication::processEvents();
-        QCOMPARE(legs->index(1, 4).data().toString(), "Windward/Leeward");
+        QCOMPARE(legs->index(1, Legs::PDCourse).data().toString(), "Windward/Leeward");
 
         // A required value left empty is refused and says which.
-        ClickCell(LegsView(), legs->index(0, 0));
+        ClickCell(LegsView(), legs->index(0, Legs::Distance));
         QTest::keyClick(LegsView(), Qt::Key_F2);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
         QCOMPARE(prompts->errors.size(), 1);
         QVERIFY2(prompts->errors[0].contains("Distance"), qPrintable(prompts->errors[0]));
-        QCOMPARE(legs->index(0, 0).data().toString(), "2.00");
+        QCOMPARE(legs->index(0, Legs::Distance).data().toString(), "2.00");
 
         // Insert puts a leg before the current one, Down on the last row one after it.
         ClickCell(LegsView(), legs->index(1, 0));

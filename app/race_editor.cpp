@@ -271,6 +271,10 @@ void TGetRace::createFields() {
     fieldsMapper_->addMapping(distanceField_, RaceFieldsModel::Distance);
     fieldsMapper_->addMapping(boatWindCheck_, RaceFieldsModel::UseBoatIW);
     fieldsMapper_->toFirst();
+    // A field left shows what is stored, also when what was typed is the stored value written
+    // another way ("13:00" for a start at 13:00): no change, and nothing that looks like one.
+    connect(fieldsMapper_->itemDelegate(), &QAbstractItemDelegate::closeEditor, fieldsMapper_,
+            &QDataWidgetMapper::revert);
     connect(scoringField_, &QComboBox::activated, this, [this] { CommitField(scoringField_); });
     connect(boatWindCheck_, &QCheckBox::clicked, this, [this] { CommitField(boatWindCheck_); });
     connect(&fields, &RaceRecordsModel::Refused, this, [this](const QString& message) {

@@ -589,6 +589,43 @@ private slots:
                  std::string("2024-06-15T14:30:15.000Z"));
     }
 
+    // What is typed and not stored yet is a change, as the user sees it: Save and Cancel, the
+    // caption marked, no Score; Escape takes it back, and so does typing the stored value.
+    void typingNotYetStoredIsAChange() {
+        Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)}}));
+        const auto changed = [this] {
+            return editor->Modified() && editor->isWindowModified() &&
+                   Act("saveAction")->isEnabled() && Act("cancelAction")->isEnabled() &&
+                   !Act("scoreAction")->isEnabled() && !Act("exportResultsAction")->isEnabled();
+        };
+        const auto unchanged = [this] {
+            return !editor->Modified() && !editor->isWindowModified() &&
+                   !Act("saveAction")->isEnabled() && !Act("cancelAction")->isEnabled() &&
+                   Act("scoreAction")->isEnabled() && Act("exportResultsAction")->isEnabled();
+        };
+        QVERIFY(unchanged());
+
+        NameField()->setFocus();
+        QTest::keyClicks(NameField(), "!");
+        QVERIFY(changed());
+        QTest::keyClick(NameField(), Qt::Key_Escape);
+        QCOMPARE(NameField()->text(), "Spring race");
+        QVERIFY(unchanged());
+
+        TypeFinish(0, "14:30:15", false);
+        QVERIFY(changed());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QCOMPARE(Shown(0, Boats::Finish), "+0 14:10:00");
+        QVERIFY(unchanged());
+
+        // The start as it is, written another way.
+        TypeInto(StartField(), "13:00");
+        QCOMPARE(StartField()->text(), "15/06/2024 13:00:00");
+        QVERIFY(unchanged());
+        QCOMPARE(editor->Editing().UndoStack().count(), 0);
+    }
+
     // Add (Ctrl+A) works wherever the focus is; in a cell editor Ctrl+A still selects its text.
     void ctrlAAddsBoatsFromAnywhere() {
         Open(WriteRace("race.xml", {{Fleet()[0], std::nullopt}}));

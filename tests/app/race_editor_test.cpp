@@ -1250,6 +1250,13 @@ private slots:
         QTest::keyClicks(NameField(), " (changed)");
         const QStringList grid = GridTexts(*Results());
 
+        // A race with changes is not scored: the file stays as it was saved.
+        const QByteArray saved = Contents(path);
+        Press(Qt::CTRL | Qt::Key_T);
+        QCOMPARE(Contents(path), saved);
+        QVERIFY(editor->Modified());
+        QVERIFY(prompts->errors.isEmpty());
+
         // Save As into a folder that does not exist.
         prompts->fileNames << dir->filePath("nowhere/race.xml");
         Act("saveAsAction")->trigger();
@@ -1271,7 +1278,7 @@ private slots:
         // A boat finishing at the very start cannot be scored: the file and the grid stay.
         const QString atStart =
             WriteRace("start.xml", {{Fleet()[0], At(14, 10, 0)}, {Fleet()[1], At(13, 0, 0)}});
-        const QByteArray saved = Contents(atStart);
+        const QByteArray unscored = Contents(atStart);
         Open(atStart);
         const QStringList before = GridTexts(*Results());
         Press(Qt::CTRL | Qt::Key_T);
@@ -1280,7 +1287,7 @@ private slots:
         QCOMPARE(prompts->errors[2], "Floating point division by zero (NED 1001 Heron)");
         QCOMPARE(prompts->errorDetails.last(),
                  "EZeroDivide: Floating point division by zero (NED 1001 Heron)");
-        QCOMPARE(Contents(atStart), saved);
+        QCOMPARE(Contents(atStart), unscored);
         QCOMPARE(GridTexts(*Results()), before);
         QVERIFY(!editor->Modified());
         QVERIFY(Act("scoreAction")->isEnabled());

@@ -125,9 +125,8 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
       saveAsAction_(ToolAction(this, "saveAsAction", tr("Save As"), tr("Save race with a new name"),
                                {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)}, "document-save-as",
                                QStyle::SP_DriveFDIcon)),
-      cancelAction_(ToolAction(this, "cancelAction", tr("Cancel"),
-                               tr("Cancel edits: back to the saved race"), {}, "document-revert",
-                               QStyle::SP_DialogCancelButton)),
+      cancelAction_(ToolAction(this, "cancelAction", tr("Cancel"), tr("Cancel edits"), {},
+                               "document-revert", QStyle::SP_DialogCancelButton)),
       undoAction_(ToolAction(this, "undoAction", tr("Undo"), tr("Undo"), {QKeySequence::Undo},
                              "edit-undo", QStyle::SP_ArrowBack)),
       redoAction_(ToolAction(this, "redoAction", tr("Redo"), tr("Redo"),
@@ -173,9 +172,9 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
 
     connect(edit_.get(), &RaceEditModel::StateChanged, this, &TGetRace::UpdateActions);
     connect(&edit_->UndoStack(), &QUndoStack::cleanChanged, this,
-            [this](bool clean) { setWindowModified(!clean); });
+            [this](bool clean) { setWindowModified(!clean || TypingPending()); });
     connect(edit_.get(), &RaceEditModel::Reloaded, this, [this] {
-        // A reset model leaves the mapper on no row: back to the race's.
+        // A reset model has no rows the mapper could still point at: back to the race's one.
         fieldsMapper_->toFirst();
         ShowReadRace();
     });
@@ -250,7 +249,8 @@ void TGetRace::createFields() {
     // Ctrl+A adds boats from anywhere in the window; the fields keep select-all in their menus.
     for (QLineEdit* field : {nameField_, startField_, distanceField_}) {
         field->installEventFilter(this);
-        connect(field, &QLineEdit::textEdited, this, &TGetRace::SomethingTyped);
+        // Typed, stored, or shown as stored again (Escape): the actions follow.
+        connect(field, &QLineEdit::textChanged, this, &TGetRace::SomethingTyped);
     }
 
     // A field is stored when it is left (or Enter or Tab is pressed in it); Escape shows the
@@ -265,6 +265,10 @@ void TGetRace::createFields() {
     fieldsMapper_->addMapping(distanceField_, RaceFieldsModel::Distance);
     fieldsMapper_->addMapping(boatWindCheck_, RaceFieldsModel::UseBoatIW);
     fieldsMapper_->toFirst();
+    // A field left shows what is stored, also when what was typed is the stored value written
+    // another way ("13:00" for a start at 13:00): no change, and nothing that looks like one.
+    connect(fieldsMapper_->itemDelegate(), &QAbstractItemDelegate::closeEditor, fieldsMapper_,
+            &QDataWidgetMapper::revert);
     connect(scoringField_, &QComboBox::activated, this, [this] { CommitField(scoringField_); });
     connect(boatWindCheck_, &QCheckBox::clicked, this, [this] { CommitField(boatWindCheck_); });
     connect(&fields, &RaceRecordsModel::Refused, this, [this](const QString& message) {
@@ -300,6 +304,9 @@ void TGetRace::createGrids() {
     const auto typed = [this] {
         auto* delegate = new TypedTextDelegate(this);
         connect(delegate, &TypedTextDelegate::Typing, this, &TGetRace::SomethingTyped);
+        // Once the grid let go of the closed editor (after this signal), nothing is typed there.
+        connect(delegate, &QAbstractItemDelegate::closeEditor, this, &TGetRace::SomethingTyped,
+                Qt::QueuedConnection);
         return delegate;
     };
     const auto report = [this](const QString& message) { prompts_.ShowError(this, message); };
@@ -400,9 +407,25 @@ const EditedRace& TGetRace::Race() const { return edit_->Race(); }
 
 QString TGetRace::FileName() const { return QFile::decodeName(Race().FileName().c_str()); }
 
-bool TGetRace::Modified() const { return edit_->Modified(); }
+bool TGetRace::Modified() const { return edit_->Modified() || TypingPending(); }
 
-bool TGetRace::ResultsAvailable() const { return edit_->CanScore(); }
+bool TGetRace::TypingPending() const {
+    // What the delegates would store: a text that is no longer the one the field or cell
+    // started with.
+    for (QLineEdit* field : {nameField_, startField_, distanceField_}) {
+        const QModelIndex stored = edit_->Fields().index(0, fieldsMapper_->mappedSection(field));
+        if (field->text().trimmed() != stored.data(EditTextRole).toString().trimmed()) return true;
+    }
+    for (const TDataGrid* grid : {legsView_, resultsView_}) {
+        const auto* cell = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+        if (cell && cell->text().trimmed() != cell->property("initialText").toString().trimmed()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TGetRace::ResultsAvailable() const { return edit_->CanScore() && !TypingPending(); }
 
 std::optional<size_t> TGetRace::CurrentBoat() const {
     const QModelIndex current = boatsOrder_->mapToSource(resultsView_->currentIndex());
@@ -432,16 +455,17 @@ void TGetRace::AddResultsAction(QAction* action) {
 }
 
 void TGetRace::UpdateActions() {
-    saveAction_->setEnabled(edit_->CanSave());
-    cancelAction_->setEnabled(edit_->CanCancel());
+    const bool typing = TypingPending();
+    saveAction_->setEnabled(edit_->CanSave() || typing);
+    cancelAction_->setEnabled(edit_->CanCancel() || typing);
     undoAction_->setEnabled(edit_->UndoStack().canUndo());
     redoAction_->setEnabled(edit_->UndoStack().canRedo());
-    scoreAction_->setEnabled(edit_->CanScore());
+    scoreAction_->setEnabled(edit_->CanScore() && !typing);
     // The results are read from the saved file, so they follow Score's rule.
     for (QAction* action : {compareAction_, exportAction_, printAction_}) {
-        action->setEnabled(edit_->CanScore());
+        action->setEnabled(edit_->CanScore() && !typing);
     }
-    setWindowModified(edit_->Modified());
+    setWindowModified(edit_->Modified() || typing);
     // Results that no longer belong to the race are greyed, with the line that says so.
     outOfDateLabel_->setVisible(edit_->ResultsOutOfDate());
     emit ActionsUpdated();
@@ -460,14 +484,13 @@ void TGetRace::CommitField(QWidget* field) {
 
 void TGetRace::CommitEdits() {
     for (QWidget* field : {nameField_, startField_, distanceField_}) CommitField(field);
+    // A value typed as another way of writing the stored one is no change: shown as stored.
+    fieldsMapper_->revert();
     legsView_->CommitEdit();
     resultsView_->CommitEdit();
 }
 
-void TGetRace::SomethingTyped() {
-    saveAction_->setEnabled(true);
-    cancelAction_->setEnabled(true);
-}
+void TGetRace::SomethingTyped() { UpdateActions(); }
 
 void TGetRace::GoToLeg(int row) {
     if (row < 0 || row >= legsView_->model()->rowCount()) return;
@@ -505,7 +528,7 @@ void TGetRace::ShowBoat() {
     std::optional<BoatDrawing> drawing;
     // A certificate that cannot be drawn leaves no picture of another boat behind.
     if (!prompts_.Attempt(this, [&] {
-            if (row) drawing = Race().ShowBoat(*row, !edit_->Modified());
+            if (row) drawing = Race().ShowBoat(*row, !Modified());
         })) {
         return clear();
     }
@@ -541,7 +564,9 @@ bool TGetRace::FileMayBeWritten() {
         case UserPrompts::ChangedFileAnswer::Overwrite:
             return true;
         case UserPrompts::ChangedFileAnswer::Reload:
-            if (prompts_.Attempt(this, [this] { edit_->Load(Race().FileName()); })) ShowLoadWarnings();
+            if (prompts_.Attempt(this, [this] { edit_->Load(Race().FileName()); })) {
+                ShowLoadWarnings();
+            }
             return false;
         case UserPrompts::ChangedFileAnswer::Cancel:
             break;

@@ -61,6 +61,8 @@ public:
     RaceEditModel& Editing() { return *edit_; }
     // The race file's path; empty for a race not yet saved.
     QString FileName() const;
+    // The race has changes not saved: steps since the last save, or typing in a field or a cell
+    // that is not stored yet (it will be, on Save, Score or closing).
     bool Modified() const;
     // The saved file holds the scored race: what the results actions read.
     bool ResultsAvailable() const;
@@ -126,8 +128,10 @@ private:
     bool FileMayBeWritten();
     // What the load found worth telling (a boat in the file twice, results that are not valid).
     void ShowLoadWarnings();
-    // Typing that is not stored yet still makes Save and Cancel available.
+    // Typing that is not stored yet counts as a change: Save and Cancel become available, Score
+    // and the results actions do not, and the caption is marked.
     void SomethingTyped();
+    bool TypingPending() const;
 
     QToolBar* const toolBar_;
     QAction* const saveAction_;

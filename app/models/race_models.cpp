@@ -118,6 +118,11 @@ bool RaceRecordsModel::setData(const QModelIndex& index, const QVariant& value, 
         after = value.toDouble(&ok);
         if (!ok) return false;
     }
+    if (after.isNull() && Required(column)) {
+        const QString title = headerData(column, Qt::Horizontal).toString().replace('\n', ' ');
+        emit Refused(tr("Field '%1' must have a value").arg(title));
+        return false;
+    }
     const QVariant before = Stored(row, column);
     if (before == after) return true;
     edit_.Push(

@@ -74,6 +74,8 @@ protected:
     virtual TypedTimeContext TimeContext() const;
     // After a value was stored: what else depends on it.
     virtual void AfterStore(int /*row*/, int /*column*/) {}
+    // A value the column cannot be without: emptying it is refused.
+    virtual bool Required(int /*column*/) const { return false; }
 
     RaceEditModel& edit_;
 };
@@ -129,6 +131,7 @@ protected:
     Kind KindOf(int column) const override;
     void Write(int row, int column, const QVariant& value) override;
     QString StepName(int row, int column) const override;
+    bool Required(int column) const override { return column != WindSpeed && column != PDCourse; }
 };
 
 // The boats with their finish times, scoring codes and results, in race order.

@@ -23,8 +23,8 @@
 #include "app/analysis_actions.h"
 #include "app/certificate_browser.h"
 #include "app/certificate_comparison_window.h"
-#include "app/logic/race_tables.h"
-#include "app/models/race_table_model.h"
+#include "app/logic/edited_race.h"
+#include "app/models/race_models.h"
 #include "app/race_diff_window.h"
 #include "app/race_editor.h"
 #include "app/score_explanation_window.h"
@@ -40,6 +40,7 @@
 #include "results/results_file.h"
 #include "results/wind_sweep.h"
 #include "tests/app/fake_prompts.h"
+#include "tests/app/children.h"
 #include "tests/app/pictures.h"
 #include "tests/app/test_files.h"
 #include "tools/fleetgen/fleet.h"
@@ -58,8 +59,25 @@ Window* Shown(QMdiArea& area) {
     return nullptr;
 }
 
-QAction* Action(QWidget& window, const char* name) {
-    return window.findChild<QAction*>(QString::fromLatin1(name));
+QAction* Action(QWidget& window, const char* name) { return testing::Child<QAction>(window, name); }
+
+TDataGrid* ResultsView(const TGetRace& editor) {
+    return testing::Child<TDataGrid>(editor, "resultsView");
+}
+QLineEdit* NameField(const TGetRace& editor) {
+    return testing::Child<QLineEdit>(editor, "raceNameField");
+}
+
+// The sail number shown in the results grid's current row, and the race's boat of it.
+std::string CurrentSailNo(const TGetRace& editor) {
+    const QModelIndex current = ResultsView(editor)->currentIndex();
+    return current.siblingAtColumn(RaceBoatsModel::SailNo).data().toString().toStdString();
+}
+const RaceBoat* BoatOf(const TGetRace& editor, const std::string& sailNo) {
+    for (const RaceBoat& boat : editor.Race().Boats()) {
+        if (boat.SailNo == sailNo) return &boat;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -99,16 +117,18 @@ private slots:
     void actionsSitOnTheEditorsBarOnceAndFollowScoresRule() {
         for (const char* name : {"windSweepAction", "explainAction", "compareRaceFileAction"}) {
             QCOMPARE(editor->findChildren<QAction*>(QString::fromLatin1(name)).size(), 1);
-            QVERIFY(editor->ToolBar->actions().contains(Action(*editor, name)));
+            QVERIFY(testing::Child<QToolBar>(*editor, "raceToolBar")
+                        ->actions()
+                        .contains(Action(*editor, name)));
             QVERIFY(Action(*editor, name)->isEnabled());
         }
-        QVERIFY(editor->RsltGrid->actions().contains(Action(*editor, "explainAction")));
-        QTest::keyClicks(editor->RaceName, "x");
+        QVERIFY(ResultsView(*editor)->actions().contains(Action(*editor, "explainAction")));
+        QTest::keyClicks(NameField(*editor), "x");
         QVERIFY(!Action(*editor, "windSweepAction")->isEnabled());
     }
 
     void windSweepDrawsEveryBoatWithTheCurrentOneHighlighted() {
-        editor->RsltGrid->setCurrentIndex(editor->WRslt->index(2, 0));
+        ResultsView(*editor)->setCurrentIndex(ResultsView(*editor)->model()->index(2, 0));
         Action(*editor, "windSweepAction")->trigger();
         QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join("\n")));
         TWindSweep* sweep = Shown<TWindSweep>(*area);
@@ -118,8 +138,7 @@ private slots:
         QCOMPARE(s.Winds.front(), 6.0);
         QCOMPARE(s.Winds.back(), 24.0);
         // The editor's current row is the boat drawn thick.
-        const std::string sail =
-            editor->WRslt->Table()->Text(editor->WRslt->Table()->RecNo(), RsltField::SailNo);
+        const std::string sail = CurrentSailNo(*editor);
         QVERIFY(sweep->Highlight->currentIndex() > 0);
         QCOMPARE(s.Boats[static_cast<size_t>(sweep->Highlight->currentIndex() - 1)].SailNo, sail);
         QAbstractItemModelTester tester(sweep->Crossovers->model());
@@ -148,7 +167,7 @@ private slots:
     }
 
     void explainShowsTheScoredNumbersAndPrints() {
-        editor->RsltGrid->setCurrentIndex(editor->WRslt->index(1, 0));
+        ResultsView(*editor)->setCurrentIndex(ResultsView(*editor)->model()->index(1, 0));
         Action(*editor, "explainAction")->trigger();
         QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join("\n")));
         TExplainScore* page = Shown<TExplainScore>(*area);
@@ -157,8 +176,9 @@ private slots:
         pugi::xml_document doc = ReadRaceFile(QFile::encodeName(race).toStdString());
         TQVRRace scored(doc.document_element());
         scored.Score();
-        const std::string rms =
-            editor->WRslt->Table()->Text(editor->WRslt->Table()->RecNo(), RsltField::RMS);
+        const RaceBoat* current = BoatOf(*editor, CurrentSailNo(*editor));
+        QVERIFY(current);
+        const std::string rms = current->Result.RMS;
         std::string corrected;
         for (int i = 0; i < scored.Count(); ++i) {
             if (scored.Boats(i).Node().attribute("rms").value() == rms) {
@@ -226,16 +246,14 @@ private slots:
         QCOMPARE(takeFinish->text(), QString("Taken"));
         QVERIFY(!takeFinish->isEnabled());
         QVERIFY(editor->Modified());
-        const ChangeLogTable& results = *editor->WRslt->Table();
-        const auto row = results.Find({{RsltField::SailNo, sail}});
-        QVERIFY(row);
-        QCOMPARE(std::llround(*results.Number(*row, RsltField::FinishTime) * 86400),
-                 std::llround(later * 86400));
-        QCOMPARE(*editor->WLegs->Table()->Number(0, LegsField::Distance), 2.5);
-        QCOMPARE(editor->RaceName->text(), QString("Harbour Cup, second scorer"));
-        QVERIFY(editor->UseBoatIW->isChecked());
+        const RaceBoat* timed = BoatOf(*editor, sail);
+        QVERIFY(timed);
+        QCOMPARE(std::llround(*timed->Result.Finish * 86400), std::llround(later * 86400));
+        QCOMPARE(*editor->Race().Legs().at(0).Distance, 2.5);
+        QCOMPARE(NameField(*editor)->text(), QString("Harbour Cup, second scorer"));
+        QVERIFY(testing::Child<QCheckBox>(*editor, "boatWindCheck")->isChecked());
         // Saved, the race is the other file's.
-        editor->aSave->trigger();
+        Action(*editor, "saveAction")->trigger();
         const pugi::xml_document saved = ReadRaceFile(QFile::encodeName(race).toStdString());
         const pugi::xml_document theirs = ReadRaceFile(QFile::encodeName(other).toStdString());
         QVERIFY(CompareRaces(saved.document_element(), theirs.document_element()).Same());

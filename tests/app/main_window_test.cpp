@@ -284,7 +284,7 @@ private slots:
         // Save As puts the new name on top.
         TGetRace* untitled = RaceOf(window->MdiArea()->subWindowList()[0]);
         prompts->fileNames = {dir->filePath("saved.xml")};
-        untitled->aSaveAs->trigger();
+        testing::Child<QAction>(*untitled, "saveAsAction")->trigger();
         QCOMPARE(VisibleTexts(RecentMenu()).first(), "&1 " + dir->filePath("saved.xml"));
         QVERIFY(prompts->errors.isEmpty());
     }
@@ -385,7 +385,9 @@ private slots:
                  (QStringList{"-", "&1 Browse RMS \"" + dir->filePath("fleet0.json") + "\""}));
         QCOMPARE(items[8], "&3 Browse RMS \"" + dir->filePath("fleet2.json") + "\"");
         Action("newRaceAction")->trigger();
-        QTest::keyClicks(RaceOf(window->MdiArea()->activeSubWindow())->RaceName, "Evening race");
+        QTest::keyClicks(testing::Child<QLineEdit>(*RaceOf(window->MdiArea()->activeSubWindow()),
+                                                   "raceNameField"),
+                         "Evening race");
         emit WindowMenu()->aboutToShow();
         QCOMPARE(Texts(WindowMenu()->actions()).last(), "&4 Untitled*");
         prompts->yesNoAnswers = {true};  // "Cancel changes?"
@@ -515,7 +517,7 @@ private slots:
         Action("newRaceAction")->trigger();
         TGetRace* editor = RaceOf(window->MdiArea()->activeSubWindow());
         QVERIFY(editor);
-        QTest::keyClicks(editor->RaceName, "Evening race");
+        QTest::keyClicks(testing::Child<QLineEdit>(*editor, "raceNameField"), "Evening race");
         QVERIFY(editor->Modified());
         QPointer<QWidget> browser = window->MdiArea()->subWindowList()[0]->widget();
 
@@ -525,7 +527,7 @@ private slots:
         QCOMPARE(prompts->questions, (QStringList{"Cancel changes?"}));
         QVERIFY2(!browser.isNull(), "the modified race is asked first: every window stays");
         QCOMPARE(window->MdiArea()->subWindowList().size(), 3);
-        QCOMPARE(editor->RaceName->text(), "Evening race");
+        QCOMPARE(testing::Child<QLineEdit>(*editor, "raceNameField")->text(), "Evening race");
         QCOMPARE(RecentFileBytes(), "(no file)");
 
         prompts->yesNoAnswers = {true};

@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
         if (file.endsWith(".xml", Qt::CaseInsensitive)) {
             if (auto* editor = qvr::TGetRace::CreateGet(area, file, prompts)) {
                 editor->parentWidget()->showMaximized();
-                if (score) editor->aCalcCorr->trigger();
-                frame = editor->DrawFrame1;
+                if (score) editor->findChild<QAction*>("scoreAction")->trigger();
+                frame = editor->findChild<qvr::TDrawFrame*>("drawingFrame");
             }
         } else if (QMdiSubWindow* window = qvr::OpenCertificateBrowser(area, file, prompts)) {
             window->showMaximized();

@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -32,7 +33,8 @@
 #include "app/drawing_frame.h"
 #include "app/logic/boat_selection.h"
 #include "app/logic/edited_race.h"
-#include "app/models/race_table_model.h"
+#include "app/models/race_edit_model.h"
+#include "app/models/race_models.h"
 #include "app/select_boats_dialog.h"
 #include "app/widgets/data_grid.h"
 #include "engine/boat.h"
@@ -48,8 +50,11 @@ namespace qvr {
 namespace {
 
 using testing::Boat;
+using testing::Child;
 using testing::Shown;
 using testing::TurnWheel;
+using Boats = RaceBoatsModel;
+using Legs = RaceLegsModel;
 
 const std::vector<std::string>& Fleet() {
     static const std::vector<std::string> fleet = {Boat(0, "Kestrel"), Boat(1, "Heron"),
@@ -114,21 +119,14 @@ class RaceEditorTest : public QObject {
     QString WriteRace(const QString& name, const std::vector<Entry>& entries) {
         const QString path = WriteFile(name, "");
         EditedRace race;
-        RaceTables& t = race.Tables();
-        t.Race.SetCell(0, RaceField::StartTime, At(13, 0, 0));
-        t.Race.SetCell(0, RaceField::RaceName, std::string("Spring race"));
+        race.Race().Start = At(13, 0, 0);
+        race.Race().Name = "Spring race";
         for (auto [miles, course] : {std::pair{2.0, 0.0}, {2.0, 180.0}, {1.5, 60.0}}) {
-            t.Legs.Append();
-            t.Legs.SetValue(LegsField::Distance, miles);
-            t.Legs.SetValue(LegsField::Course, course);
-            t.Legs.SetValue(LegsField::WindDirection, 10.0);
-            t.Legs.Post();
+            race.Legs().push_back({miles, course, 10.0, std::nullopt, 0});
         }
         for (const Entry& entry : entries) {
             race.AddBoat(entry.record);
-            if (entry.finish) {
-                t.Rslt.SetCell(t.Rslt.RecNo(), RsltField::FinishTime, *entry.finish);
-            }
+            race.Boats().back().Result.Finish = entry.finish;
         }
         race.SaveRaceAs(QFile::encodeName(path).toStdString());
         return path;
@@ -142,7 +140,9 @@ class RaceEditorTest : public QObject {
     void Open(const QString& path) {
         modelTesters.clear();
         editor = std::make_unique<TGetRace>(path, *prompts);
-        for (QAbstractItemModel* model : {editor->WLegs, editor->WRslt}) {
+        RaceEditModel& edit = editor->Editing();
+        for (QAbstractItemModel* model : std::initializer_list<QAbstractItemModel*>{
+                 &edit.Fields(), &edit.Legs(), &edit.Boats(), Results()}) {
             modelTesters.push_back(std::make_unique<QAbstractItemModelTester>(
                 model, QAbstractItemModelTester::FailureReportingMode::QtTest));
         }
@@ -152,20 +152,48 @@ class RaceEditorTest : public QObject {
         editor->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(editor.get()));
     }
-    const ChangeLogTable& Rslt() const { return editor->Race().Tables().Rslt; }
-    int Column(int field) const { return editor->WRslt->Column(field); }
-    QString Shown(int row, int field) const {
-        return editor->WRslt->index(row, Column(field)).data().toString();
+
+    // The editor's parts, by their roles.
+    QAction* Act(const char* name) const { return Act(*editor, name); }
+    static QAction* Act(const TGetRace& race, const char* name) {
+        return Child<QAction>(race, name);
     }
-    QStringList ColumnTexts(int field) const {
+    QToolBar* ToolBar() const { return Child<QToolBar>(*editor, "raceToolBar"); }
+    QSplitter* Splitter() const { return Child<QSplitter>(*editor, "resultsSplitter"); }
+    QLineEdit* NameField() const { return Child<QLineEdit>(*editor, "raceNameField"); }
+    QLineEdit* StartField() const { return Child<QLineEdit>(*editor, "startTimeField"); }
+    QComboBox* ScoringField() const { return Child<QComboBox>(*editor, "scoringField"); }
+    QLineEdit* DistanceField() const { return Child<QLineEdit>(*editor, "distanceField"); }
+    QCheckBox* BoatWindCheck() const { return Child<QCheckBox>(*editor, "boatWindCheck"); }
+    QLabel* OutOfDateLabel() const { return Child<QLabel>(*editor, "outOfDateLabel"); }
+    TDrawFrame* Frame() const { return Child<TDrawFrame>(*editor, "drawingFrame"); }
+    TDataGrid* LegsView() const { return Child<TDataGrid>(*editor, "legsView"); }
+    QAbstractItemModel* LegsModel() const { return LegsView()->model(); }
+    TDataGrid* ResultsView() const { return Child<TDataGrid>(*editor, "resultsView"); }
+    // The boats as the results grid shows them: in the order of the title clicked last.
+    QAbstractItemModel* Results() const { return Results(*editor); }
+    static QAbstractItemModel* Results(const TGetRace& race) {
+        return Child<TDataGrid>(race, "resultsView")->model();
+    }
+    // The race's boat shown in a row of the results grid.
+    const RaceBoat& BoatAt(int row) const {
+        const auto* order = qobject_cast<const QSortFilterProxyModel*>(Results());
+        const QModelIndex shown = Results()->index(row, 0);
+        const int raceRow = order ? order->mapToSource(shown).row() : row;
+        return editor->Race().Boats().at(static_cast<size_t>(raceRow));
+    }
+    QString Shown(int row, int column) const {
+        return Results()->index(row, column).data().toString();
+    }
+    QStringList ColumnTexts(int column) const {
         QStringList texts;
-        for (int r = 0; r < editor->WRslt->rowCount(); ++r) texts << Shown(r, field);
+        for (int r = 0; r < Results()->rowCount(); ++r) texts << Shown(r, column);
         return texts;
     }
     // Presses a shortcut where the user is: in the results grid.
     void Press(QKeyCombination keys) {
-        editor->RsltGrid->setFocus();
-        QTest::keyClick(editor->RsltGrid, keys.key(), keys.keyboardModifiers());
+        ResultsView()->setFocus();
+        QTest::keyClick(ResultsView(), keys.key(), keys.keyboardModifiers());
     }
     void ClickCell(QTableView* grid, const QModelIndex& index) {
         grid->scrollTo(index);
@@ -174,10 +202,10 @@ class RaceEditorTest : public QObject {
     // Opens the Finish cell of a row with F2, types a date and time over it as written and, unless
     // told otherwise, confirms with Enter.
     void TypeFinish(int row, const QString& text, bool confirm = true) {
-        const QModelIndex cell = editor->WRslt->index(row, Column(RsltField::FinishTime));
-        if (editor->RsltGrid->currentIndex() != cell) ClickCell(editor->RsltGrid, cell);
-        QTest::keyClick(editor->RsltGrid, Qt::Key_F2);
-        auto* edit = qobject_cast<QLineEdit*>(editor->RsltGrid->indexWidget(cell));
+        const QModelIndex cell = Results()->index(row, Boats::Finish);
+        if (ResultsView()->currentIndex() != cell) ClickCell(ResultsView(), cell);
+        QTest::keyClick(ResultsView(), Qt::Key_F2);
+        auto* edit = qobject_cast<QLineEdit*>(ResultsView()->indexWidget(cell));
         QVERIFY(edit);
         // The editor opens with the whole date and time selected: typing replaces it.
         QCOMPARE(edit->selectedText(), edit->text());
@@ -227,47 +255,52 @@ private slots:
 
     void toolbarOnTheLeftWithTheRaceAndResultsActions() {
         Open({});
-        QCOMPARE(editor->ToolBar->orientation(), Qt::Vertical);
-        QCOMPARE(editor->ToolBar->geometry().left(), 0);
-        QVERIFY(editor->ToolBar->geometry().right() < editor->Splitter1->geometry().left());
+        QCOMPARE(ToolBar()->orientation(), Qt::Vertical);
+        QCOMPARE(ToolBar()->geometry().left(), 0);
+        QVERIFY(ToolBar()->geometry().right() < Splitter()->geometry().left());
         const struct {
-            QAction* action;
+            const char* name;
             const char *caption, *hint;
-            QKeySequence shortcut;
+            QList<QKeySequence> shortcuts;
         } expected[] = {
-            {editor->aSave, "Save", "Saves the race", QKeySequence("Ctrl+S")},
-            {editor->aSaveAs, "Save As", "Save race with a new name", QKeySequence("Ctrl+Alt+S")},
-            {editor->aCancel, "Cancel", "Cancel edits", QKeySequence()},
-            {editor->aCalcCorr, "Score", "Calculate Corrected Times", QKeySequence("Ctrl+T")},
-            {editor->aAddBoats, "Add", "Add boats to the race", QKeySequence("Ctrl+A")},
-            {editor->aCompare, "Compare", "Compare the scoring methods on this race",
-             QKeySequence()},
-            {editor->aExportResults, "Export results…",
-             "Export the scored results as CSV, HTML or PDF", QKeySequence()},
-            {editor->aPrintResults, "Print…", "Print the scored results", QKeySequence("Ctrl+P")},
+            {"saveAction", "Save", "Saves the race", {QKeySequence("Ctrl+S")}},
+            {"saveAsAction", "Save As", "Save race with a new name", {QKeySequence("Ctrl+Alt+S")}},
+            {"cancelAction", "Cancel", "Cancel edits", {}},
+            {"undoAction", "Undo", "Undo", {QKeySequence("Ctrl+Z")}},
+            {"redoAction", "Redo", "Redo", {QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}},
+            {"scoreAction", "Score", "Calculate Corrected Times", {QKeySequence("Ctrl+T")}},
+            {"addBoatsAction", "Add", "Add boats to the race", {QKeySequence("Ctrl+A")}},
+            {"compareAction", "Compare", "Compare the scoring methods on this race", {}},
+            {"exportResultsAction",
+             "Export results…",
+             "Export the scored results as CSV, HTML or PDF",
+             {}},
+            {"printAction", "Print…", "Print the scored results", {QKeySequence("Ctrl+P")}},
         };
-        QList<QAction*> shown = editor->ToolBar->actions();
-        QVERIFY(shown[5]->isSeparator());  // the race's actions, then its results'
-        shown.removeAt(5);
-        QCOMPARE(shown.size(), 8);
+        QList<QAction*> shown = ToolBar()->actions();
+        QVERIFY(shown[7]->isSeparator());  // the race's actions, then its results'
+        shown.removeAt(7);
+        QCOMPARE(shown.size(), 10);
         for (size_t i = 0; i < std::size(expected); ++i) {
-            QCOMPARE(shown[static_cast<int>(i)], expected[i].action);
-            QCOMPARE(expected[i].action->text(), expected[i].caption);
-            QCOMPARE(expected[i].action->toolTip(), expected[i].hint);
-            QCOMPARE(expected[i].action->shortcut(), expected[i].shortcut);
-            QCOMPARE(expected[i].action->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+            QAction* action = Act(expected[i].name);
+            QCOMPARE(shown[static_cast<int>(i)], action);
+            QCOMPARE(action->text(), expected[i].caption);
+            QCOMPARE(action->toolTip(), expected[i].hint);
+            QCOMPARE(action->shortcuts(), expected[i].shortcuts);
+            QCOMPARE(action->shortcutContext(), Qt::WidgetWithChildrenShortcut);
         }
-        // Found by their role.
-        QCOMPARE(editor->findChild<QAction*>("saveAction"), editor->aSave);
-        QCOMPARE(editor->findChild<QTableView*>("resultsView"), editor->RsltGrid);
-        QVERIFY(editor->aExportResults->icon().cacheKey() != editor->aSave->icon().cacheKey());
+        // Found by their role, each of its own kind.
+        QCOMPARE(editor->findChild<QTableView*>("resultsView"), ResultsView());
+        QCOMPARE(editor->findChild<QTableView*>("legsView"), LegsView());
+        QVERIFY(Act("exportResultsAction")->icon().cacheKey() !=
+                Act("saveAction")->icon().cacheKey());
 
         // A further action goes below them and its shortcut works in this window.
         QAction extra("Export", nullptr);
         extra.setShortcut(QKeySequence("Ctrl+E"));
         QSignalSpy triggered(&extra, &QAction::triggered);
         editor->AddToolbarAction(&extra);
-        QCOMPARE(editor->ToolBar->actions().last(), &extra);
+        QCOMPARE(ToolBar()->actions().last(), &extra);
         Press(Qt::CTRL | Qt::Key_E);
         QCOMPARE(triggered.size(), 1);
     }
@@ -276,19 +309,19 @@ private slots:
         Open({});
         QCOMPARE(editor->windowTitle(), "Untitled[*]");
         QVERIFY(editor->FileName().isEmpty());
-        QVERIFY(!editor->aSave->isEnabled());
-        QVERIFY(!editor->aCancel->isEnabled());
-        QVERIFY(!editor->aCalcCorr->isEnabled());
-        QVERIFY(editor->aSaveAs->isEnabled());
-        QVERIFY(editor->aAddBoats->isEnabled());
-        QCOMPARE(editor->WRslt->rowCount(), 0);
-        QCOMPARE(editor->WLegs->rowCount(), 0);
+        QVERIFY(!Act("saveAction")->isEnabled());
+        QVERIFY(!Act("cancelAction")->isEnabled());
+        QVERIFY(!Act("scoreAction")->isEnabled());
+        QVERIFY(Act("saveAsAction")->isEnabled());
+        QVERIFY(Act("addBoatsAction")->isEnabled());
+        QCOMPARE(Results()->rowCount(), 0);
+        QCOMPARE(LegsModel()->rowCount(), 0);
 
-        QTest::keyClicks(editor->RaceName, "Evening race");
+        QTest::keyClicks(NameField(), "Evening race");
         QVERIFY(editor->Modified());
         QVERIFY(editor->isWindowModified());
-        QVERIFY(editor->aSave->isEnabled());
-        QVERIFY(!editor->aCalcCorr->isEnabled());
+        QVERIFY(Act("saveAction")->isEnabled());
+        QVERIFY(!Act("scoreAction")->isEnabled());
 
         // Save without a name is Save As.
         const QString path = dir->filePath("evening.xml");
@@ -304,23 +337,23 @@ private slots:
         QCOMPARE(savedAs.size(), 1);
         QCOMPARE(savedAs[0][0].toString(), path);
         QVERIFY(!editor->Modified());
-        QVERIFY(!editor->aCalcCorr->isEnabled());  // no boats yet
+        QVERIFY(!Act("scoreAction")->isEnabled());  // no boats yet
 
         AddBoats({Fleet()[0]}, [](TSelectBoats& dialog) {
             PressSpaceOn(dialog, 0);
             return true;
         });
-        QCOMPARE(editor->WRslt->rowCount(), 1);
-        QVERIFY(!editor->aCalcCorr->isEnabled());  // unsaved
+        QCOMPARE(Results()->rowCount(), 1);
+        QVERIFY(!Act("scoreAction")->isEnabled());  // unsaved
         Press(Qt::CTRL | Qt::Key_S);
         QCOMPARE(prompts->fileRequests.size(), 2u);  // the open dialog of Add; no other save
         QVERIFY(!editor->Modified());
-        QVERIFY(editor->aCalcCorr->isEnabled());
+        QVERIFY(Act("scoreAction")->isEnabled());
 
         // Saved and read again: the window shows what it saved.
         Open(path);
-        QCOMPARE(editor->RaceName->text(), "Evening race");
-        QCOMPARE(ColumnTexts(RsltField::YachtName), QStringList{"Kestrel"});
+        QCOMPARE(NameField()->text(), "Evening race");
+        QCOMPARE(ColumnTexts(Boats::YachtName), QStringList{"Kestrel"});
     }
 
     void theRaceFieldsShowAndEditTheRace_data() {
@@ -344,22 +377,22 @@ private slots:
         QFETCH(QString, distance);
         QFETCH(bool, boatIW);
         Open(ExampleRace(example));
-        QCOMPARE(editor->RaceName->text(), "Synthetic race 2");
-        QCOMPARE(editor->RaceName->maxLength(), 100);
-        QCOMPARE(editor->StartTime->text(), "15/06/2024 13:05:00");
-        QCOMPARE(editor->ScoringType->currentText(), scoring);
-        QCOMPARE(editor->Distance->text(), distance);
-        QCOMPARE(editor->UseBoatIW->isChecked(), boatIW);
+        QCOMPARE(NameField()->text(), "Synthetic race 2");
+        QCOMPARE(NameField()->maxLength(), 100);
+        QCOMPARE(StartField()->text(), "15/06/2024 13:05:00");
+        QCOMPARE(ScoringField()->currentText(), scoring);
+        QCOMPARE(DistanceField()->text(), distance);
+        QCOMPARE(BoatWindCheck()->isChecked(), boatIW);
         QVERIFY(!editor->Modified());
 
         // A later start shortens every elapsed time; the box and the start are saved.
-        const QString elapsed = Shown(0, RsltField::ELTIMESTR);
-        TypeInto(editor->StartTime, "13:15");
-        QCOMPARE(editor->StartTime->text(), "15/06/2024 13:15:00");
-        QVERIFY(Shown(0, RsltField::ELTIMESTR) < elapsed);
-        QTest::mouseClick(editor->UseBoatIW, Qt::LeftButton, {},
-                          QPoint(8, editor->UseBoatIW->height() / 2));
-        QCOMPARE(editor->UseBoatIW->isChecked(), !boatIW);
+        const QString elapsed = Shown(0, Boats::Elapsed);
+        TypeInto(StartField(), "13:15");
+        QCOMPARE(StartField()->text(), "15/06/2024 13:15:00");
+        QVERIFY(Shown(0, Boats::Elapsed) < elapsed);
+        QTest::mouseClick(BoatWindCheck(), Qt::LeftButton, {},
+                          QPoint(8, BoatWindCheck()->height() / 2));
+        QCOMPARE(BoatWindCheck()->isChecked(), !boatIW);
         QVERIFY(editor->Modified());
         Press(Qt::CTRL | Qt::Key_S);
         pugi::xml_document saved;
@@ -372,16 +405,16 @@ private slots:
 
     void aNewRaceStartsWithoutAStartTime() {
         Open({});
-        QCOMPARE(editor->StartTime->text().trimmed(), "");
+        QCOMPARE(StartField()->text().trimmed(), "");
         // Passing through the field sets nothing.
-        editor->StartTime->setFocus();
-        editor->RaceName->setFocus();
-        QCOMPARE(editor->StartTime->text().trimmed(), "");
+        StartField()->setFocus();
+        NameField()->setFocus();
+        QCOMPARE(StartField()->text().trimmed(), "");
         QVERIFY(!editor->Modified());
 
-        TypeInto(editor->StartTime, "15062024130500");
-        QCOMPARE(editor->StartTime->text(), "15/06/2024 13:05:00");
-        QCOMPARE(*editor->Race().Tables().StartTime(), At(13, 5, 0));
+        TypeInto(StartField(), "15062024130500");
+        QCOMPARE(StartField()->text(), "15/06/2024 13:05:00");
+        QCOMPARE(*editor->Race().Race().Start, At(13, 5, 0));
         QVERIFY(editor->Modified());
     }
 
@@ -401,11 +434,11 @@ private slots:
         QCOMPARE(prompts->fileRequests.back().defaultSuffix, "rms");
         // The race's boat started marked, whatever the letter case.
         QCOMPARE(marked, std::vector<std::string>{kestrel});
-        QCOMPARE(ColumnTexts(RsltField::YachtName), (QStringList{"Kestrel", "Heron", "Osprey"}));
+        QCOMPARE(ColumnTexts(Boats::YachtName), (QStringList{"Kestrel", "Heron", "Osprey"}));
         // Kestrel keeps its finish time and takes the collection's certificate.
-        QCOMPARE(Shown(0, RsltField::FinishTime), "+0 14:10:00");
-        QCOMPARE(Rslt().Text(0, RsltField::RMS), kestrel);
-        QCOMPARE(Shown(2, RsltField::FinishTime), "");
+        QCOMPARE(Shown(0, Boats::Finish), "+0 14:10:00");
+        QCOMPARE(BoatAt(0).Result.RMS, kestrel);
+        QCOMPARE(Shown(2, Boats::Finish), "");
         QVERIFY(editor->Modified());
 
         // Unmarking a boat of the race does not take it out.
@@ -413,53 +446,51 @@ private slots:
             PressSpaceOn(dialog, 0);
             return dialog.SelectedRMS().empty();
         });
-        QCOMPARE(editor->WRslt->rowCount(), 3);
+        QCOMPARE(Results()->rowCount(), 3);
 
         // Cancel adds nothing; neither does a collection that does not load.
-        const QStringList before = GridTexts(*editor->WRslt);
+        const QStringList before = GridTexts(*Results());
         AddBoats(Fleet(), [](TSelectBoats& dialog) {
             for (int row = 0; row < 4; ++row) PressSpaceOn(dialog, row);
             return false;
         });
-        QCOMPARE(GridTexts(*editor->WRslt), before);
+        QCOMPARE(GridTexts(*Results()), before);
         prompts->fileNames << dir->filePath("missing.json");
         Press(Qt::CTRL | Qt::Key_A);
         QCOMPARE(prompts->errors.size(), 1);
         QVERIFY2(prompts->errors[0].contains("missing.json"), qPrintable(prompts->errors[0]));
-        QCOMPARE(GridTexts(*editor->WRslt), before);
+        QCOMPARE(GridTexts(*Results()), before);
     }
 
     void typingAFinishTime() {
         Open(WriteRace("race.xml", {{Fleet()[0], std::nullopt}, {Fleet()[1], At(14, 0, 0)}}));
         TypeFinish(0, "15/06/2024 14:55:05");
-        QCOMPARE(Shown(0, RsltField::FinishTime), "+0 14:55:05");
-        QCOMPARE(Shown(0, RsltField::ELTIMESTR), "  01:55:05");
+        QCOMPARE(Shown(0, Boats::Finish), "+0 14:55:05");
+        QCOMPARE(Shown(0, Boats::Elapsed), "  01:55:05");
         QVERIFY(editor->Modified());
-        QVERIFY(editor->aSave->isEnabled());
-        QVERIFY(!editor->aCalcCorr->isEnabled());
+        QVERIFY(Act("saveAction")->isEnabled());
+        QVERIFY(!Act("scoreAction")->isEnabled());
         // Enter went on to the next boat's finish.
-        QCOMPARE(editor->RsltGrid->currentIndex(),
-                 editor->WRslt->index(1, Column(RsltField::FinishTime)));
+        QCOMPARE(ResultsView()->currentIndex(), Results()->index(1, Boats::Finish));
 
         // The next day, and a finish before the start, in red, also while highlighted.
         TypeFinish(1, "16/06/2024 01:02:03");
-        QCOMPARE(Shown(1, RsltField::FinishTime), "+1 01:02:03");
+        QCOMPARE(Shown(1, Boats::Finish), "+1 01:02:03");
         TypeFinish(1, "15/06/2024 12:00:00");
-        const QModelIndex early = editor->WRslt->index(1, Column(RsltField::FinishTime));
+        const QModelIndex early = Results()->index(1, Boats::Finish);
         QCOMPARE(early.data().toString(), "15/06/2024 12:00:00");
         QCOMPARE(early.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
-        QCOMPARE(Shown(1, RsltField::ELTIMESTR), "");
-        editor->RsltGrid->setCurrentIndex(early);
-        const QImage shown = testing::Shown(editor->RsltGrid->viewport());
+        QCOMPARE(Shown(1, Boats::Elapsed), "");
+        ResultsView()->setCurrentIndex(early);
+        const QImage shown = testing::Shown(ResultsView()->viewport());
         const QColor highlighted =
-            shown.pixelColor(editor->RsltGrid->visualRect(early).topRight() + QPoint(-3, 3));
+            shown.pixelColor(ResultsView()->visualRect(early).topRight() + QPoint(-3, 3));
         QVERIFY2(Red(highlighted), qPrintable(highlighted.name()));
 
         // Saved, the finish times are in the file.
         Press(Qt::CTRL | Qt::Key_S);
         Open(editor->FileName());
-        QCOMPARE(ColumnTexts(RsltField::FinishTime),
-                 (QStringList{"+0 14:55:05", "15/06/2024 12:00:00"}));
+        QCOMPARE(ColumnTexts(Boats::Finish), (QStringList{"+0 14:55:05", "15/06/2024 12:00:00"}));
     }
 
     // What is typed is what the file holds, in every common way of writing it.
@@ -493,7 +524,7 @@ private slots:
         QFETCH(QString, stored);
         Open(WriteRace("race.xml", {{Fleet()[0], std::nullopt}}));
         if (start) {
-            TypeInto(editor->StartTime, typed);
+            TypeInto(StartField(), typed);
         } else {
             TypeFinish(0, typed);
         }
@@ -515,27 +546,27 @@ private slots:
         QCOMPARE(prompts->errors.size(), 1);
         QVERIFY2(prompts->errors[0].contains("day 31 is not in that month"),
                  qPrintable(prompts->errors[0]));
-        QCOMPARE(Shown(0, RsltField::FinishTime), "+0 14:10:00");
+        QCOMPARE(Shown(0, Boats::Finish), "+0 14:10:00");
         QVERIFY(!editor->Modified());
 
-        TypeInto(editor->StartTime, "25:00");
+        TypeInto(StartField(), "25:00");
         QCOMPARE(prompts->errors.size(), 2);
         QVERIFY2(prompts->errors[1].contains("there is no hour 25"),
                  qPrintable(prompts->errors[1]));
-        QCOMPARE(editor->StartTime->text(), "15/06/2024 13:00:00");
+        QCOMPARE(StartField()->text(), "15/06/2024 13:00:00");
         QVERIFY(!editor->Modified());
 
         // A distance in the user's decimal separator, or with a point; a comma where the user's
         // separator is a point is refused at once, not at Save.
-        TypeInto(editor->Distance, "8,7");
+        TypeInto(DistanceField(), "8,7");
         QCOMPARE(prompts->errors.size(), 3);
         QCOMPARE(prompts->errors[2], "'8,7' is not a number");
-        QCOMPARE(editor->Distance->text(), "");
-        TypeInto(editor->Distance, "8.7");
+        QCOMPARE(DistanceField()->text(), "");
+        TypeInto(DistanceField(), "8.7");
         QCOMPARE(prompts->errors.size(), 3);
-        QCOMPARE(editor->Distance->text(), "8.7");
+        QCOMPARE(DistanceField()->text(), "8.7");
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        TypeInto(editor->Distance, "9,25");
+        TypeInto(DistanceField(), "9,25");
         QCOMPARE(prompts->errors.size(), 3);
         Press(Qt::CTRL | Qt::Key_S);
         QLocale::setDefault(QLocale::c());
@@ -549,7 +580,7 @@ private slots:
     void aFinishBeingTypedIsSavedByCtrlS() {
         Open(WriteRace("race.xml", {{Fleet()[0], std::nullopt}}));
         TypeFinish(0, "14:30:15", false);
-        QVERIFY(editor->aSave->isEnabled());
+        QVERIFY(Act("saveAction")->isEnabled());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(!editor->Modified());
         pugi::xml_document saved;
@@ -558,10 +589,47 @@ private slots:
                  std::string("2024-06-15T14:30:15.000Z"));
     }
 
+    // What is typed and not stored yet is a change, as the user sees it: Save and Cancel, the
+    // caption marked, no Score; Escape takes it back, and so does typing the stored value.
+    void typingNotYetStoredIsAChange() {
+        Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)}}));
+        const auto changed = [this] {
+            return editor->Modified() && editor->isWindowModified() &&
+                   Act("saveAction")->isEnabled() && Act("cancelAction")->isEnabled() &&
+                   !Act("scoreAction")->isEnabled() && !Act("exportResultsAction")->isEnabled();
+        };
+        const auto unchanged = [this] {
+            return !editor->Modified() && !editor->isWindowModified() &&
+                   !Act("saveAction")->isEnabled() && !Act("cancelAction")->isEnabled() &&
+                   Act("scoreAction")->isEnabled() && Act("exportResultsAction")->isEnabled();
+        };
+        QVERIFY(unchanged());
+
+        NameField()->setFocus();
+        QTest::keyClicks(NameField(), "!");
+        QVERIFY(changed());
+        QTest::keyClick(NameField(), Qt::Key_Escape);
+        QCOMPARE(NameField()->text(), "Spring race");
+        QVERIFY(unchanged());
+
+        TypeFinish(0, "14:30:15", false);
+        QVERIFY(changed());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QCOMPARE(Shown(0, Boats::Finish), "+0 14:10:00");
+        QVERIFY(unchanged());
+
+        // The start as it is, written another way.
+        TypeInto(StartField(), "13:00");
+        QCOMPARE(StartField()->text(), "15/06/2024 13:00:00");
+        QVERIFY(unchanged());
+        QCOMPARE(editor->Editing().UndoStack().count(), 0);
+    }
+
     // Add (Ctrl+A) works wherever the focus is; in a cell editor Ctrl+A still selects its text.
     void ctrlAAddsBoatsFromAnywhere() {
         Open(WriteRace("race.xml", {{Fleet()[0], std::nullopt}}));
-        for (QLineEdit* field : {editor->RaceName, editor->StartTime, editor->Distance}) {
+        for (QLineEdit* field : {NameField(), StartField(), DistanceField()}) {
             field->setFocus();
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         }
@@ -581,7 +649,7 @@ private slots:
     void aFileChangedByAnotherProgramIsNotOverwrittenUnasked() {
         const QString path = WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)}});
         Open(path);
-        QTest::keyClicks(editor->RaceName, " (mine)");
+        QTest::keyClicks(NameField(), " (mine)");
         const QByteArray theirs = Contents(path) + "<!-- protest 3 upheld -->\n";
         QFile::remove(path);
         WriteFile("race.xml", theirs);
@@ -599,7 +667,7 @@ private slots:
         Press(Qt::CTRL | Qt::Key_S);
         QCOMPARE(Contents(path), theirs);
         QVERIFY(!editor->Modified());
-        QCOMPARE(editor->RaceName->text(), "Spring race");
+        QCOMPARE(NameField()->text(), "Spring race");
 
         // Changed again: Score asks too; Overwrite scores it.
         QFile::remove(path);
@@ -623,13 +691,16 @@ private slots:
         QMdiArea area;
         TGetRace* race = TGetRace::CreateGet(area, path, *prompts);
         QVERIFY(race);
-        QCOMPARE(race->WRslt->rowCount(), 3);
+        QCOMPARE(Results(*race)->rowCount(), 3);
         QCOMPARE(prompts->errors.size(), 1);
         QVERIFY2(prompts->errors[0].contains("more than once"), qPrintable(prompts->errors[0]));
-        QVERIFY(race->WRslt->index(0, 1).data(Qt::BackgroundRole).isValid());
-        QVERIFY(!race->WRslt->index(1, 1).data(Qt::BackgroundRole).isValid());
-        QVERIFY(
-            race->WRslt->index(2, 1).data(Qt::ToolTipRole).toString().contains("more than once"));
+        QVERIFY(Results(*race)->index(0, 1).data(Qt::BackgroundRole).isValid());
+        QVERIFY(!Results(*race)->index(1, 1).data(Qt::BackgroundRole).isValid());
+        QVERIFY(Results(*race)
+                    ->index(2, 1)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains("more than once"));
     }
 
     // Ranks after scoring, boats without a valid finish after the ranked ones; an edit puts the
@@ -641,35 +712,34 @@ private slots:
                                     {Fleet()[3], At(14, 20, 0)}}));
         Press(Qt::CTRL | Qt::Key_T);
         QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join('\n')));
-        const int rank = editor->WRslt->Column(RaceTableModel::ComputedField);
-        QCOMPARE(rank, 2);
+        const int rank = Boats::Rank;
+        QCOMPARE(Results()->headerData(rank, Qt::Horizontal).toString(), "Rank");
         QStringList ranks;
-        for (int r = 0; r < editor->WRslt->rowCount(); ++r) {
-            ranks << editor->WRslt->index(r, rank).data().toString();
+        for (int r = 0; r < Results()->rowCount(); ++r) {
+            ranks << Results()->index(r, rank).data().toString();
         }
         QCOMPARE(ranks, (QStringList{"1", "2", "3", "no finish"}));
-        QCOMPARE(Shown(3, RsltField::YachtName), "Heron");
-        QVERIFY(editor->OutOfDate->isHidden());
-        const int corrected = Column(RsltField::CorrectedSeconds);
-        QVERIFY(!editor->WRslt->index(0, corrected).data(Qt::ForegroundRole).isValid());
+        QCOMPARE(Shown(3, Boats::YachtName), "Heron");
+        QVERIFY(OutOfDateLabel()->isHidden());
+        const int corrected = Boats::Corrected;
+        QVERIFY(!Results()->index(0, corrected).data(Qt::ForegroundRole).isValid());
 
         // Reopened: by corrected time again.
-        const QStringList scored = ColumnTexts(RsltField::YachtName);
+        const QStringList scored = ColumnTexts(Boats::YachtName);
         Open(editor->FileName());
-        QCOMPARE(ColumnTexts(RsltField::YachtName), scored);
+        QCOMPARE(ColumnTexts(Boats::YachtName), scored);
 
         // A finish changes: the results are out of date, greyed, with the line; also once saved.
         TypeFinish(0, "14:50:00");
-        QVERIFY(editor->OutOfDate->isVisible());
-        QCOMPARE(
-            editor->WRslt->index(0, corrected).data(Qt::ForegroundRole).value<QBrush>().color(),
-            QColor(Qt::gray));
-        QVERIFY(editor->WRslt->index(0, rank).data(Qt::ForegroundRole).isValid());
+        QVERIFY(OutOfDateLabel()->isVisible());
+        QCOMPARE(Results()->index(0, corrected).data(Qt::ForegroundRole).value<QBrush>().color(),
+                 QColor(Qt::gray));
+        QVERIFY(Results()->index(0, rank).data(Qt::ForegroundRole).isValid());
         Press(Qt::CTRL | Qt::Key_S);
-        QVERIFY(editor->OutOfDate->isVisible());
+        QVERIFY(OutOfDateLabel()->isVisible());
         Press(Qt::CTRL | Qt::Key_T);
-        QVERIFY(editor->OutOfDate->isHidden());
-        QVERIFY(!editor->WRslt->index(0, corrected).data(Qt::ForegroundRole).isValid());
+        QVERIFY(OutOfDateLabel()->isHidden());
+        QVERIFY(!Results()->index(0, corrected).data(Qt::ForegroundRole).isValid());
     }
 
     // With QVR_TEST_PICTURES set to a folder: the editor before and after scoring, with results
@@ -704,10 +774,10 @@ private slots:
             WriteRace("codes.xml", {{Fleet()[0], At(14, 30, 0)}, {Fleet()[1], {}}});
         Open(path);
         const auto pick = [&](int row, int key, int presses) {
-            const QModelIndex cell = editor->WRslt->index(row, Column(RsltField::Code));
-            ClickCell(editor->RsltGrid, cell);
-            QTest::keyClick(editor->RsltGrid, Qt::Key_F2);
-            auto* combo = qobject_cast<QComboBox*>(editor->RsltGrid->indexWidget(cell));
+            const QModelIndex cell = Results()->index(row, Boats::Code);
+            ClickCell(ResultsView(), cell);
+            QTest::keyClick(ResultsView(), Qt::Key_F2);
+            auto* combo = qobject_cast<QComboBox*>(ResultsView()->indexWidget(cell));
             QVERIFY(combo);
             QCOMPARE(combo->itemText(0), QString());
             QCOMPARE(combo->itemText(combo->count() - 1), QString("RDG"));
@@ -716,27 +786,26 @@ private slots:
             QCoreApplication::processEvents();
         };
         const auto pointsEditable = [&](int row) {
-            return bool(editor->WRslt->index(row, Column(RsltField::Points)).flags() &
-                        Qt::ItemIsEditable);
+            return bool(Results()->index(row, Boats::Points).flags() & Qt::ItemIsEditable);
         };
         QVERIFY(!pointsEditable(0));
         pick(1, Qt::Key_Down, 2);  // none, DNC, DNS
-        QCOMPARE(Shown(1, RsltField::Code), QString("DNS"));
+        QCOMPARE(Shown(1, Boats::Code), QString("DNS"));
         QVERIFY(!pointsEditable(1));
         pick(0, Qt::Key_End, 1);
-        QCOMPARE(Shown(0, RsltField::Code), QString("RDG"));
+        QCOMPARE(Shown(0, Boats::Code), QString("RDG"));
         QVERIFY(pointsEditable(0));
-        ClickCell(editor->RsltGrid, editor->WRslt->index(0, Column(RsltField::Points)));
-        Type(editor->RsltGrid, "2.5");
-        QCOMPARE(Rslt().Number(0, RsltField::Points), 2.5);
-        QVERIFY(editor->aSave->isEnabled());
+        ClickCell(ResultsView(), Results()->index(0, Boats::Points));
+        Type(ResultsView(), "2.5");
+        QCOMPARE(BoatAt(0).Result.Points, 2.5);
+        QVERIFY(Act("saveAction")->isEnabled());
 
         const QString folder = qEnvironmentVariable("QVR_TEST_PICTURES");
         if (!folder.isEmpty()) {
             QVERIFY(editor->grab().save(QDir(folder).filePath("editor-codes.png")));
         }
         Press(Qt::CTRL | Qt::Key_S);
-        QVERIFY(!editor->aSave->isEnabled());
+        QVERIFY(!Act("saveAction")->isEnabled());
         pugi::xml_document saved;
         QVERIFY(saved.load_file(QFile::encodeName(path).constData()));
         const pugi::xml_node kestrel = saved.document_element().child("boats").child("boat");
@@ -749,7 +818,7 @@ private slots:
 
         // Back to none: the attribute goes.
         pick(1, Qt::Key_Home, 1);
-        QCOMPARE(Shown(1, RsltField::Code), QString());
+        QCOMPARE(Shown(1, Boats::Code), QString());
         Press(Qt::CTRL | Qt::Key_S);
         QVERIFY(saved.load_file(QFile::encodeName(path).constData()));
         QVERIFY(saved.document_element()
@@ -765,45 +834,46 @@ private slots:
         Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)},
                                     {Fleet()[1], At(14, 20, 0)},
                                     {Fleet()[2], At(14, 5, 0)}}));
-        QHeaderView* frozen = editor->RsltGrid->FrozenView()->horizontalHeader();
+        QHeaderView* frozen = ResultsView()->FrozenView()->horizontalHeader();
         QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {},
                           QPoint(frozen->sectionViewportPosition(1) + 10, frozen->height() / 2));
-        QCOMPARE(ColumnTexts(RsltField::YachtName), (QStringList{"Heron", "Kestrel", "Merlin"}));
+        QCOMPARE(ColumnTexts(Boats::YachtName), (QStringList{"Heron", "Kestrel", "Merlin"}));
         TypeFinish(1, "15:00:00");
-        ClickCell(editor->RsltGrid, editor->WRslt->index(0, Column(RsltField::FinishTime)));
+        ClickCell(ResultsView(), Results()->index(0, Boats::Finish));
         prompts->yesNoAnswers = {true, true};
-        QTest::keyClick(editor->RsltGrid, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(ColumnTexts(RsltField::YachtName), (QStringList{"Kestrel", "Merlin"}));
-        editor->aCancel->trigger();
-        QCOMPARE(ColumnTexts(RsltField::YachtName), (QStringList{"Heron", "Kestrel", "Merlin"}));
-        QCOMPARE(Shown(1, RsltField::FinishTime), "+0 14:10:00");
+        QTest::keyClick(ResultsView(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(ColumnTexts(Boats::YachtName), (QStringList{"Kestrel", "Merlin"}));
+        Act("cancelAction")->trigger();
+        QCOMPARE(ColumnTexts(Boats::YachtName), (QStringList{"Heron", "Kestrel", "Merlin"}));
+        QCOMPARE(Shown(1, Boats::Finish), "+0 14:10:00");
     }
 
     void scoringSortsByCorrectedTime() {
         Open(ExampleRace());
-        QVERIFY(editor->aCalcCorr->isEnabled());
+        QVERIFY(Act("scoreAction")->isEnabled());
         Press(Qt::CTRL | Qt::Key_T);
         QVERIFY(prompts->errors.isEmpty());
         QVERIFY(!editor->Modified());
-        const int corrected = Column(RsltField::CorrectedSeconds);
+        const int corrected = Boats::Corrected;
         double previous = 0;
-        for (int r = 0; r < editor->WRslt->rowCount(); ++r) {
-            const double seconds = editor->WRslt->index(r, corrected).data(Qt::EditRole).toDouble();
+        for (int r = 0; r < Results()->rowCount(); ++r) {
+            const double seconds = Results()->index(r, corrected).data(Qt::EditRole).toDouble();
             QVERIFY(seconds >= previous);
             previous = seconds;
-            QVERIFY(!Shown(r, RsltField::ImpliedWind).isEmpty());
-            QVERIFY(!Shown(r, RsltField::H20).isEmpty());
+            QVERIFY(!Shown(r, Boats::ImpliedWind).isEmpty());
+            QVERIFY(!Shown(r, Boats::H20).isEmpty());
         }
-        QCOMPARE(editor->RsltGrid->currentIndex().row(), 0);
+        QCOMPARE(ResultsView()->currentIndex().row(), 0);
         // The "Corrected" title is blue, on screen too; the others are not.
-        QCOMPARE(editor->WRslt->headerData(corrected, Qt::Horizontal, Qt::ForegroundRole)
+        QCOMPARE(Results()
+                     ->headerData(corrected, Qt::Horizontal, Qt::ForegroundRole)
                      .value<QBrush>()
                      .color(),
                  QColor(Qt::blue));
-        QVERIFY(!editor->WRslt->headerData(0, Qt::Horizontal, Qt::ForegroundRole).isValid());
-        QHeaderView* header = editor->RsltGrid->horizontalHeader();
-        const int elapsed = Column(RsltField::ELTIMESTR);
-        editor->RsltGrid->scrollTo(editor->WRslt->index(0, corrected));
+        QVERIFY(!Results()->headerData(0, Qt::Horizontal, Qt::ForegroundRole).isValid());
+        QHeaderView* header = ResultsView()->horizontalHeader();
+        const int elapsed = Boats::Elapsed;
+        ResultsView()->scrollTo(Results()->index(0, corrected));
         const QImage titles = testing::Shown(header->viewport());
         const auto section = [header](int column) {
             return QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column),
@@ -813,13 +883,12 @@ private slots:
         QVERIFY(!HasColour(titles, section(elapsed), Blue));
 
         // The first boat's scored curve, its polar with the course angles, its velocity.
-        const TDrawFrame* frame = editor->DrawFrame1;
-        QCOMPARE(
-            frame->CurveGraphic()->Title,
-            (Shown(0, RsltField::YachtName) + " " + Shown(0, RsltField::SailNo)).toStdString());
-        QCOMPARE(frame->CurveGraphic()->Curve->ToCSV(), Rslt().Text(0, RsltField::CCVector));
-        QCOMPARE(frame->Velocity(), *Rslt().Number(0, RsltField::Velocity));
-        QCOMPARE(frame->PolarDiagram()->YachtName, Shown(0, RsltField::YachtName).toStdString());
+        const TDrawFrame* frame = Frame();
+        QCOMPARE(frame->CurveGraphic()->Title,
+                 (Shown(0, Boats::YachtName) + " " + Shown(0, Boats::SailNo)).toStdString());
+        QCOMPARE(frame->CurveGraphic()->Curve->ToCSV(), BoatAt(0).Result.ConstructedCourseVector);
+        QCOMPARE(frame->Velocity(), *BoatAt(0).Result.Velocity);
+        QCOMPARE(frame->PolarDiagram()->YachtName, Shown(0, Boats::YachtName).toStdString());
         QCOMPARE(frame->TWAS(), (std::vector<double>{0, -180, -60, -300, -10, 0}));
         pugi::xml_document scored;
         QVERIFY(scored.load_file(QFile::encodeName(editor->FileName()).constData()));
@@ -827,35 +896,35 @@ private slots:
                  std::string("1.4.0.10"));
 
         // Another row shows that boat; a click on another title sorts by it.
-        editor->RsltGrid->setCurrentIndex(editor->WRslt->index(3, 0));
-        QCOMPARE(frame->CurveGraphic()->Curve->ToCSV(), Rslt().Text(3, RsltField::CCVector));
+        ResultsView()->setCurrentIndex(Results()->index(3, 0));
+        QCOMPARE(frame->CurveGraphic()->Curve->ToCSV(), BoatAt(3).Result.ConstructedCourseVector);
         QTest::mouseClick(
             header->viewport(), Qt::LeftButton, {},
             QPoint(header->sectionViewportPosition(elapsed) + 10, header->height() / 2));
-        QStringList sorted = ColumnTexts(RsltField::ELTIMESTR);
+        QStringList sorted = ColumnTexts(Boats::Elapsed);
         QStringList expected = sorted;
         std::sort(expected.begin(), expected.end());
         QCOMPARE(sorted, expected);
-        QVERIFY(
-            !editor->WRslt->headerData(corrected, Qt::Horizontal, Qt::ForegroundRole).isValid());
-        QVERIFY(editor->WRslt->headerData(elapsed, Qt::Horizontal, Qt::ForegroundRole).isValid());
+        QVERIFY(!Results()->headerData(corrected, Qt::Horizontal, Qt::ForegroundRole).isValid());
+        QVERIFY(Results()->headerData(elapsed, Qt::Horizontal, Qt::ForegroundRole).isValid());
     }
 
     void allPurposeScoresEveryBoatOnItsOcCurve() {
         Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)},
                                     {Fleet()[1], At(14, 20, 0)},
                                     {Fleet()[2], At(14, 5, 0)}}));
-        editor->ScoringType->setFocus();
-        QTest::keyClick(editor->ScoringType, Qt::Key_Down);
-        QTest::keyClick(editor->ScoringType, Qt::Key_Down);
-        QCOMPARE(editor->ScoringType->currentText(), "All Purpose");
-        editor->Distance->setFocus();
-        QTest::keyClicks(editor->Distance, "x");
-        QTest::keyClick(editor->Distance, Qt::Key_Return);
+        ScoringField()->setFocus();
+        QTest::keyClick(ScoringField(), Qt::Key_Down);
+        QTest::keyClick(ScoringField(), Qt::Key_Down);
+        QCOMPARE(ScoringField()->currentText(), "All Purpose");
+        DistanceField()->setFocus();
+        QTest::keyClicks(DistanceField(), "x");
+        QTest::keyClick(DistanceField(), Qt::Key_Return);
+        QCoreApplication::processEvents();  // the field is stored once Enter is handled
         QCOMPARE(prompts->errors, QStringList{"'x' is not a number"});
-        QCOMPARE(editor->Distance->text(), "");
+        QCOMPARE(DistanceField()->text(), "");
         prompts->errors.clear();
-        QTest::keyClicks(editor->Distance, "7.5");
+        QTest::keyClicks(DistanceField(), "7.5");
         Press(Qt::CTRL | Qt::Key_S);
         Press(Qt::CTRL | Qt::Key_T);
         QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join('\n')));
@@ -864,17 +933,17 @@ private slots:
         QVERIFY(scored.load_file(QFile::encodeName(editor->FileName()).constData()));
         QCOMPARE(scored.document_element().attribute("type").value(), std::string("2"));
         QCOMPARE(scored.document_element().attribute("distance").value(), std::string("7.5"));
-        for (size_t row = 0; row < Rslt().RowCount(); ++row) {
-            const auto boat = TQVRBoat::Create(Rslt().Text(row, RsltField::RMS));
-            QCOMPARE(Rslt().Text(row, RsltField::CCVector), boat->Curve("OC").ToCSV());
+        for (const RaceBoat& raced : editor->Race().Boats()) {
+            const auto boat = TQVRBoat::Create(raced.Result.RMS);
+            QCOMPARE(raced.Result.ConstructedCourseVector, boat->Curve("OC").ToCSV());
         }
-        QCOMPARE(editor->Distance->text(), "7.5");
-        QCOMPARE(editor->ScoringType->currentText(), "All Purpose");
+        QCOMPARE(DistanceField()->text(), "7.5");
+        QCOMPARE(ScoringField()->currentText(), "All Purpose");
     }
 
     void theLegsGrid() {
         Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)}}));
-        RaceTableModel* legs = editor->WLegs;
+        QAbstractItemModel* legs = LegsModel();
         QStringList titles;
         for (int c = 0; c < legs->columnCount(); ++c) {
             titles << legs->headerData(c, Qt::Horizontal).toString();
@@ -884,59 +953,60 @@ private slots:
         QCOMPARE(GridTexts(*legs), (QStringList{"2.00|0.0°|10.0°||None", "2.00|180.0°|10.0°||None",
                                                 "1.50|60.0°|10.0°||None"}));
         // Two-line titles are shown whole.
-        QHeaderView* header = editor->LegsGrid->horizontalHeader();
+        QHeaderView* header = LegsView()->horizontalHeader();
         QVERIFY(header->height() >= 2 * header->fontMetrics().height());
 
         // Typing a wind speed; Enter goes on to the next cell.
-        ClickCell(editor->LegsGrid, legs->index(1, 3));
-        Type(editor->LegsGrid, "12.5");
-        QCOMPARE(legs->index(1, 3).data().toString(), "12.50000");
-        QCOMPARE(editor->LegsGrid->currentIndex(), legs->index(1, 4));
+        ClickCell(LegsView(), legs->index(1, Legs::WindSpeed));
+        Type(LegsView(), "12.5");
+        QCOMPARE(legs->index(1, Legs::WindSpeed).data().toString(), "12.50000");
+        QCOMPARE(LegsView()->currentIndex(), legs->index(1, Legs::PDCourse));
         QVERIFY(editor->Modified());
 
         // The predefined curve from its list.
-        QTest::keyClick(editor->LegsGrid, Qt::Key_F2);
-        auto* list = qobject_cast<QComboBox*>(editor->LegsGrid->indexWidget(legs->index(1, 4)));
+        QTest::keyClick(LegsView(), Qt::Key_F2);
+        auto* list =
+            qobject_cast<QComboBox*>(LegsView()->indexWidget(legs->index(1, Legs::PDCourse)));
         QVERIFY(list);
         QCOMPARE(list->count(), 3);
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
         QCoreApplication::processEvents();
-        QCOMPARE(legs->index(1, 4).data().toString(), "Windward/Leeward");
+        QCOMPARE(legs->index(1, Legs::PDCourse).data().toString(), "Windward/Leeward");
 
         // A required value left empty is refused and says which.
-        ClickCell(editor->LegsGrid, legs->index(0, 0));
-        QTest::keyClick(editor->LegsGrid, Qt::Key_F2);
+        ClickCell(LegsView(), legs->index(0, Legs::Distance));
+        QTest::keyClick(LegsView(), Qt::Key_F2);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
         QCOMPARE(prompts->errors.size(), 1);
         QVERIFY2(prompts->errors[0].contains("Distance"), qPrintable(prompts->errors[0]));
-        QCOMPARE(legs->index(0, 0).data().toString(), "2.00");
+        QCOMPARE(legs->index(0, Legs::Distance).data().toString(), "2.00");
 
         // Insert puts a leg before the current one, Down on the last row one after it.
-        ClickCell(editor->LegsGrid, legs->index(1, 0));
-        QTest::keyClick(editor->LegsGrid, Qt::Key_Insert);
+        ClickCell(LegsView(), legs->index(1, 0));
+        QTest::keyClick(LegsView(), Qt::Key_Insert);
         QCOMPARE(legs->rowCount(), 4);
         QCOMPARE(GridTexts(*legs)[1], "0.00|0.0°|0.0°||None");
-        QCOMPARE(editor->LegsGrid->currentIndex().row(), 1);
-        ClickCell(editor->LegsGrid, legs->index(3, 0));
-        QTest::keyClick(editor->LegsGrid, Qt::Key_Down);
+        QCOMPARE(LegsView()->currentIndex().row(), 1);
+        ClickCell(LegsView(), legs->index(3, 0));
+        QTest::keyClick(LegsView(), Qt::Key_Down);
         QCOMPARE(legs->rowCount(), 5);
         QCOMPARE(GridTexts(*legs)[4], "0.00|0.0°|0.0°||None");
 
         // Deleting asks.
         prompts->yesNoAnswers = {false, true};
-        QTest::keyClick(editor->LegsGrid, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(LegsView(), Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(legs->rowCount(), 5);
-        QTest::keyClick(editor->LegsGrid, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(LegsView(), Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(legs->rowCount(), 4);
         QCOMPARE(prompts->questions, (QStringList{"Delete record?", "Delete record?"}));
 
         // The course angles of the polar follow the saved legs.
         Press(Qt::CTRL | Qt::Key_S);
         Open(editor->FileName());
-        QCOMPARE(editor->DrawFrame1->TWAS(), (std::vector<double>{10, 0, -170, -50}));
+        QCOMPARE(Frame()->TWAS(), (std::vector<double>{10, 0, -170, -50}));
     }
 
     void theResultsGrid() {
@@ -944,60 +1014,58 @@ private slots:
                                     {Fleet()[1], At(14, 20, 0)},
                                     {Fleet()[2], At(14, 5, 0)}}));
         QStringList titles;
-        for (int c = 0; c < editor->WRslt->columnCount(); ++c) {
-            titles << editor->WRslt->headerData(c, Qt::Horizontal).toString();
+        for (int c = 0; c < Results()->columnCount(); ++c) {
+            titles << Results()->headerData(c, Qt::Horizontal).toString();
             // Only the finish time and the code are the user's to edit (the points for RDG).
-            const bool editable =
-                editor->WRslt->flags(editor->WRslt->index(0, c)) & Qt::ItemIsEditable;
-            QCOMPARE(editable, editor->WRslt->Field(c) == RsltField::FinishTime ||
-                                   editor->WRslt->Field(c) == RsltField::Code);
+            const bool editable = Results()->flags(Results()->index(0, c)) & Qt::ItemIsEditable;
+            QCOMPARE(editable, c == Boats::Finish || c == Boats::Code);
         }
         QCOMPARE(titles, (QStringList{"SailNo", "Yacht Name", "Rank", "Class", "Finish", "Code",
                                       "Points", "Elapsed", "Corrected", "Impl. Wind", "H06", "H08",
                                       "H10", "H12", "H14", "H16", "H20", "H24"}));
-        QCOMPARE(editor->RsltGrid->FrozenColumns(), 2);
-        QCOMPARE(editor->RsltGrid->FrozenView()->width(),
-                 editor->RsltGrid->columnWidth(0) + editor->RsltGrid->columnWidth(1));
-        QVERIFY(!editor->RsltGrid->RowsInsertable());
+        QCOMPARE(ResultsView()->FrozenColumns(), 2);
+        QCOMPARE(ResultsView()->FrozenView()->width(),
+                 ResultsView()->columnWidth(0) + ResultsView()->columnWidth(1));
+        QVERIFY(!ResultsView()->RowsInsertable());
 
         // A click on a frozen title sorts by it and turns it blue.
-        QHeaderView* frozen = editor->RsltGrid->FrozenView()->horizontalHeader();
+        QHeaderView* frozen = ResultsView()->FrozenView()->horizontalHeader();
         QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {},
                           QPoint(frozen->sectionViewportPosition(1) + 10, frozen->height() / 2));
-        QCOMPARE(ColumnTexts(RsltField::YachtName), (QStringList{"Heron", "Kestrel", "Merlin"}));
-        QVERIFY(editor->WRslt->headerData(1, Qt::Horizontal, Qt::ForegroundRole).isValid());
+        QCOMPARE(ColumnTexts(Boats::YachtName), (QStringList{"Heron", "Kestrel", "Merlin"}));
+        QVERIFY(Results()->headerData(1, Qt::Horizontal, Qt::ForegroundRole).isValid());
 
         // Deleting asks; No keeps the boat.
-        ClickCell(editor->RsltGrid, editor->WRslt->index(1, Column(RsltField::FinishTime)));
+        ClickCell(ResultsView(), Results()->index(1, Boats::Finish));
         prompts->yesNoAnswers = {false, true};
-        QTest::keyClick(editor->RsltGrid, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(editor->WRslt->rowCount(), 3);
+        QTest::keyClick(ResultsView(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(Results()->rowCount(), 3);
         QVERIFY(!editor->Modified());
-        QTest::keyClick(editor->RsltGrid, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(ColumnTexts(RsltField::YachtName), (QStringList{"Heron", "Merlin"}));
+        QTest::keyClick(ResultsView(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(ColumnTexts(Boats::YachtName), (QStringList{"Heron", "Merlin"}));
         QVERIFY(editor->Modified());
         // Insert does nothing here.
-        QTest::keyClick(editor->RsltGrid, Qt::Key_Insert);
-        QCOMPARE(editor->WRslt->rowCount(), 2);
+        QTest::keyClick(ResultsView(), Qt::Key_Insert);
+        QCOMPARE(Results()->rowCount(), 2);
 
         // Cancel, answered Yes, brings the boat back.
         prompts->yesNoAnswers = {true};
-        editor->aCancel->trigger();
+        Act("cancelAction")->trigger();
         QCOMPARE(prompts->questions.last(), "Cancel changes?");
-        QCOMPARE(ColumnTexts(RsltField::YachtName), (QStringList{"Heron", "Kestrel", "Merlin"}));
+        QCOMPARE(ColumnTexts(Boats::YachtName), (QStringList{"Heron", "Kestrel", "Merlin"}));
         QVERIFY(!editor->Modified());
     }
 
     void theCurrentBoatsPictures() {
         Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)}, {Fleet()[1], std::nullopt}}));
         Press(Qt::CTRL | Qt::Key_T);
-        TDrawFrame* frame = editor->DrawFrame1;
+        TDrawFrame* frame = Frame();
         const auto zero = [](const TQVRCurveGraphic* graphic) {
             return graphic->Curve->Maximum() == 0 && graphic->Curve->Minimum() == 0;
         };
         // The boat without a finish has no scored curve: its polar and an empty curve.
-        const int heron = Rslt().Text(0, RsltField::YachtName) == "Heron" ? 0 : 1;
-        editor->RsltGrid->setCurrentIndex(editor->WRslt->index(heron, 0));
+        const int heron = BoatAt(0).YachtName == "Heron" ? 0 : 1;
+        ResultsView()->setCurrentIndex(Results()->index(heron, 0));
         QCOMPARE(frame->PolarDiagram()->YachtName, "Heron");
         QVERIFY(zero(frame->CurveGraphic()));
         testing::Child<QTabWidget>(*frame, "pictureTabs")->setCurrentIndex(0);
@@ -1006,18 +1074,18 @@ private slots:
         QVERIFY(!testing::AllWhite(frame->Picture()));
 
         // Kestrel's scored curve, until the race has unsaved changes.
-        editor->RsltGrid->setCurrentIndex(editor->WRslt->index(1 - heron, 0));
+        ResultsView()->setCurrentIndex(Results()->index(1 - heron, 0));
         QVERIFY(!zero(frame->CurveGraphic()));
-        QTest::keyClicks(editor->RaceName, "!");
-        editor->RsltGrid->setCurrentIndex(editor->WRslt->index(heron, 0));
-        editor->RsltGrid->setCurrentIndex(editor->WRslt->index(1 - heron, 0));
+        QTest::keyClicks(NameField(), "!");
+        ResultsView()->setCurrentIndex(Results()->index(heron, 0));
+        ResultsView()->setCurrentIndex(Results()->index(1 - heron, 0));
         QCOMPARE(frame->PolarDiagram()->YachtName, "Kestrel");
         QVERIFY(zero(frame->CurveGraphic()));
     }
 
     void theWheelScrollsWhatIsUnderIt() {
         Open(ExampleRace());
-        TDrawFrame* frame = editor->DrawFrame1;
+        TDrawFrame* frame = Frame();
         testing::Child<QAction>(*frame, "zoomInAction")->trigger();
         testing::Child<QAction>(*frame, "zoomInAction")->trigger();
         QScrollBar* picture =
@@ -1026,10 +1094,10 @@ private slots:
             testing::Centre(testing::Child<QScrollArea>(*frame, "pictureScrollArea")->viewport()),
             -120);
         QCOMPARE(picture->value(), 120);
-        editor->Splitter1->setSizes({60, 600});
-        QTRY_VERIFY(editor->RsltGrid->verticalScrollBar()->maximum() > 0);
-        TurnWheel(testing::Centre(editor->RsltGrid->viewport()), -120);
-        QVERIFY(editor->RsltGrid->verticalScrollBar()->value() > 0);
+        Splitter()->setSizes({60, 600});
+        QTRY_VERIFY(ResultsView()->verticalScrollBar()->maximum() > 0);
+        TurnWheel(testing::Centre(ResultsView()->viewport()), -120);
+        QVERIFY(ResultsView()->verticalScrollBar()->value() > 0);
         QCOMPARE(picture->value(), 120);
     }
 
@@ -1046,8 +1114,8 @@ private slots:
         QCOMPARE(window->windowTitle(), "Race " + path + "[*]");
 
         // The field being typed in keeps the focus while the window closes.
-        race->Distance->setFocus();
-        QTest::keyClicks(race->Distance, "12");
+        Child<QLineEdit>(*race, "distanceField")->setFocus();
+        QTest::keyClicks(Child<QLineEdit>(*race, "distanceField"), "12");
         prompts->yesNoAnswers = {false};
         QVERIFY(!window->close());
         QCOMPARE(prompts->questions, QStringList{"Cancel changes?"});
@@ -1073,8 +1141,8 @@ private slots:
     // closing it first) must not finish that edit into a race that is already gone.
     void goingWhileAFieldHasTheFocus() {
         Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)}}));
-        editor->Distance->setFocus();
-        QTest::keyClicks(editor->Distance, "1x");
+        DistanceField()->setFocus();
+        QTest::keyClicks(DistanceField(), "1x");
         editor.reset();
         QVERIFY(prompts->errors.isEmpty());
     }
@@ -1086,30 +1154,32 @@ private slots:
         area.show();
         TGetRace* race = TGetRace::CreateGet(area, ExampleRace(), *prompts);
         QVERIFY(race);
-        race->aCalcCorr->trigger();
+        Act(*race, "scoreAction")->trigger();
         QVERIFY(prompts->errors.isEmpty());
-        for (QAction* action : {race->aCompare, race->aExportResults, race->aPrintResults}) {
+        for (QAction* action : {Act(*race, "compareAction"), Act(*race, "exportResultsAction"),
+                                Act(*race, "printAction")}) {
             QVERIFY(action->isEnabled());
         }
 
-        race->aCompare->trigger();
+        Act(*race, "compareAction")->trigger();
         QCOMPARE(area.subWindowList().size(), 2);
         QVERIFY(area.activeSubWindow()->windowTitle().startsWith("Compare "));
 
         const QString csv = dir->filePath("results.csv");
         prompts->fileNames << csv;
-        race->aExportResults->trigger();
+        Act(*race, "exportResultsAction")->trigger();
         QVERIFY(prompts->errors.isEmpty());
         QVERIFY(QFileInfo(csv).size() > 0);
         // The race's name is proposed, in the race file's folder.
         QCOMPARE(prompts->fileRequests.back().defaultName, dir->filePath("Synthetic race 2.csv"));
 
-        race->aPrintResults->trigger();
+        Act(*race, "printAction")->trigger();
         QCOMPARE(prompts->printPreviews.size(), 1);
         QVERIFY(prompts->printedPages.startsWith("%PDF"));
 
-        QTest::keyClicks(race->RaceName, "x");
-        for (QAction* action : {race->aCompare, race->aExportResults, race->aPrintResults}) {
+        QTest::keyClicks(Child<QLineEdit>(*race, "raceNameField"), "x");
+        for (QAction* action : {Act(*race, "compareAction"), Act(*race, "exportResultsAction"),
+                                Act(*race, "printAction")}) {
             QVERIFY(!action->isEnabled());
         }
         prompts->yesNoAnswers = {true};  // "Cancel changes?" on closing
@@ -1180,12 +1250,19 @@ private slots:
     void aFailedSaveOrScoreLosesNothing() {
         const QString path = WriteRace("sub/race.xml", {{Fleet()[0], At(14, 10, 0)}});
         Open(path);
-        QTest::keyClicks(editor->RaceName, " (changed)");
-        const QStringList grid = GridTexts(*editor->WRslt);
+        QTest::keyClicks(NameField(), " (changed)");
+        const QStringList grid = GridTexts(*Results());
+
+        // A race with changes is not scored: the file stays as it was saved.
+        const QByteArray saved = Contents(path);
+        Press(Qt::CTRL | Qt::Key_T);
+        QCOMPARE(Contents(path), saved);
+        QVERIFY(editor->Modified());
+        QVERIFY(prompts->errors.isEmpty());
 
         // Save As into a folder that does not exist.
         prompts->fileNames << dir->filePath("nowhere/race.xml");
-        editor->aSaveAs->trigger();
+        Act("saveAsAction")->trigger();
         QCOMPARE(prompts->errors.size(), 1);
         QCOMPARE(editor->FileName(), path);
         QCOMPARE(editor->windowTitle(), "Race " + path + "[*]");
@@ -1197,26 +1274,26 @@ private slots:
         Press(Qt::CTRL | Qt::Key_S);
         QCOMPARE(prompts->errors.size(), 2);
         QVERIFY(editor->Modified());
-        QVERIFY(editor->aSave->isEnabled());
-        QCOMPARE(editor->RaceName->text(), "Spring race (changed)");
-        QCOMPARE(GridTexts(*editor->WRslt), grid);
+        QVERIFY(Act("saveAction")->isEnabled());
+        QCOMPARE(NameField()->text(), "Spring race (changed)");
+        QCOMPARE(GridTexts(*Results()), grid);
 
         // A boat finishing at the very start cannot be scored: the file and the grid stay.
         const QString atStart =
             WriteRace("start.xml", {{Fleet()[0], At(14, 10, 0)}, {Fleet()[1], At(13, 0, 0)}});
-        const QByteArray saved = Contents(atStart);
+        const QByteArray unscored = Contents(atStart);
         Open(atStart);
-        const QStringList before = GridTexts(*editor->WRslt);
+        const QStringList before = GridTexts(*Results());
         Press(Qt::CTRL | Qt::Key_T);
         QCOMPARE(prompts->errors.size(), 3);
         // In plain words; the engine's kind of error is in the details.
         QCOMPARE(prompts->errors[2], "Floating point division by zero (NED 1001 Heron)");
         QCOMPARE(prompts->errorDetails.last(),
                  "EZeroDivide: Floating point division by zero (NED 1001 Heron)");
-        QCOMPARE(Contents(atStart), saved);
-        QCOMPARE(GridTexts(*editor->WRslt), before);
+        QCOMPARE(Contents(atStart), unscored);
+        QCOMPARE(GridTexts(*Results()), before);
         QVERIFY(!editor->Modified());
-        QVERIFY(editor->aCalcCorr->isEnabled());
+        QVERIFY(Act("scoreAction")->isEnabled());
     }
 };
 

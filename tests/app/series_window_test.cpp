@@ -231,7 +231,7 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(editor->FileName(), course);
         QCOMPARE(window->Recent().Paths().front(), Local(course));
-        editor->aCalcCorr->trigger();
+        testing::Child<QAction>(*editor, "scoreAction")->trigger();
         QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join("\n")));
         QTRY_VERIFY(rescored.count() > 0);
 

@@ -193,7 +193,6 @@ TGetRace::~TGetRace() {
         QObject::disconnect(child, nullptr, this, nullptr);
     }
     fieldsMapper_->clearMapping();
-    fieldsMapper_->setModel(nullptr);
     boatsOrder_->setSourceModel(nullptr);
     legsView_->setModel(nullptr);
     resultsView_->setModel(nullptr);

@@ -589,6 +589,54 @@ private slots:
                  std::string("2024-06-15T14:30:15.000Z"));
     }
 
+    // Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y) walk the race officer's edits back and forth, each
+    // button naming its step; the caption's mark follows, a save keeps the steps, and Cancel
+    // returns to the saved file.
+    void undoAndRedoWalkTheEditsBackAndForth() {
+        Open(WriteRace("race.xml", {{Fleet()[0], At(14, 10, 0)}, {Fleet()[1], std::nullopt}}));
+        const QByteArray file = testing::Content(editor->FileName());
+        const auto race = [this] {
+            return std::tuple{NameField()->text(), BoatAt(0).Result.Finish, BoatAt(1).Result.Finish,
+                              Results()->rowCount()};
+        };
+        std::vector<decltype(race())> states{race()};
+        TypeFinish(0, "14:20:05");
+        states.push_back(race());
+        TypeInto(NameField(), "Evening race");
+        states.push_back(race());
+        TypeFinish(1, "15.6.2024 14:31");
+        states.push_back(race());
+        QCOMPARE(Act("undoAction")->toolTip(), "Undo Finish of " + Shown(1, Boats::SailNo));
+        QVERIFY(editor->isWindowModified());
+
+        for (size_t i = states.size() - 1; i > 0; --i) {
+            Press(Qt::CTRL | Qt::Key_Z);
+            QCOMPARE(race(), states[i - 1]);
+        }
+        QVERIFY(!Act("undoAction")->isEnabled());
+        QVERIFY(!editor->isWindowModified());
+        QCOMPARE(Act("redoAction")->toolTip(), "Redo Finish of " + Shown(0, Boats::SailNo));
+        Press(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+        QCOMPARE(race(), states[1]);
+        Press(Qt::CTRL | Qt::Key_Y);
+        QCOMPARE(race(), states[2]);
+        QVERIFY(editor->isWindowModified());
+
+        // Saved: the steps stay, and undoing one makes the race modified again.
+        Press(Qt::CTRL | Qt::Key_S);
+        QVERIFY(!editor->isWindowModified());
+        const QByteArray saved = testing::Content(editor->FileName());
+        QVERIFY(saved != file);
+        Press(Qt::CTRL | Qt::Key_Z);
+        QCOMPARE(race(), states[1]);
+        QVERIFY(editor->isWindowModified());
+        prompts->yesNoAnswers = {true};
+        Act("cancelAction")->trigger();
+        QCOMPARE(race(), states[2]);
+        QVERIFY(!editor->isWindowModified());
+        QCOMPARE(testing::Content(editor->FileName()), saved);
+    }
+
     // What is typed and not stored yet is a change, as the user sees it: Save and Cancel, the
     // caption marked, no Score; Escape takes it back, and so does typing the stored value.
     void typingNotYetStoredIsAChange() {

@@ -129,10 +129,10 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
                                "document-revert", QStyle::SP_DialogCancelButton)),
       undoAction_(ToolAction(this, "undoAction", tr("Undo"), tr("Undo"), {QKeySequence::Undo},
                              "edit-undo", QStyle::SP_ArrowBack)),
-      redoAction_(ToolAction(this, "redoAction", tr("Redo"), tr("Redo"),
-                             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                              QKeySequence(Qt::CTRL | Qt::Key_Y)},
-                             "edit-redo", QStyle::SP_ArrowForward)),
+      redoAction_(ToolAction(
+          this, "redoAction", tr("Redo"), tr("Redo"),
+          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+          "edit-redo", QStyle::SP_ArrowForward)),
       scoreAction_(ToolAction(this, "scoreAction", tr("Score"), tr("Calculate Corrected Times"),
                               {QKeySequence(Qt::CTRL | Qt::Key_T)}, "accessories-calculator",
                               QStyle::SP_DialogApplyButton)),
@@ -315,10 +315,9 @@ void TGetRace::createGrids() {
     legsView_->SetRowsInsertable(true);
     for (int c = 0; c < Legs::ColumnCount; ++c) {
         legsView_->setItemDelegateForColumn(
-            c, c == Legs::PDCourse
-                   ? static_cast<QAbstractItemDelegate*>(
-                         new PickListDelegate(PredefinedCurveList(), this))
-                   : typed());
+            c, c == Legs::PDCourse ? static_cast<QAbstractItemDelegate*>(
+                                         new PickListDelegate(PredefinedCurveList(), this))
+                                   : typed());
     }
     connect(&legs, &RaceRecordsModel::Refused, this, report);
     connect(legsView_, &TDataGrid::DeleteRowRequested, this, &TGetRace::DeleteLeg);
@@ -446,8 +445,8 @@ void TGetRace::AddToolbarAction(QAction* action) {
 }
 
 void TGetRace::AddResultsAction(QAction* action) {
-    for (QWidget* grid : {static_cast<QWidget*>(resultsView_),
-                          static_cast<QWidget*>(resultsView_->FrozenView())}) {
+    for (QWidget* grid :
+         {static_cast<QWidget*>(resultsView_), static_cast<QWidget*>(resultsView_->FrozenView())}) {
         grid->setContextMenuPolicy(Qt::ActionsContextMenu);
         grid->addAction(action);
     }
@@ -593,11 +592,12 @@ bool TGetRace::SaveAs() {
     const QString folder = Race().FileName().empty()
                                ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                                : QFileInfo(FileName()).absolutePath();
-    const QString proposed = QDir(folder).filePath(QString::fromStdString(
-        ProposedFileName(Race().Race().Name.value_or(""), "xml")));
+    const QString proposed = QDir(folder).filePath(
+        QString::fromStdString(ProposedFileName(Race().Race().Name.value_or(""), "xml")));
     const std::optional<QString> file = prompts_.AskSaveFileName(
         this, {tr("Save race as..."), tr("xml files (*.xml)"), "xml", proposed});
-    if (!file || !prompts_.Attempt(this, [&] { edit_->SaveAs(QFile::encodeName(*file).toStdString()); })) {
+    if (!file ||
+        !prompts_.Attempt(this, [&] { edit_->SaveAs(QFile::encodeName(*file).toStdString()); })) {
         return false;
     }
     UpdateCaption();

@@ -109,7 +109,8 @@ BENCHMARK_CAPTURE(BM_ScoreFromTables, PredefinedCourse, RaceKind::Predefined)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Opening a 1000-boat race file: reading it into the editor, every certificate read once. The goal is half a second (`seconds`).
+// Opening a 1000-boat race file: reading it into the editor, every certificate read once. The goal
+// is half a second (`seconds`).
 void BM_OpenRaceFile(benchmark::State& state) {
     const std::string path = TempPath("open.xml");
     qvr::WriteFileAtomically(path, qvr::fleetgen::RaceDocument(2, kBoats, RaceKind::Course));

@@ -22,11 +22,7 @@ private:
 }  // namespace
 
 RaceEditModel::RaceEditModel(const std::string& fileName, char decimalSeparator, QObject* parent)
-    : QObject(parent),
-      race_(decimalSeparator),
-      fields_(*this),
-      legs_(*this),
-      boats_(*this) {
+    : QObject(parent), race_(decimalSeparator), fields_(*this), legs_(*this), boats_(*this) {
     race_.LoadRace(fileName);
     connect(&undo_, &QUndoStack::indexChanged, this, &RaceEditModel::FollowIndex);
     connect(&undo_, &QUndoStack::cleanChanged, this, &RaceEditModel::StateChanged);

@@ -261,7 +261,8 @@ QVariant RaceFieldsModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags RaceFieldsModel::flags(const QModelIndex& index) const {
-    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) return Qt::NoItemFlags;
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
+        return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
@@ -355,7 +356,8 @@ QVariant RaceLegsModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 Qt::ItemFlags RaceLegsModel::flags(const QModelIndex& index) const {
-    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) return Qt::NoItemFlags;
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
+        return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
@@ -650,16 +652,17 @@ QVariant RaceBoatsModel::data(const QModelIndex& index, int role) const {
 QVariant RaceBoatsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return {};
     static const char* const titles[] = {
-        "SailNo",    "Yacht Name", "Rank", "Class", "Finish", "Code", "Points", "Elapsed",
-        "Corrected", "Impl. Wind", "H06",  "H08",   "H10",    "H12",  "H14",    "H16",
-        "H20",       "H24"};
+        "SailNo", "Yacht Name", "Rank",      "Class",      "Finish", "Code",
+        "Points", "Elapsed",    "Corrected", "Impl. Wind", "H06",    "H08",
+        "H10",    "H12",        "H14",       "H16",        "H20",    "H24"};
     if (role == Qt::DisplayRole) return tr(titles[section]);
     if (role == Qt::TextAlignmentRole) return kCentre;
     return {};
 }
 
 Qt::ItemFlags RaceBoatsModel::flags(const QModelIndex& index) const {
-    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid)) return Qt::NoItemFlags;
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid))
+        return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     // The race officer enters finishes and scoring codes, and points for a boat given redress.
     const int column = index.column();

@@ -39,8 +39,8 @@
 #include "results/race_diff.h"
 #include "results/results_file.h"
 #include "results/wind_sweep.h"
-#include "tests/app/fake_prompts.h"
 #include "tests/app/children.h"
+#include "tests/app/fake_prompts.h"
 #include "tests/app/pictures.h"
 #include "tests/app/test_files.h"
 #include "tools/fleetgen/fleet.h"
@@ -252,6 +252,15 @@ private slots:
         QCOMPARE(*editor->Race().Legs().at(0).Distance, 2.5);
         QCOMPARE(NameField(*editor)->text(), QString("Harbour Cup, second scorer"));
         QVERIFY(testing::Child<QCheckBox>(*editor, "boatWindCheck")->isChecked());
+        // Each take is one step: the finish taken last is the first undone, and done again.
+        QAction* undo = Action(*editor, "undoAction");
+        QCOMPARE(undo->toolTip(), "Undo Finish of " + QString::fromStdString(sail));
+        undo->trigger();
+        QCOMPARE(std::llround(*timed->Result.Finish * 86400),
+                 std::llround((later - 5.0 / 86400) * 86400));
+        QCOMPARE(*editor->Race().Legs().at(0).Distance, 2.5);  // the other takes stay
+        Action(*editor, "redoAction")->trigger();
+        QCOMPARE(std::llround(*timed->Result.Finish * 86400), std::llround(later * 86400));
         // Saved, the race is the other file's.
         Action(*editor, "saveAction")->trigger();
         const pugi::xml_document saved = ReadRaceFile(QFile::encodeName(race).toStdString());

@@ -3,6 +3,7 @@
 // window list and arrangement, and closing with children open, also when one refuses.
 #include "app/main_window.h"
 
+#include <sys/stat.h>
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
@@ -18,7 +19,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-#include <sys/stat.h>
 
 #include "app/about_window.h"
 #include "app/certificate_browser.h"
@@ -556,11 +556,16 @@ private slots:
     void onlyRegularFilesOpen_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("a race that is a pipe") << "race.xml" << "a pipe";
-        QTest::newRow("a collection that is a pipe") << "fleet.json" << "a pipe";
-        QTest::newRow("a line collection that is a pipe") << "fleet.rms" << "a pipe";
-        QTest::newRow("a race linked to a device") << "zero.xml" << "a device";
-        QTest::newRow("a collection linked to a device") << "zero.rms" << "a device";
+        QTest::newRow("a race that is a pipe") << "race.xml"
+                                               << "a pipe";
+        QTest::newRow("a collection that is a pipe") << "fleet.json"
+                                                     << "a pipe";
+        QTest::newRow("a line collection that is a pipe") << "fleet.rms"
+                                                          << "a pipe";
+        QTest::newRow("a race linked to a device") << "zero.xml"
+                                                   << "a device";
+        QTest::newRow("a collection linked to a device") << "zero.rms"
+                                                         << "a device";
     }
     void onlyRegularFilesOpen() {
         QFETCH(QString, name);
@@ -576,9 +581,9 @@ private slots:
         Action(name.endsWith(".xml") ? "openRaceAction" : "browseRmsAction")->trigger();
         QCOMPARE(prompts->errors.size(), 2);
         for (const QString& error : prompts->errors) {
-            QVERIFY2(error.endsWith("Cannot open \"" + path + "\": " + kind +
-                                    ", not a regular file"),
-                     qPrintable(error));
+            QVERIFY2(
+                error.endsWith("Cannot open \"" + path + "\": " + kind + ", not a regular file"),
+                qPrintable(error));
         }
         QVERIFY(window->MdiArea()->subWindowList().isEmpty());
     }

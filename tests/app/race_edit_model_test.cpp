@@ -38,7 +38,8 @@ std::string Dump(const EditedRace& race) {
 // A column of a model as shown, row by row.
 QStringList ColumnTexts(const QAbstractItemModel& model, int column, int role = Qt::DisplayRole) {
     QStringList texts;
-    for (int r = 0; r < model.rowCount(); ++r) texts << model.index(r, column).data(role).toString();
+    for (int r = 0; r < model.rowCount(); ++r)
+        texts << model.index(r, column).data(role).toString();
     return texts;
 }
 
@@ -61,10 +62,9 @@ class RaceEditModelTest : public QObject {
     void Open(const QString& path, RaceBoatsOrder* order = nullptr) {
         testers.clear();
         edit = std::make_unique<RaceEditModel>(path.toStdString(), '.');
-        for (QAbstractItemModel* model :
-             {static_cast<QAbstractItemModel*>(&edit->Fields()),
-              static_cast<QAbstractItemModel*>(&edit->Legs()),
-              static_cast<QAbstractItemModel*>(&edit->Boats())}) {
+        for (QAbstractItemModel* model : {static_cast<QAbstractItemModel*>(&edit->Fields()),
+                                          static_cast<QAbstractItemModel*>(&edit->Legs()),
+                                          static_cast<QAbstractItemModel*>(&edit->Boats())}) {
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 model, QAbstractItemModelTester::FailureReportingMode::QtTest));
         }
@@ -107,7 +107,8 @@ private slots:
              [&] { Set(edit->Fields(), 0, RaceFieldsModel::UseBoatIW, true); }},
             {"Wind speed of leg 3",
              [&] { Set(edit->Legs(), 2, RaceLegsModel::WindSpeed, "12.5"); }},
-            {"Predefined curve of leg 1", [&] { Set(edit->Legs(), 0, RaceLegsModel::PDCourse, 1); }},
+            {"Predefined curve of leg 1",
+             [&] { Set(edit->Legs(), 0, RaceLegsModel::PDCourse, 1); }},
             {"Insert leg 2", [&] { edit->InsertLeg(1); }},
             {"Delete leg 1", [&] { edit->DeleteLeg(0); }},
             {"Finish of " + Label(3),
@@ -174,8 +175,8 @@ private slots:
         QVERIFY(!Set(edit->Legs(), 0, RaceLegsModel::Distance, "8,7"));
         QCOMPARE(refused.count(), 1);  // the legs' refusal is the legs model's
         QVERIFY2(!Set(edit->Boats(), 1, RaceBoatsModel::YachtName, "Renamed"), "the certificate's");
-        const QString same = edit->Boats().index(2, RaceBoatsModel::Finish).data(EditTextRole)
-                                 .toString();
+        const QString same =
+            edit->Boats().index(2, RaceBoatsModel::Finish).data(EditTextRole).toString();
         QVERIFY(Set(edit->Boats(), 2, RaceBoatsModel::Finish, same));
         QCOMPARE(edit->UndoStack().count(), steps + 5);
     }
@@ -228,8 +229,11 @@ private slots:
         edit->Score();
         QVERIFY(!edit->ResultsOutOfDate());
         const auto grey = [&] {
-            return edit->Boats().index(0, RaceBoatsModel::Corrected).data(Qt::ForegroundRole)
-                       .value<QBrush>().color() == Qt::gray;
+            return edit->Boats()
+                       .index(0, RaceBoatsModel::Corrected)
+                       .data(Qt::ForegroundRole)
+                       .value<QBrush>()
+                       .color() == Qt::gray;
         };
         QVERIFY(!grey());
         QSignalSpy greyed(&edit->Boats(), &QAbstractItemModel::dataChanged);
@@ -275,14 +279,16 @@ private slots:
     void ModelsShowTheRaceAsTheGridsShowIt() {
         // Seed 3 gives certificates of seven wind speeds: H24 stays empty.
         const QString path = dir->filePath("seven.xml");
-        testing::WriteBytes(
-            path, QByteArray::fromStdString(fleetgen::RaceDocument(3, 4, fleetgen::RaceKind::Course)));
+        testing::WriteBytes(path, QByteArray::fromStdString(
+                                      fleetgen::RaceDocument(3, 4, fleetgen::RaceKind::Course)));
         RaceBoatsOrder order;
         Open(path, &order);
         edit->Score();
         order.sort(RaceBoatsModel::Corrected);
         QCOMPARE(order.headerData(RaceBoatsModel::Corrected, Qt::Horizontal, Qt::ForegroundRole)
-                     .value<QBrush>().color(), QColor(Qt::blue));
+                     .value<QBrush>()
+                     .color(),
+                 QColor(Qt::blue));
         QVERIFY(!order.headerData(RaceBoatsModel::Elapsed, Qt::Horizontal, Qt::ForegroundRole)
                      .isValid());
 
@@ -322,8 +328,9 @@ private slots:
         Set(edit->Fields(), 0, RaceFieldsModel::Start, ToQDateTime(finish));
         QVERIFY(ColumnTexts(boats, RaceBoatsModel::Elapsed) != elapsed);
         QCOMPARE(boats.index(0, RaceBoatsModel::Elapsed).data().toString(), QString());
-        QCOMPARE(boats.index(0, RaceBoatsModel::Finish).data(Qt::ForegroundRole).value<QBrush>()
-                     .color(), QColor(Qt::red));
+        QCOMPARE(
+            boats.index(0, RaceBoatsModel::Finish).data(Qt::ForegroundRole).value<QBrush>().color(),
+            QColor(Qt::red));
         QCOMPARE(boats.index(0, RaceBoatsModel::Finish).data().toString(),
                  QString::fromStdString(FormatDateTime(finish)));
         QCOMPARE(boats.index(0, RaceBoatsModel::Rank).data().toString(),
@@ -337,7 +344,8 @@ private slots:
             QCOMPARE(editable, c == RaceBoatsModel::Finish || c == RaceBoatsModel::Code);
         }
         Set(boats, 0, RaceBoatsModel::Code, "RDG");
-        QVERIFY2(boats.flags(boats.index(0, RaceBoatsModel::Points)) & Qt::ItemIsEditable, "redress points for RDG");
+        QVERIFY2(boats.flags(boats.index(0, RaceBoatsModel::Points)) & Qt::ItemIsEditable,
+                 "redress points for RDG");
     }
 
     void LegsShowTheirFormats() {
@@ -359,8 +367,8 @@ private slots:
         const auto finishes = [&] {
             std::vector<double> values;
             for (int r = 0; r < order.rowCount(); ++r) {
-                values.push_back(order.index(r, RaceBoatsModel::Finish)
-                                     .data(RaceSortRole).toDouble());
+                values.push_back(
+                    order.index(r, RaceBoatsModel::Finish).data(RaceSortRole).toDouble());
             }
             return values;
         };

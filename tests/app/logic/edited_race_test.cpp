@@ -42,7 +42,8 @@ std::string Dump(const EditedRace& race) {
     std::ostringstream out;
     doc.save(out);
     for (const RaceBoat& boat : race.Boats()) {
-        out << boat.YachtName << '|' << boat.SailNo << '|' << boat.BIN << '|' << boat.YClass << '\n';
+        out << boat.YachtName << '|' << boat.SailNo << '|' << boat.BIN << '|' << boat.YClass
+            << '\n';
     }
     return out.str();
 }

@@ -133,7 +133,7 @@ void DownloadCertificates(QMdiArea& area, UserPrompts& prompts, const ServiceSet
     });
     if (outcome == TServiceProgress::Outcome::Cancelled) return;
     if (outcome == TServiceProgress::Outcome::Failed) {
-        prompts.ShowError(&area, progress.Error());
+        prompts.ShowError(&area, progress.Error(), progress.ErrorDetails());
         return;
     }
 

@@ -21,50 +21,53 @@ QString Tr(const char* text) { return QCoreApplication::translate("qvr::TService
 
 QString BytesText(int64_t length, int64_t received) {
     const QLocale locale;
-    return length > 0 ? Tr("%1 of %2 bytes received")
-                            .arg(locale.toString(static_cast<qlonglong>(received)),
-                                 locale.toString(static_cast<qlonglong>(length)))
-                      : Tr("%1 bytes received").arg(locale.toString(static_cast<qlonglong>(received)));
+    return length > 0
+               ? Tr("%1 of %2 bytes received")
+                     .arg(locale.toString(static_cast<qlonglong>(received)),
+                          locale.toString(static_cast<qlonglong>(length)))
+               : Tr("%1 bytes received").arg(locale.toString(static_cast<qlonglong>(received)));
 }
 
 }  // namespace
 
 TServiceProgress::TServiceProgress(const QString& title, const QString& what, QWidget* parent)
     : QProgressDialog(parent),
-      Info(new QLabel(this)),
-      Bar(new QProgressBar(this)),
-      CancelButton(new QPushButton(tr("Cancel"), this)),
+      info_(new QLabel(this)),
+      bar_(new QProgressBar(this)),
+      cancelButton_(new QPushButton(tr("Cancel"), this)),
       what_(what) {
+    info_->setObjectName(QStringLiteral("progressInfo"));
+    bar_->setObjectName(QStringLiteral("progressBar"));
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     setWindowTitle(title);
     setModal(true);
     // The window closes when the worker has ended, never by itself nor at Cancel.
     setAutoReset(false);
     setAutoClose(false);
-    Info->setMinimumWidth(420);
-    Info->setWordWrap(true);
-    setLabel(Info);
-    setBar(Bar);
-    setCancelButton(CancelButton);
+    info_->setMinimumWidth(420);
+    info_->setWordWrap(true);
+    setLabel(info_);
+    setBar(bar_);
+    setCancelButton(cancelButton_);
     // QProgressDialog hides itself at Cancel; this window waits for the worker instead.
     disconnect(this, &QProgressDialog::canceled, this, nullptr);
     connect(this, &QProgressDialog::canceled, this, &TServiceProgress::RequestCancel);
-    Bar->setRange(0, 0);
+    bar_->setRange(0, 0);
     ShowProgress(0, BytesText(-1, 0));
     // The bar and the text as the worker reports them; the bar's range says whether the length
     // is known.
-    connect(&watcher_, &QFutureWatcherBase::progressRangeChanged, Bar, &QProgressBar::setRange);
-    connect(&watcher_, &QFutureWatcherBase::progressValueChanged, this,
-            [this](int value) {
-                // The watcher's first report, before the worker has said anything, has no text.
-                const QString bytes = watcher_.progressText();
-                if (!bytes.isEmpty()) ShowProgress(value, bytes);
-            });
+    connect(&watcher_, &QFutureWatcherBase::progressRangeChanged, bar_, &QProgressBar::setRange);
+    connect(&watcher_, &QFutureWatcherBase::progressValueChanged, this, [this](int value) {
+        // The watcher's first report, before the worker has said anything, has no text.
+        const QString bytes = watcher_.progressText();
+        if (!bytes.isEmpty()) ShowProgress(value, bytes);
+    });
     connect(&watcher_, &QFutureWatcherBase::finished, this, &QDialog::accept);
 }
 
 TServiceProgress::Outcome TServiceProgress::Run(Request request) {
-    std::string error;
-    watcher_.setFuture(QtConcurrent::run([&request, &error](QPromise<void>& promise) {
+    std::string error, details;
+    watcher_.setFuture(QtConcurrent::run([&request, &error, &details](QPromise<void>& promise) {
         try {
             bool lengthKnown = false;
             request([&promise, &lengthKnown](int64_t length, int64_t received, bool& abort) {
@@ -81,10 +84,12 @@ TServiceProgress::Outcome TServiceProgress::Run(Request request) {
                 promise.setProgressValueAndText(value, BytesText(length, received));
             });
         } catch (const std::exception& e) {
-            error = DescribeError(e);
+            error = e.what();
+            details = DescribeError(e);
         } catch (...) {
             // Nothing may escape the worker: it would end the program.
-            error = "Exception: the request failed for an unknown reason";
+            error = "The request failed for an unknown reason";
+            details = "Exception: " + error;
         }
     }));
     exec();
@@ -93,6 +98,7 @@ TServiceProgress::Outcome TServiceProgress::Run(Request request) {
     if (cancelling_) return Outcome::Cancelled;
     if (!error.empty()) {
         error_ = QString::fromStdString(error);
+        errorDetails_ = QString::fromStdString(details);
         return Outcome::Failed;
     }
     return Outcome::Done;
@@ -104,14 +110,14 @@ void TServiceProgress::RequestCancel() {
     if (cancelling_) return;
     cancelling_ = true;
     watcher_.cancel();
-    CancelButton->setEnabled(false);
-    Info->setText(what_ + "\n" + tr("Cancelling…"));
+    cancelButton_->setEnabled(false);
+    info_->setText(what_ + "\n" + tr("Cancelling…"));
 }
 
 void TServiceProgress::ShowProgress(int value, const QString& bytes) {
     if (cancelling_) return;
-    Info->setText(what_ + "\n" + bytes);
-    if (Bar->maximum() > 0) Bar->setValue(value);
+    info_->setText(what_ + "\n" + bytes);
+    if (bar_->maximum() > 0) bar_->setValue(value);
 }
 
 }  // namespace qvr

@@ -5,7 +5,7 @@
 // cancels the future, which the transfer reads as its abort at its next progress event; the HTTP
 // client calls that about once a second even while it waits. The window stays, application-modal,
 // until the worker has ended: nothing the request uses can be closed under it, and nothing
-// outlives it.
+// outlives it. Its parts are named `progressInfo`, `progressBar` and `cancelButton`.
 #pragma once
 
 #include <QFutureWatcher>
@@ -34,12 +34,10 @@ public:
     // Runs the request in the background and shows the window until it has ended. A request
     // that ends after Cancel counts as cancelled, whether or not it got to its end.
     Outcome Run(Request request);
-    // The failure as the user is shown it ("kind: message"), after Outcome::Failed.
+    // The failure in plain words, and its kind ("kind: message") for the message's details,
+    // after Outcome::Failed.
     const QString& Error() const { return error_; }
-
-    QLabel* const Info;
-    QProgressBar* const Bar;
-    QPushButton* const CancelButton;
+    const QString& ErrorDetails() const { return errorDetails_; }
 
 protected:
     void reject() override;
@@ -48,8 +46,12 @@ private:
     void RequestCancel();
     void ShowProgress(int value, const QString& bytes);
 
+    QLabel* const info_;
+    QProgressBar* const bar_;
+    QPushButton* const cancelButton_;
     const QString what_;
     QString error_;
+    QString errorDetails_;
     QFutureWatcher<void> watcher_;
     bool cancelling_ = false;
 };

@@ -149,7 +149,8 @@ void TServiceSettingsDialog::TestLoginClick() {
     });
     if (outcome == TServiceProgress::Outcome::Failed) {
         loginResult_->setText(tr("The login failed."));
-        prompts_.ShowError(this, Shown(progress.Error().toStdString()));
+        prompts_.ShowError(this, Shown(progress.Error().toStdString()),
+                           Shown(progress.ErrorDetails().toStdString()));
     } else if (outcome == TServiceProgress::Outcome::Done) {
         loginResult_->setText(QString::fromStdString(MembershipText(user, isKTR)));
     }

@@ -95,11 +95,16 @@ class DownloadCertificatesTest : public QObject {
             QVERIFY(d);
             if (cancel) {
                 cancelled = WhenShown<TServiceProgress>([](TServiceProgress& p) {
-                    QVERIFY(p.Info->text().contains("bytes received"));
-                    if (p.Bar->maximum() > 0) QTRY_VERIFY(p.Bar->value() > 0);
-                    QTest::mouseClick(p.CancelButton, Qt::LeftButton);
-                    QVERIFY(!p.CancelButton->isEnabled());
-                    QVERIFY(p.Info->text().endsWith("Cancelling…"));
+                    QVERIFY(testing::Child<QLabel>(p, "progressInfo")
+                                ->text()
+                                .contains("bytes received"));
+                    auto* bar = testing::Child<QProgressBar>(p, "progressBar");
+                    if (bar->maximum() > 0) QTRY_VERIFY(bar->value() > 0);
+                    QTest::mouseClick(testing::Child<QPushButton>(p, "cancelButton"),
+                                      Qt::LeftButton);
+                    QVERIFY(!testing::Child<QPushButton>(p, "cancelButton")->isEnabled());
+                    QVERIFY(
+                        testing::Child<QLabel>(p, "progressInfo")->text().endsWith("Cancelling…"));
                 });
             }
             Choose(*d, choice);
@@ -205,17 +210,17 @@ private slots:
         QTest::newRow("no credentials")
             << "KTR"
             << "" << false << false
-            << "Exception: The service asks for a user name and password, and none are stored";
+            << "The service asks for a user name and password, and none are stored";
         QTest::newRow("wrong password")
             << "KTR"
             << "wrong" << false << false
-            << "Exception: The service's answer (401 Unauthorized) is not a certificate collection";
+            << "The service's answer (401 Unauthorized) is not a certificate collection";
         QTest::newRow("an error page")
             << "SY" << FakeService::Password << false << false
-            << "Exception: The service's answer (200 OK) is not a certificate collection";
+            << "The service's answer (200 OK) is not a certificate collection";
         QTest::newRow("no answer")
             << "KTR" << FakeService::Password << true << false
-            << "Exception: HTTP request to "
+            << "HTTP request to "
                "%1public/WPub.dll?action=DownRMS&ext=json&CountryId=GER&VPPYear=2024&Family=KTR "
                "timed out: ";
         QTest::newRow("cancelled while waiting")
@@ -247,8 +252,12 @@ private slots:
         if (error.contains("%1")) error = error.arg(QString::fromStdString(settings.BaseAddress));
         // A timeout's message ends with libcurl's own words.
         QCOMPARE(prompts->errors.size(), error.isEmpty() ? 0 : 1);
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
             QVERIFY2(prompts->errors[0].startsWith(error), qPrintable(prompts->errors[0]));
+            // The kind stays in the message's details.
+            QVERIFY2(prompts->errorDetails.value(0).startsWith("Exception: " + error),
+                     qPrintable(prompts->errorDetails.value(0)));
+        }
         ExpectNothingLeft();
         QVERIFY2(clock.elapsed() < 15000, "Cancel works before the timeout");
     }
@@ -302,9 +311,9 @@ private slots:
         QStringList items;
         for (const QAction* action : testing::Child<QMenu>(window, "fileMenu")->actions())
             items << action->text();
-        QCOMPARE(items, (QStringList{"Browse RMS", "New Race", "Open Race", "New Series",
-                                     "Open Series", "Recent Files", "Download Certificates…",
-                                     "Service…", "", "E&xit"}));
+        QCOMPARE(items,
+                 (QStringList{"Browse RMS", "New Race", "Open Race", "New Series", "Open Series",
+                              "Recent Files", "Download Certificates…", "Service…", "", "E&xit"}));
 
         // Each is closed with its Cancel.
         prompts->answerDialog = [](QDialog& d) {

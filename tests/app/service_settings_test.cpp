@@ -176,7 +176,7 @@ private slots:
             << "wrong"
             << "True"
             << "The login failed."
-            << "Exception: It was not possible to connect to the KTR Database.\nError Message "
+            << "It was not possible to connect to the KTR Database.\nError Message "
                "was \"401: Unauthorized\"";
     }
     void testLoginTriesWhatIsTyped() {
@@ -266,7 +266,8 @@ private slots:
                 Button(*settings, ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
                 Qt::LeftButton);
         };
-        const std::optional<ServiceSettings> answer = TServiceSettingsDialog::Ask(nullptr, *prompts);
+        const std::optional<ServiceSettings> answer =
+            TServiceSettingsDialog::Ask(nullptr, *prompts);
         QCOMPARE(prompts->dialogs, QStringList{"Service"});
         QCOMPARE(answer.has_value(), stored);
         if (stored) QCOMPARE(answer->BaseAddress, service->BaseAddress());

@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "engine/errors.h"
+#include "sources/service_connection.h"
 
 namespace qvr {
 namespace {
@@ -84,7 +85,7 @@ TServiceProgress::Outcome TServiceProgress::Run(Request request) {
                 promise.setProgressValueAndText(value, BytesText(length, received));
             });
         } catch (const std::exception& e) {
-            error = e.what();
+            error = ServiceFailureText(e);
             details = DescribeError(e);
         } catch (...) {
             // Nothing may escape the worker: it would end the program.

@@ -24,8 +24,9 @@ std::string DownloadCollection(const TRMSCountry& C, const ReceiveDataEvent& OnR
         throw Exception("The service asks for a user name and password, and none are stored");
     }
     if (response.Body.compare(start, 1, "{") != 0) {
-        throw Exception("The service's answer (" + std::to_string(response.Status) + " " +
-                        response.StatusText + ") is not a certificate collection");
+        throw ServiceRefusal(response.Status,
+                             "The service's answer (" + std::to_string(response.Status) + " " +
+                                 response.StatusText + ") is not a certificate collection");
     }
     return std::move(response.Body);
 }

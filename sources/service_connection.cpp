@@ -191,7 +191,8 @@ void TNyxConnection::LoginAsEntered() {
         const HttpResponse response =
             FHTTP->PostForm(FSettings.BaseAddress + "public/" + "WPub.dll", "action=ud");
         if (response.Status != 200) {
-            throw Exception(std::to_string(response.Status) + ": " + response.StatusText);
+            throw ServiceRefusal(response.Status,
+                                 std::to_string(response.Status) + ": " + response.StatusText);
         }
         pugi::xml_document doc;
         const pugi::xml_parse_result parsed = doc.load_buffer(
@@ -204,9 +205,22 @@ void TNyxConnection::LoginAsEntered() {
         if (!user) throw Exception("The answer has no USER element");
         isKTR = SameText(Trim(user.child("isKTR").text().get()), "True");
     } catch (const std::exception& e) {
-        throw Exception(std::string("It was not possible to connect to the KTR Database.\r") +
-                        "Error Message was \"" + e.what() + "\"");
+        const std::string message =
+            std::string("It was not possible to connect to the KTR Database.\r") +
+            "Error Message was \"" + e.what() + "\"";
+        if (const auto* refusal = dynamic_cast<const ServiceRefusal*>(&e)) {
+            throw ServiceRefusal(refusal->Status, message);
+        }
+        throw Exception(message);
     }
+}
+
+std::string ServiceFailureText(const std::exception& error) {
+    const auto* refusal = dynamic_cast<const ServiceRefusal*>(&error);
+    if (refusal && refusal->Status == 401) {
+        return "The password was refused by the rating authority's service.";
+    }
+    return error.what();
 }
 
 }  // namespace qvr

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "certificates/catalogue.h"
+#include "engine/errors.h"
 #include "sources/http_client.h"
 
 namespace qvr {
@@ -18,6 +19,18 @@ inline constexpr const char* NyxKeyName = "Nyx";
 inline constexpr const char* AddressValueName = "Address";
 
 // Where the service is and how to reach it. The base address ends with "/".
+// The service refused a request with an HTTP status (a wrong password is 401). The kind stays
+// "Exception", as the tool's scripts read it; windows say it in plain words (ServiceFailureText).
+class ServiceRefusal : public Exception {
+public:
+    ServiceRefusal(int status, const std::string& message) : Exception(message), Status(status) {}
+    const int Status;
+};
+
+// A service failure as a window tells the user: a refused password in plain words, anything
+// else as its message.
+std::string ServiceFailureText(const std::exception& error);
+
 struct ServiceSettings {
     std::string BaseAddress = "https://nyx.ktr.example/";
     // Accepting every server certificate lets anyone on the network read the credentials; only

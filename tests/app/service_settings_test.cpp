@@ -176,8 +176,7 @@ private slots:
             << "wrong"
             << "True"
             << "The login failed."
-            << "It was not possible to connect to the KTR Database.\nError Message "
-               "was \"401: Unauthorized\"";
+            << "The password was refused by the rating authority's service.";
     }
     void testLoginTriesWhatIsTyped() {
         QFETCH(QString, password);
@@ -190,6 +189,12 @@ private slots:
         QTest::mouseClick(testing::Child<QPushButton>(*dialog, "testLoginButton"), Qt::LeftButton);
         QCOMPARE(Label(*dialog, "loginResultLabel")->text(), result);
         QCOMPARE(prompts->errors, error.isEmpty() ? QStringList() : QStringList{error});
+        if (!error.isEmpty()) {
+            // The service's own words stay in the details.
+            QCOMPARE(prompts->errorDetails,
+                     QStringList{"Exception: It was not possible to connect to the KTR "
+                                 "Database.\nError Message was \"401: Unauthorized\""});
+        }
         QCOMPARE(Slurp(KeyFile()), keyBefore);  // a test stores nothing
         QVERIFY(dialog->isVisible());
     }

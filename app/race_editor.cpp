@@ -680,18 +680,12 @@ bool TGetRace::aAddBoatsExecute() {
 }
 
 bool TGetRace::AddBoatsFrom(const QString& rmsFile) {
-    TSelectBoats dialog(this);
     try {
-        dialog.Load(rmsFile);
-    } catch (const std::exception& e) {
-        ShowPlainFailure(prompts_, this, e);
-        return false;
-    }
-    // The race's boats start selected; unmarking one does not take it out of the race.
-    race_->MarkBoats(dialog.Selection());
-    if (!prompts_.PickBoats(dialog)) return false;
-    try {
-        race_->AddBoats(dialog.SelectedRMS());
+        // The race's boats start marked; unmarking one does not take it out of the race.
+        const std::optional<std::vector<std::string>> chosen = TSelectBoats::Ask(
+            this, prompts_, rmsFile, [this](BoatSelection& boats) { race_->MarkBoats(boats); });
+        if (!chosen) return false;
+        race_->AddBoats(*chosen);
         return true;
     } catch (const std::exception& e) {
         ShowPlainFailure(prompts_, this, e);

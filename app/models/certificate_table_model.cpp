@@ -49,10 +49,9 @@ int CertificateTableModel::ModelColumn(std::string_view name) const {
     return -1;
 }
 
-void CertificateTableModel::SortBy(int column) {
-    beginResetModel();
-    table_->SortBy(TableColumn(column).Name);
-    endResetModel();
+bool CertificateTableModel::Less(int a, int b, int column) const {
+    return table_->Less(static_cast<size_t>(a), static_cast<size_t>(b),
+                        shown_.at(static_cast<size_t>(column)));
 }
 
 int CertificateTableModel::rowCount(const QModelIndex& parent) const {
@@ -105,6 +104,15 @@ QVariant CertificateTableModel::headerData(int section, Qt::Orientation orientat
         default:
             return {};
     }
+}
+
+CertificateSortModel::CertificateSortModel(CertificateTableModel& boats, QObject* parent)
+    : QSortFilterProxyModel(parent), boats_(boats) {
+    setSourceModel(&boats);
+}
+
+bool CertificateSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    return boats_.Less(left.row(), right.row(), left.column());
 }
 
 }  // namespace qvr

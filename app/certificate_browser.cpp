@@ -111,7 +111,8 @@ void TListRMS::createActions() {
 
 void TListRMS::createWidgets() {
     boats_ = new CertificateTableModel(this);
-    sortedBoats_ = new CertificateSortModel(*boats_, this);
+    sortedBoats_ = new CertificateSortModel(
+        *boats_, [this](int a, int b, int column) { return boats_->Less(a, b, column); }, this);
     boatsView_ = new TFrozenTableView(kFrozenColumns, this);
     boatsView_->setObjectName(QStringLiteral("boatsView"));
     SetUpBrowseGrid(*boatsView_);
@@ -373,18 +374,12 @@ void TListRMS::GridTitleButtonClick(int column) {
 void TListRMS::CheckNext() {
     const DataTable& boats = FDM->Boats();
     if (boats.RowCount() == 0) return;
-    // The walk goes on in the grid's order.
-    std::vector<size_t> shown(boats.RowCount());
-    for (int r = 0; r < static_cast<int>(shown.size()); ++r) {
-        shown[static_cast<size_t>(r)] =
-            static_cast<size_t>(sortedBoats_->mapToSource(sortedBoats_->index(r, 0)).row());
-    }
     const int current = CurrentRow();
     CheckStop stop;
     {
         const WalkGuard guard(*boatsView_);
         stop = qvr::CheckNext(boats, current < 0 ? boats.RowCount() : static_cast<size_t>(current),
-                              curveSelector_->currentIndex(), shown);
+                              curveSelector_->currentIndex(), sortedBoats_->SourceRows());
     }
     if (stop.failed) prompts_.Beep();
     GoToRow(static_cast<int>(stop.row));

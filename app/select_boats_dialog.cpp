@@ -13,6 +13,7 @@
 
 #include "app/logic/boat_selection.h"
 #include "app/models/boat_selection_model.h"
+#include "app/models/certificate_table_model.h"
 #include "app/user_prompts.h"
 #include "app/widgets/record_grid.h"
 
@@ -71,8 +72,11 @@ TSelectBoats::TSelectBoats(QWidget* parent)
     setModal(true);
 
     boats_ = new BoatSelectionModel(*selection_, this);
+    // Sorted first, then searched: the marked boats hidden by a search keep their place.
+    sortedBoats_ = new CertificateSortModel(
+        *boats_, [this](int a, int b, int column) { return boats_->Less(a, b, column); }, this);
     found_ = new BoatSearchModel(this);
-    found_->setSourceModel(boats_);
+    found_->setSourceModel(sortedBoats_);
     connect(boats_, &QAbstractItemModel::dataChanged, this, &TSelectBoats::UpdateCount);
     connect(boats_, &QAbstractItemModel::modelReset, this, &TSelectBoats::UpdateCount);
 
@@ -105,7 +109,7 @@ TSelectBoats::TSelectBoats(QWidget* parent)
     // Space toggles the current boat and goes no further (not to the grid's own search).
     boatsView_->installEventFilter(this);
     connect(boatsView_, &QTableView::doubleClicked, this,
-            [this](const QModelIndex& index) { ToggleRow(found_->mapToSource(index).row()); });
+            [this](const QModelIndex& index) { ToggleRow(index); });
     connect(boatsView_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TSelectBoats::GridTitleButtonClick);
 
@@ -143,6 +147,8 @@ QSize TSelectBoats::sizeHint() const {
 
 void TSelectBoats::Load(const QString& FileName) {
     selection_->Load(QFile::encodeName(FileName).toStdString());
+    // A collection shows in its file's order.
+    sortedBoats_->sort(-1);
     boats_->Reload();
     boatsView_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     boatsView_->setCurrentIndex(found_->index(0, 0));
@@ -168,13 +174,17 @@ void TSelectBoats::UpdateCount() {
                  locale.toString(static_cast<qulonglong>(selection_->Boats().RowCount()))));
 }
 
-void TSelectBoats::ToggleRow(int row) { boats_->Toggle(row); }
+void TSelectBoats::ToggleRow(const QModelIndex& shown) {
+    boats_->Toggle(sortedBoats_->mapToSource(found_->mapToSource(shown)).row());
+}
 
-std::vector<std::string> TSelectBoats::SelectedRMS() { return selection_->SelectedRMS(); }
+std::vector<std::string> TSelectBoats::SelectedRMS() const {
+    return selection_->SelectedRMS(sortedBoats_->SourceRows());
+}
 
 void TSelectBoats::GridTitleButtonClick(int column) {
     const int current = boatsView_->currentIndex().row();
-    boats_->SortBy(column);
+    sortedBoats_->sort(column);
     boatsView_->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
     if (current >= 0) boatsView_->setCurrentIndex(found_->index(0, 0));
 }
@@ -184,7 +194,7 @@ bool TSelectBoats::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
             const QModelIndex current = boatsView_->currentIndex();
-            if (current.isValid()) ToggleRow(found_->mapToSource(current).row());
+            if (current.isValid()) ToggleRow(current);
             return true;
         }
     }

@@ -2,7 +2,7 @@
 // from a certificate collection: a read-only grid of the dialog's own certificate table, in which
 // a double click or the space key toggles the current boat in and out of the selection (by its
 // key "YachtName;SailNo;BIN", letter case ignored), selected rows are sky blue and marked "•" in
-// the "Selected" column, and a click on a title sorts. A search field above the grid shows only
+// the "Selected" column, and a click on a title sorts the grid (not the table). A search field above the grid shows only
 // the boats whose yacht name, sail number or class holds what is typed; a count says how many are
 // marked. Enter confirms (OK), Escape cancels. The dialog owns its table and its selection; it
 // knows no race: the caller marks the boats it wants marked.
@@ -28,6 +28,7 @@ namespace qvr {
 class BoatSearchModel;
 class BoatSelection;
 class BoatSelectionModel;
+class CertificateSortModel;
 class UserPrompts;
 
 class TSelectBoats : public QDialog {
@@ -54,7 +55,7 @@ public:
     void Mark(const MarkBoats& mark);
 
     // The certificate texts of the selected boats in the grid's current order.
-    std::vector<std::string> SelectedRMS();
+    std::vector<std::string> SelectedRMS() const;
 
     QSize sizeHint() const override;
 
@@ -65,11 +66,13 @@ private:
     // First: the grid's model points at it.
     std::unique_ptr<BoatSelection> selection_;
 
-    void ToggleRow(int row);
+    // Toggles the boat of a row as the grid shows it.
+    void ToggleRow(const QModelIndex& shown);
     void GridTitleButtonClick(int column);
     void UpdateCount();
 
     BoatSelectionModel* boats_ = nullptr;
+    CertificateSortModel* sortedBoats_ = nullptr;  // the order a title click chose
     BoatSearchModel* found_ = nullptr;  // the boats the search finds, as the grid shows them
     QLineEdit* searchField_ = nullptr;  // yacht name, sail number or class; typing marks nothing
     QLabel* markedCount_ = nullptr;     // "12 of 20,000 marked"

@@ -106,13 +106,23 @@ QVariant CertificateTableModel::headerData(int section, Qt::Orientation orientat
     }
 }
 
-CertificateSortModel::CertificateSortModel(CertificateTableModel& boats, QObject* parent)
-    : QSortFilterProxyModel(parent), boats_(boats) {
+CertificateSortModel::CertificateSortModel(QAbstractItemModel& boats, Less less, QObject* parent)
+    : QSortFilterProxyModel(parent), less_(std::move(less)) {
+    // The order changes only when a title is clicked: marking a boat leaves its row in place.
+    setDynamicSortFilter(false);
     setSourceModel(&boats);
 }
 
+std::vector<size_t> CertificateSortModel::SourceRows() const {
+    std::vector<size_t> rows(static_cast<size_t>(rowCount()));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        rows[r] = static_cast<size_t>(mapToSource(index(static_cast<int>(r), 0)).row());
+    }
+    return rows;
+}
+
 bool CertificateSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    return boats_.Less(left.row(), right.row(), left.column());
+    return less_(left.row(), right.row(), left.column());
 }
 
 }  // namespace qvr

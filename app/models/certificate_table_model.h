@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
+#include <functional>
 #include <vector>
 
 #include "sources/table.h"
@@ -43,20 +44,27 @@ private:
     std::vector<int> shown_;  // table column of each model column
 };
 
-// The grid's order: a click on a title sorts through this proxy in the table's own order of that
-// column; the table's rows never move, so a sort is one layout change, not a reset. Equal rows
-// keep the order they had, as the last sort left them.
+// The grid's order: a click on a title sorts through this proxy, in the order the source model
+// gives for that column (for the certificate table, the table's own); the source's rows never
+// move, so a sort is one layout change, not a reset. Equal rows keep the order they had, as the
+// last sort left them.
 class CertificateSortModel : public QSortFilterProxyModel {
     Q_OBJECT
 
 public:
-    CertificateSortModel(CertificateTableModel& boats, QObject* parent = nullptr);
+    // Whether source row a comes before source row b in a column's order.
+    using Less = std::function<bool(int a, int b, int column)>;
+
+    CertificateSortModel(QAbstractItemModel& boats, Less less, QObject* parent = nullptr);
+
+    // The source's rows in the order shown.
+    std::vector<size_t> SourceRows() const;
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
-    const CertificateTableModel& boats_;
+    Less less_;
 };
 
 }  // namespace qvr

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -175,9 +176,11 @@ private slots:
 
     void sortingByATitleOrdersTheRecords() {
         for (int row : {0, 2, 3}) PressSpace(row);
+        QSignalSpy resets(Grid()->model(), &QAbstractItemModel::modelReset);
         QHeaderView* header = Grid()->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(2) + 10, header->height() / 2));
+        QCOMPARE(resets.size(), 0);  // the rows moved; nothing was read again
         QCOMPARE(ShownText(0, 2), "albatross");
         QCOMPARE(SelectedNames(), (std::vector<std::string>{"Kestrel", "Merlin", "Zephyr"}));
         // The selection went with the boats: Zephyr is now the last row.
@@ -187,6 +190,14 @@ private slots:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
         QCOMPARE(ShownText(4, 2), "Zephyr");
+        // Marking a boat leaves it where it is; a search hides marked boats but keeps them, in
+        // the order sorted.
+        PressSpace(0);
+        QCOMPARE(ShownText(0, 2), "albatross");
+        QTest::keyClicks(Search(), "zeph");
+        QCOMPARE(Grid()->model()->rowCount(), 1);
+        QCOMPARE(SelectedNames(), (std::vector<std::string>{"albatross", "albatross", "Kestrel",
+                                                            "Merlin", "Zephyr"}));
     }
 
     void okAndCancelEndTheModalDialog_data() {

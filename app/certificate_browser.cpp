@@ -82,29 +82,30 @@ TListRMS::TListRMS(const QString& ARMS, UserPrompts& prompts, QWidget* parent)
 TListRMS::~TListRMS() = default;
 
 void TListRMS::createActions() {
-    auto make = [this](const char* name, const QString& text, const QString& hint,
-                       void (TListRMS::*run)()) {
-        // Disabled until a boat is shown.
-        QAction* action = MakeAction(this, text, {.hint = hint, .enabled = false});
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, run);
-        return action;
+    const struct {
+        QAction*& action;
+        const char* name;
+        QString text;
+        QString hint;
+        void (TListRMS::*run)();
+    } actions[] = {
+        {exportCurveTableAction_, "exportCurveTableAction", tr("Export Curve Table…"),
+         tr("Save this boat's curve table as text"), &TListRMS::ExportCurveTable},
+        {exportExpeditionAction_, "exportExpeditionAction", tr("Export Expedition Polar…"),
+         tr("Save this boat's polar for Expedition"), &TListRMS::ExportExpeditionPolar},
+        {exportPolarAction_, "exportPolarAction", tr("Export Polar…"),
+         tr("Save this boat's polar for a routing program"), &TListRMS::ExportRoutingPolar},
+        {copyCurveTableAction_, "copyCurveTableAction", tr("Copy Curve Table"),
+         tr("Copy this boat's curve table to the clipboard"), &TListRMS::CopyCurveTable},
+        {compareWithAction_, "compareWithAction", tr("Compare with…"),
+         tr("Compare this certificate with one from another collection"), &TListRMS::CompareWith},
     };
-    exportCurveTableAction_ = make("exportCurveTableAction", tr("Export Curve Table…"),
-                                   tr("Save this boat's curve table as text"),
-                                   &TListRMS::ExportCurveTable);
-    exportExpeditionAction_ = make("exportExpeditionAction", tr("Export Expedition Polar…"),
-                                   tr("Save this boat's polar for Expedition"),
-                                   &TListRMS::ExportExpeditionPolar);
-    exportPolarAction_ = make("exportPolarAction", tr("Export Polar…"),
-                              tr("Save this boat's polar for a routing program"),
-                              &TListRMS::ExportRoutingPolar);
-    copyCurveTableAction_ = make("copyCurveTableAction", tr("Copy Curve Table"),
-                                 tr("Copy this boat's curve table to the clipboard"),
-                                 &TListRMS::CopyCurveTable);
-    compareWithAction_ = make("compareWithAction", tr("Compare with…"),
-                              tr("Compare this certificate with one from another collection"),
-                              &TListRMS::CompareWith);
+    for (const auto& a : actions) {
+        // Disabled until a boat is shown.
+        a.action = MakeAction(this, a.text, {.hint = a.hint, .enabled = false});
+        a.action->setObjectName(QString::fromLatin1(a.name));
+        connect(a.action, &QAction::triggered, this, a.run);
+    }
     // The comparison reads the record itself and says when it cannot.
     compareWithAction_->setEnabled(true);
 }

@@ -95,9 +95,9 @@ void ExportRoutingPolar(TQVRBoat2& boat, UserPrompts& prompts, QWidget* parent) 
     for (const auto& type : types) filters << type.second;
     try {
         const BoatPolarTable table = MakeBoatPolarTable(boat);
-        const std::optional<SavedFile> file = prompts.AskSaveFileAndType(
-            parent,
-            {Tr("Export Polar"), filters.join(";;"), "csv", ExportFileName(boat, Tr("polar"), "csv")});
+        const std::optional<SavedFile> file =
+            prompts.AskSaveFileAndType(parent, {Tr("Export Polar"), filters.join(";;"), "csv",
+                                                ExportFileName(boat, Tr("polar"), "csv")});
         if (!file) return;
         PolarFileFormat format = PolarFileFormat::QtVlm;
         for (const auto& type : types) {

@@ -1,7 +1,8 @@
 // A boat's texts out of the certificate browser: its curve table, Expedition polar and routing
 // polars saved to a file the user names (atomically; a failure is shown and writes nothing), and
-// its curve table copied to the clipboard. Each proposes the folder the last one went to. The texts are byte for byte what `qvr export` writes.
-// No window: the file names and failures go through the prompts, so tests need no browser.
+// its curve table copied to the clipboard. Each proposes the folder the last one went to. The texts
+// are byte for byte what `qvr export` writes. No window: the file names and failures go through the
+// prompts, so tests need no browser.
 #pragma once
 
 #include <QString>

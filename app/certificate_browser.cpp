@@ -28,10 +28,10 @@
 #include "app/widgets/frozen_table_view.h"
 #include "app/widgets/record_grid.h"
 #include "certificates/extended_boat.h"
+#include "engine/input_file.h"
 #include "plotting/curve_graphic.h"
 #include "plotting/polar_diagram.h"
 #include "sources/collection_loader.h"
-#include "engine/input_file.h"
 
 namespace qvr {
 namespace {
@@ -308,8 +308,7 @@ void TListRMS::ShowCoefficients() {
         auto* value =
             new QTableWidgetItem(QString::fromStdString(FormatFloat("", c.Value, separators)));
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        coefficientsView_->setItem(r, 0,
-                                   new QTableWidgetItem(QString::fromStdString(c.FileCode)));
+        coefficientsView_->setItem(r, 0, new QTableWidgetItem(QString::fromStdString(c.FileCode)));
         coefficientsView_->setItem(r, 1, new QTableWidgetItem(ScoringKindNames[c.Kind]));
         coefficientsView_->setItem(r, 2, value);
     }

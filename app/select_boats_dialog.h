@@ -2,10 +2,10 @@
 // from a certificate collection: a read-only grid of the dialog's own certificate table, in which
 // a double click or the space key toggles the current boat in and out of the selection (by its
 // key "YachtName;SailNo;BIN", letter case ignored), selected rows are sky blue and marked "•" in
-// the "Selected" column, and a click on a title sorts the grid (not the table). A search field above the grid shows only
-// the boats whose yacht name, sail number or class holds what is typed; a count says how many are
-// marked. Enter confirms (OK), Escape cancels. The dialog owns its table and its selection; it
-// knows no race: the caller marks the boats it wants marked.
+// the "Selected" column, and a click on a title sorts the grid (not the table). A search field
+// above the grid shows only the boats whose yacht name, sail number or class holds what is typed; a
+// count says how many are marked. Enter confirms (OK), Escape cancels. The dialog owns its table
+// and its selection; it knows no race: the caller marks the boats it wants marked.
 //
 // Callers use Ask(). Its widgets are its own; tests find them by their object names:
 // "searchField", "markedCount", "hintLine", "boatsView" and "buttonBar" (holding OK and Cancel).

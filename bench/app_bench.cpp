@@ -24,11 +24,11 @@
 #include "app/main_window.h"
 #include "app/user_prompts.h"
 #include "app/widgets/frozen_table_view.h"
+#include "bench/measure.h"
 #include "cli/commands.h"
 #include "engine/boat.h"
 #include "sources/collection_loader.h"
 #include "tools/fleetgen/fleet.h"
-#include "bench/measure.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include "certificates/extended_boat.h"
 #include "tests/app/children.h"
 #include "tests/app/fake_prompts.h"
-#include "tests/app/test_files.h"
 #include "tests/app/pictures.h"
+#include "tests/app/test_files.h"
 #include "tests/support/files.h"
 #include "tests/support/run_qvr.h"
 
@@ -64,9 +64,7 @@ std::string CollectionOf(const QString& example) {
 // Texts compared as QString, so that a failure shows them.
 QString Text(const std::string& bytes) { return QString::fromStdString(bytes); }
 
-QAction* Action(const TListRMS& browser, const char* name) {
-    return Child<QAction>(browser, name);
-}
+QAction* Action(const TListRMS& browser, const char* name) { return Child<QAction>(browser, name); }
 TFrozenTableView* Grid(const TListRMS& browser) {
     return Child<TFrozenTableView>(browser, "boatsView");
 }
@@ -152,7 +150,8 @@ private slots:
         Open(example);
         const std::string expected = Qvr({"export", "curves", ExamplePath(example)});
         QVERIFY(expected.size() > 100);
-        QCOMPARE(Text(ExportThroughBar(Action(*browser, "exportCurveTableAction"), "curves.txt")), Text(expected));
+        QCOMPARE(Text(ExportThroughBar(Action(*browser, "exportCurveTableAction"), "curves.txt")),
+                 Text(expected));
         QCOMPARE(prompts->errors, QStringList());
         const FileRequest& asked = prompts->fileRequests.at(0);
         QCOMPARE(asked.title, "Export Curve Table");
@@ -163,7 +162,8 @@ private slots:
                      .filePath(QString::fromStdString(boat->SailNo) + " curves.txt"));
 
         QGuiApplication::clipboard()->clear();
-        QTest::mouseClick(BarButton(*browser, Action(*browser, "copyCurveTableAction")), Qt::LeftButton);
+        QTest::mouseClick(BarButton(*browser, Action(*browser, "copyCurveTableAction")),
+                          Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), Text(expected));
         // The collection and the one export, no temporary file.
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -233,7 +233,8 @@ private slots:
         if (!lowWind.isEmpty()) argv.insert(argv.end(), {"--low-wind", lowWind.toStdString()});
         const QvrResult expected = RunQvr(argv);
         ChooseExpeditionOptions(id, lowWind);
-        const std::string written = ExportThroughBar(Action(*browser, "exportExpeditionAction"), "polar.txt");
+        const std::string written =
+            ExportThroughBar(Action(*browser, "exportExpeditionAction"), "polar.txt");
         if (expected.status != 0) {
             // What the tool cannot make (a legacy line has no downwind curves for a low-wind
             // row) the window cannot either: the same error, and no file asked for.
@@ -272,7 +273,8 @@ private slots:
         QFETCH(QString, format);
         Open("record-2024.json");
         if (!fileType.isEmpty()) prompts->fileTypes << fileType;
-        const std::string written = ExportThroughBar(Action(*browser, "exportPolarAction"), fileName);
+        const std::string written =
+            ExportThroughBar(Action(*browser, "exportPolarAction"), fileName);
         const std::string expected = Qvr(
             {"export", "polar", ExamplePath("record-2024.json"), "--format", format.toStdString()});
         QVERIFY(expected.size() > 100);
@@ -313,8 +315,9 @@ private slots:
         TFrozenTableView* grid = Grid(*browser);
         QMenu* menu = Child<QMenu>(*browser, "boatMenu");
         QList<QAction*> boatActions;
-        for (const char* name : {"exportCurveTableAction", "exportExpeditionAction",
-                                 "exportPolarAction", "copyCurveTableAction", "compareWithAction"}) {
+        for (const char* name :
+             {"exportCurveTableAction", "exportExpeditionAction", "exportPolarAction",
+              "copyCurveTableAction", "compareWithAction"}) {
             boatActions << Action(*browser, name);
         }
         for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(grid->FrozenView()),
@@ -403,8 +406,10 @@ private slots:
 
     void anEmptyCollectionExportsNothing() {
         browser = std::make_unique<TListRMS>(WriteFile("empty.json", "{\"rms\":[]}"), *prompts);
-        for (QAction* action : {Action(*browser, "exportCurveTableAction"), Action(*browser, "exportExpeditionAction"),
-                                Action(*browser, "exportPolarAction"), Action(*browser, "copyCurveTableAction")}) {
+        for (QAction* action :
+             {Action(*browser, "exportCurveTableAction"),
+              Action(*browser, "exportExpeditionAction"), Action(*browser, "exportPolarAction"),
+              Action(*browser, "copyCurveTableAction")}) {
             QVERIFY(!action->isEnabled());
             QVERIFY(!BarButton(*browser, action)->isEnabled());
         }

@@ -27,8 +27,8 @@
 #include "app/widgets/frozen_table_view.h"
 #include "tests/app/children.h"
 #include "tests/app/fake_prompts.h"
-#include "tests/app/test_files.h"
 #include "tests/app/pictures.h"
+#include "tests/app/test_files.h"
 #include "tests/app/wheel.h"
 
 namespace qvr {
@@ -83,8 +83,8 @@ class CertificateBrowserTest : public QObject {
         // The grid's order and the table under it.
         auto* sorted = qobject_cast<QSortFilterProxyModel*>(Rows());
         QVERIFY(sorted);
-        for (QAbstractItemModel* model : {static_cast<QAbstractItemModel*>(sorted),
-                                          sorted->sourceModel()}) {
+        for (QAbstractItemModel* model :
+             {static_cast<QAbstractItemModel*>(sorted), sorted->sourceModel()}) {
             modelTesters.push_back(std::make_unique<QAbstractItemModelTester>(
                 model, QAbstractItemModelTester::FailureReportingMode::QtTest));
         }
@@ -97,7 +97,8 @@ class CertificateBrowserTest : public QObject {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     }
     QImage Chart(int row, int position) const {
-        return CurvePicture(Fleet()[static_cast<size_t>(row)], position, Frame(*browser)->PB->size());
+        return CurvePicture(Fleet()[static_cast<size_t>(row)], position,
+                            Frame(*browser)->PB->size());
     }
     // The rows as the grid shows them.
     QAbstractItemModel* Rows() const { return Grid(*browser)->model(); }
@@ -122,9 +123,9 @@ private slots:
         QStringList titles;
         for (int c = 0; c < Rows()->columnCount(); ++c) {
             titles << Rows()->headerData(c, Qt::Horizontal).toString();
-            QCOMPARE(Rows()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole)
-                         .value<Qt::Alignment>(),
-                     Qt::AlignCenter);
+            QCOMPARE(
+                Rows()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                Qt::AlignCenter);
         }
         QCOMPARE(titles, (QStringList{"SailNo", "Yacht Name", "Class", "Cert.Type", "IssueDate",
                                       "RefNo", "BIN"}));

@@ -11,8 +11,9 @@ namespace qvr::testing {
 template <class T>
 T* Child(const QObject& window, const char* name) {
     T* child = window.findChild<T*>(QString::fromLatin1(name));
-    if (!child) qFatal("%s has no %s named \"%s\"", window.metaObject()->className(),
-                       T::staticMetaObject.className(), name);
+    if (!child)
+        qFatal("%s has no %s named \"%s\"", window.metaObject()->className(),
+               T::staticMetaObject.className(), name);
     return child;
 }
 

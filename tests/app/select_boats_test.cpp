@@ -143,8 +143,7 @@ private slots:
 
     void selectedRowsAreSkyBlue() {
         PressSpace(2);
-        Grid()->setCurrentIndex(
-            Grid()->model()->index(0, 0));  // the current row is blue
+        Grid()->setCurrentIndex(Grid()->model()->index(0, 0));  // the current row is blue
         const QImage shown = Shown(Grid()->viewport());
         const QRect selected = Grid()->visualRect(Grid()->model()->index(2, 2));
         QCOMPARE(shown.pixelColor(selected.topRight() + QPoint(-4, 3)),
@@ -280,9 +279,9 @@ private slots:
             QTest::keyClick(grid, Qt::Key_Space);  // Merlin
             return confirm;
         };
-        const auto chosen = TSelectBoats::Ask(
-            nullptr, prompts, CollectionFile(),
-            [](BoatSelection& boats) { boats.DoSelect(KeyOf(Fleet()[2])); });
+        const auto chosen =
+            TSelectBoats::Ask(nullptr, prompts, CollectionFile(),
+                              [](BoatSelection& boats) { boats.DoSelect(KeyOf(Fleet()[2])); });
         QCOMPARE(prompts.dialogs, QStringList{"SelectBoats"});
         QCOMPARE(marked, (QStringList{"", "", "•", "", ""}));
         QCOMPARE(chosen.has_value(), confirm);

@@ -452,8 +452,8 @@ TEST(TQVRBoat, OneReadingServesSeveralBoats) {
     // A record that does not read fails as it does for one boat, naming the text.
     TQVRBoat plain, other;
     const std::string broken = "{\"SailNo\":";
-    EXPECT_EQ(ErrorOf([&] { TQVRBoat::LoadFromString(broken, {&plain, &other}); }),
-              ReadError(broken));
+    const auto readBoth = [&] { TQVRBoat::LoadFromString(broken, {&plain, &other}); };
+    EXPECT_EQ(ErrorOf(readBoth), ReadError(broken));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 #include <utility>
@@ -19,6 +21,9 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("BoatExports", text); }
 
+// Where the program's settings keep the folder of the last export.
+constexpr char kExportFolderKey[] = "exportFolder";
+
 // Asks for the file and writes the text; a failure is shown and leaves the file as it was.
 template <class MakeText>
 void SaveExport(UserPrompts& prompts, QWidget* parent, const FileRequest& request,
@@ -28,6 +33,7 @@ void SaveExport(UserPrompts& prompts, QWidget* parent, const FileRequest& reques
         const std::optional<QString> file = prompts.AskSaveFileName(parent, request);
         if (!file) return;
         WriteFileAtomically(QFile::encodeName(*file).toStdString(), text);
+        RememberExportFolder(*file);
     });
 }
 
@@ -43,9 +49,18 @@ QString BoatFileName(const TQVRBoat2& boat) {
     return name;
 }
 
+QString ExportFolder() {
+    const QString last = QSettings().value(kExportFolderKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void RememberExportFolder(const QString& savedFile) {
+    QSettings().setValue(kExportFolderKey, QFileInfo(savedFile).absolutePath());
+}
+
 QString ExportFileName(const TQVRBoat2& boat, const QString& what, const QString& suffix) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(folder).filePath(BoatFileName(boat) + " " + what + "." + suffix);
+    return QDir(ExportFolder()).filePath(BoatFileName(boat) + " " + what + "." + suffix);
 }
 
 void ExportCurveTable(TQVRBoat2& boat, UserPrompts& prompts, QWidget* parent) {
@@ -78,9 +93,9 @@ void ExportRoutingPolar(TQVRBoat2& boat, UserPrompts& prompts, QWidget* parent) 
     for (const auto& type : types) filters << type.second;
     prompts.Attempt(parent, [&] {
         const BoatPolarTable table = MakeBoatPolarTable(boat);
-        const std::optional<SavedFile> file = prompts.AskSaveFileAndType(
-            parent,
-            {Tr("Export Polar"), filters.join(";;"), "csv", ExportFileName(boat, Tr("polar"), "csv")});
+        const std::optional<SavedFile> file =
+            prompts.AskSaveFileAndType(parent, {Tr("Export Polar"), filters.join(";;"), "csv",
+                                                ExportFileName(boat, Tr("polar"), "csv")});
         if (!file) return;
         PolarFileFormat format = PolarFileFormat::QtVlm;
         for (const auto& type : types) {
@@ -88,6 +103,7 @@ void ExportRoutingPolar(TQVRBoat2& boat, UserPrompts& prompts, QWidget* parent) 
         }
         WriteFileAtomically(QFile::encodeName(file->name).toStdString(),
                             WritePolarFile(table, format));
+        RememberExportFolder(file->name);
     });
 }
 

@@ -1,7 +1,8 @@
 // A boat's texts out of the certificate browser: its curve table, Expedition polar and routing
 // polars saved to a file the user names (atomically; a failure is shown and writes nothing), and
-// its curve table copied to the clipboard. The texts are byte for byte what `qvr export` writes.
-// No window: the file names and failures go through the prompts, so tests need no browser.
+// its curve table copied to the clipboard. Each proposes the folder the last one went to. The texts
+// are byte for byte what `qvr export` writes. No window: the file names and failures go through the
+// prompts, so tests need no browser.
 #pragma once
 
 #include <QString>
@@ -25,7 +26,13 @@ struct ExpeditionOptions {
 // The boat as part of a file name: its sail number, else its name, else "boat", with the
 // characters no file name may hold, or that some file systems refuse, made "_".
 QString BoatFileName(const TQVRBoat2& boat);
-// The file a boat's export is proposed to be saved as, in the user's documents folder:
+// The folder every export proposes: the one the last export was saved to (kept with the
+// program's settings, so also in the next session) while it exists, else the user's documents
+// folder.
+QString ExportFolder();
+// Remembers the folder of a file an export was just saved to.
+void RememberExportFolder(const QString& savedFile);
+// The file a boat's export is proposed to be saved as, in ExportFolder():
 // "<boat> <what>.<suffix>".
 QString ExportFileName(const TQVRBoat2& boat, const QString& what, const QString& suffix = "txt");
 

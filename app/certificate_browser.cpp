@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolButton>
@@ -27,10 +28,10 @@
 #include "app/widgets/frozen_table_view.h"
 #include "app/widgets/record_grid.h"
 #include "certificates/extended_boat.h"
+#include "engine/input_file.h"
 #include "plotting/curve_graphic.h"
 #include "plotting/polar_diagram.h"
 #include "sources/collection_loader.h"
-#include "engine/input_file.h"
 
 namespace qvr {
 namespace {
@@ -71,144 +72,145 @@ private:
 }  // namespace
 
 TListRMS::TListRMS(const QString& ARMS, UserPrompts& prompts, QWidget* parent)
-    : QWidget(parent),
-      prompts_(prompts),
-      FDM(LoadCollection(ARMS)),
-      WDS(new CertificateTableModel(this)),
-      Grid(new TFrozenTableView(kFrozenColumns, this)),
-      Splitter1(new QSplitter(Qt::Horizontal, this)),
-      Panel1(new QWidget(this)),
-      Panel2(new QWidget(Panel1)),
-      SelCurve(new QComboBox(Panel2)),
-      SpeedButton3(new QPushButton(tr("Check next"), Panel2)),
-      DrawFrame1(new TDrawFrame(prompts, Panel1)),
-      Splitter2(new QSplitter(Qt::Vertical, Panel1)),
-      Coefficients(new QTableWidget(0, 3, Panel1)),
-      // Disabled until a boat is shown.
-      aExportCurveTable(MakeAction(this, tr("Export Curve Table…"), {.enabled = false})),
-      aExportExpedition(MakeAction(this, tr("Export Expedition Polar…"), {.enabled = false})),
-      aCopyCurveTable(MakeAction(this, tr("Copy Curve Table"), {.enabled = false})),
-      aExportPolar(MakeAction(this, tr("Export Polar…"), {.enabled = false})),
-      GridMenu(new QMenu(this)) {
+    : QWidget(parent), prompts_(prompts), FDM(LoadCollection(ARMS)) {
     setAttribute(Qt::WA_DeleteOnClose);
-
-    SetUpRecordGrid(*Grid);
-    ShowCurrentRowInBlue(*Grid);
-    Grid->setWordWrap(true);
-    Grid->setMinimumWidth(kGridMinimumWidth);
-    Grid->setModel(WDS);
-    connect(Grid, &TFrozenTableView::TitleClicked, this, &TListRMS::GridTitleButtonClick);
-    connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TListRMS::ShowCurrentBoat);
-
-    SelCurve->setEditable(false);
-    SelCurve->setMinimumContentsLength(8);
-    connect(SelCurve, &QComboBox::currentIndexChanged, this, &TListRMS::ShowCurrentBoat);
-    connect(SpeedButton3, &QPushButton::clicked, this, &TListRMS::CheckNext);
-
-    connect(aExportCurveTable, &QAction::triggered, this, &TListRMS::ExportCurveTable);
-    connect(aExportExpedition, &QAction::triggered, this, &TListRMS::ExportExpeditionPolar);
-    connect(aCopyCurveTable, &QAction::triggered, this, &TListRMS::CopyCurveTable);
-    connect(aExportPolar, &QAction::triggered, this, &TListRMS::ExportRoutingPolar);
-    // "Compare with…": this boat's certificate beside one from another collection.
-    auto* compareWith = new QAction(tr("Compare with…"), this);
-    compareWith->setObjectName(QStringLiteral("compareWithAction"));
-    compareWith->setToolTip(tr("Compare this certificate with one from another collection"));
-    connect(compareWith, &QAction::triggered, this, [this] {
-        const int row = CurrentRow();
-        if (row < 0) return;
-        const std::string record =
-            FDM->Boats().Text(static_cast<size_t>(row), FDM->Boats().ColumnIndex("RMS"));
-        // The collections open in the other browsers, else one asked for.
-        QStringList collections;
-        for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-            auto* area = qobject_cast<QMdiArea*>(w);
-            if (!area) continue;
-            for (QMdiSubWindow* window : area->subWindowList()) {
-                auto* browser = qobject_cast<TListRMS*>(window->widget());
-                if (browser && browser != this) collections << browser->RMS();
-            }
-            break;
-        }
-        if (collections.isEmpty()) {
-            const auto other = prompts_.AskOpenFileName(
-                this, {tr("Compare with"), tr("JSON files (*.json);;RMS files (*.rms)"),
-                       QStringLiteral("json")});
-            if (!other) return;
-            collections << *other;
-        }
-        OpenCertificateComparison(*this, record, collections, prompts_);
-    });
-    // One set of the boat's actions, in the bar and in the grid's context menu alike.
-    const QList<QAction*> boatActions = {aExportCurveTable, aExportExpedition, aExportPolar,
-                                         aCopyCurveTable, compareWith};
-    GridMenu->addActions(boatActions);
-    // The right button makes its row current first, so the menu is the clicked boat's.
-    for (QTableView* view : {static_cast<QTableView*>(Grid), Grid->FrozenView()}) {
-        view->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
-            GridMenu->popup(view->viewport()->mapToGlobal(at));
-        });
-    }
-
-    Panel2->setFixedHeight(kBarHeight);
-    auto* bar = new QHBoxLayout(Panel2);
-    bar->addWidget(SelCurve);
-    bar->addWidget(SpeedButton3);
-    bar->addSpacing(12);
-    for (QAction* action : boatActions) {
-        auto* button = new QToolButton(Panel2);
-        button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->addWidget(button);
-    }
-    bar->addStretch();
-
-    Coefficients->setHorizontalHeaderLabels({tr("File code"), tr("Kind"), tr("Value")});
-    Coefficients->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Coefficients->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Coefficients->verticalHeader()->hide();
-    Coefficients->verticalHeader()->setDefaultSectionSize(Coefficients->fontMetrics().height() + 6);
-    // Widths for the longest file code, the kind's title and a value of six digits and four
-    // decimals: the value stays beside its code.
-    const QFontMetrics metrics = Coefficients->fontMetrics();
-    Coefficients->setColumnWidth(0, metrics.horizontalAdvance("TND_Offshore_Medium") + 16);
-    Coefficients->setColumnWidth(1, metrics.horizontalAdvance("Kind") + 24);
-    Coefficients->setColumnWidth(2, metrics.horizontalAdvance("000000.0000") + 16);
-    auto* coefficientsPanel = new QWidget(Splitter2);
-    auto* coefficientsLayout = new QVBoxLayout(coefficientsPanel);
-    coefficientsLayout->setContentsMargins(4, 4, 4, 0);
-    coefficientsLayout->setSpacing(2);
-    coefficientsLayout->addWidget(new QLabel(tr("Coefficients"), coefficientsPanel));
-    coefficientsLayout->addWidget(Coefficients);
-    Splitter2->addWidget(DrawFrame1);
-    Splitter2->addWidget(coefficientsPanel);
-    Splitter2->setStretchFactor(0, 1);
-    Splitter2->setStretchFactor(1, 0);
-    Splitter2->setSizes(
-        {sizeHint().height() - kBarHeight - kCoefficientsHeight, kCoefficientsHeight});
-    auto* right = new QVBoxLayout(Panel1);
-    right->setContentsMargins(0, 0, 0, 0);
-    right->setSpacing(0);
-    right->addWidget(Panel2);
-    right->addWidget(Splitter2, 1);
-
-    Splitter1->addWidget(Grid);
-    Splitter1->addWidget(Panel1);
-    Splitter1->setChildrenCollapsible(false);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({kGridWidth, sizeHint().width() - kGridWidth});
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Splitter1);
-
-    // The picture's shortcuts work wherever the focus is in this window.
-    addActions(DrawFrame1->actions());
+    createActions();
+    createWidgets();
     ShowTable();
 }
 
 TListRMS::~TListRMS() = default;
+
+void TListRMS::createActions() {
+    const struct {
+        QAction*& action;
+        const char* name;
+        QString text;
+        QString hint;
+        void (TListRMS::*run)();
+    } actions[] = {
+        {exportCurveTableAction_, "exportCurveTableAction", tr("Export Curve Table…"),
+         tr("Save this boat's curve table as text"), &TListRMS::ExportCurveTable},
+        {exportExpeditionAction_, "exportExpeditionAction", tr("Export Expedition Polar…"),
+         tr("Save this boat's polar for Expedition"), &TListRMS::ExportExpeditionPolar},
+        {exportPolarAction_, "exportPolarAction", tr("Export Polar…"),
+         tr("Save this boat's polar for a routing program"), &TListRMS::ExportRoutingPolar},
+        {copyCurveTableAction_, "copyCurveTableAction", tr("Copy Curve Table"),
+         tr("Copy this boat's curve table to the clipboard"), &TListRMS::CopyCurveTable},
+        {compareWithAction_, "compareWithAction", tr("Compare with…"),
+         tr("Compare this certificate with one from another collection"), &TListRMS::CompareWith},
+    };
+    for (const auto& a : actions) {
+        // Disabled until a boat is shown.
+        a.action = MakeAction(this, a.text, {.hint = a.hint, .enabled = false});
+        a.action->setObjectName(QString::fromLatin1(a.name));
+        connect(a.action, &QAction::triggered, this, a.run);
+    }
+    // The comparison reads the record itself and says when it cannot.
+    compareWithAction_->setEnabled(true);
+}
+
+void TListRMS::createWidgets() {
+    boats_ = new CertificateTableModel(this);
+    sortedBoats_ = new CertificateSortModel(
+        *boats_, [this](int a, int b, int column) { return boats_->Less(a, b, column); }, this);
+    boatsView_ = new TFrozenTableView(kFrozenColumns, this);
+    boatsView_->setObjectName(QStringLiteral("boatsView"));
+    SetUpBrowseGrid(*boatsView_);
+    boatsView_->setMinimumWidth(kGridMinimumWidth);
+    boatsView_->setModel(sortedBoats_);
+    connect(boatsView_, &TFrozenTableView::TitleClicked, this, &TListRMS::GridTitleButtonClick);
+    connect(boatsView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TListRMS::ShowCurrentBoat);
+
+    // One set of the boat's actions, in the bar and in the grid's context menu alike.
+    const QList<QAction*> boatActions = {exportCurveTableAction_, exportExpeditionAction_,
+                                         exportPolarAction_, copyCurveTableAction_,
+                                         compareWithAction_};
+    boatMenu_ = new QMenu(this);
+    boatMenu_->setObjectName(QStringLiteral("boatMenu"));
+    boatMenu_->addActions(boatActions);
+    // The right button makes its row current first, so the menu is the clicked boat's.
+    for (QTableView* view : {static_cast<QTableView*>(boatsView_), boatsView_->FrozenView()}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+            boatMenu_->popup(view->viewport()->mapToGlobal(at));
+        });
+    }
+
+    auto* boatPanel = new QWidget(this);
+    auto* bar = new QWidget(boatPanel);
+    bar->setFixedHeight(kBarHeight);
+    curveSelector_ = new QComboBox(bar);
+    curveSelector_->setObjectName(QStringLiteral("curveSelector"));
+    curveSelector_->setEditable(false);
+    curveSelector_->setMinimumContentsLength(8);
+    connect(curveSelector_, &QComboBox::currentIndexChanged, this, &TListRMS::ShowCurrentBoat);
+    auto* checkNext = new QPushButton(tr("Check next"), bar);
+    checkNext->setObjectName(QStringLiteral("checkNextButton"));
+    connect(checkNext, &QPushButton::clicked, this, &TListRMS::CheckNext);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->addWidget(curveSelector_);
+    barLayout->addWidget(checkNext);
+    barLayout->addSpacing(12);
+    for (QAction* action : boatActions) {
+        auto* button = new QToolButton(bar);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        barLayout->addWidget(button);
+    }
+    barLayout->addStretch();
+
+    drawingFrame_ = new TDrawFrame(prompts_, boatPanel);
+    drawingFrame_->setObjectName(QStringLiteral("drawingFrame"));
+    // The picture's shortcuts work wherever the focus is in this window.
+    addActions(drawingFrame_->actions());
+
+    auto* pictures = new QSplitter(Qt::Vertical, boatPanel);  // the coefficients below
+    coefficientsView_ = new QTableWidget(0, 3, boatPanel);
+    coefficientsView_->setObjectName(QStringLiteral("coefficientsView"));
+    coefficientsView_->setHorizontalHeaderLabels({tr("File code"), tr("Kind"), tr("Value")});
+    coefficientsView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    coefficientsView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    coefficientsView_->verticalHeader()->hide();
+    coefficientsView_->verticalHeader()->setDefaultSectionSize(
+        coefficientsView_->fontMetrics().height() + 6);
+    // Widths for the longest file code, the kind's title and a value of six digits and four
+    // decimals: the value stays beside its code.
+    const QFontMetrics metrics = coefficientsView_->fontMetrics();
+    coefficientsView_->setColumnWidth(0, metrics.horizontalAdvance("TND_Offshore_Medium") + 16);
+    coefficientsView_->setColumnWidth(1, metrics.horizontalAdvance("Kind") + 24);
+    coefficientsView_->setColumnWidth(2, metrics.horizontalAdvance("000000.0000") + 16);
+    auto* coefficientsPanel = new QWidget(pictures);
+    auto* coefficientsLayout = new QVBoxLayout(coefficientsPanel);
+    coefficientsLayout->setContentsMargins(4, 4, 4, 0);
+    coefficientsLayout->setSpacing(2);
+    coefficientsLayout->addWidget(new QLabel(tr("Coefficients"), coefficientsPanel));
+    coefficientsLayout->addWidget(coefficientsView_);
+    pictures->addWidget(drawingFrame_);
+    pictures->addWidget(coefficientsPanel);
+    pictures->setStretchFactor(0, 1);
+    pictures->setStretchFactor(1, 0);
+    pictures->setSizes(
+        {sizeHint().height() - kBarHeight - kCoefficientsHeight, kCoefficientsHeight});
+    auto* right = new QVBoxLayout(boatPanel);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    right->addWidget(bar);
+    right->addWidget(pictures, 1);
+
+    auto* gridSplitter = new QSplitter(Qt::Horizontal, this);
+    gridSplitter->setObjectName(QStringLiteral("gridSplitter"));
+    gridSplitter->addWidget(boatsView_);
+    gridSplitter->addWidget(boatPanel);
+    gridSplitter->setChildrenCollapsible(false);
+    gridSplitter->setStretchFactor(0, 0);
+    gridSplitter->setStretchFactor(1, 1);
+    gridSplitter->setSizes({kGridWidth, sizeHint().width() - kGridWidth});
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(gridSplitter);
+}
 
 QSize TListRMS::sizeHint() const { return {1400, 760}; }
 
@@ -221,132 +223,151 @@ void TListRMS::SetRMS(const QString& fileName) {
 }
 
 void TListRMS::ShowTable() {
-    WDS->SetTable(&FDM->Boats());
-    // The table's widths are in characters; a digit's width keeps names and dates whole.
-    const int characterWidth = Grid->fontMetrics().horizontalAdvance('0');
-    for (int c = 0; c < WDS->columnCount(); ++c) {
-        Grid->setColumnWidth(c, WDS->TableColumn(c).DisplayWidth * characterWidth + 10);
-    }
+    // A new table shows in the file's order.
     sortedColumn_ = -1;
-    Grid->SetSortedColumn(-1);
+    boatsView_->SetSortedColumn(-1);
+    sortedBoats_->sort(-1);
+    boats_->SetTable(&FDM->Boats());
+    SetColumnWidthsInCharacters(
+        *boatsView_, [this](int column) { return boats_->TableColumn(column).DisplayWidth; });
     setWindowTitle(tr("Browse RMS \"%1\"").arg(RMS()));
     GoToRow(0);
 }
 
 int TListRMS::CurrentRow() const {
-    const QModelIndex current = Grid->currentIndex();
+    const QModelIndex current = boatsView_->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+int TListRMS::CurrentTableRow() const {
+    const QModelIndex current = sortedBoats_->mapToSource(boatsView_->currentIndex());
     return current.isValid() ? current.row() : -1;
 }
 
 void TListRMS::GoToRow(int row) {
-    const QModelIndex index = WDS->index(row, 0);
+    const QModelIndex index = sortedBoats_->index(row, 0);
     if (!index.isValid() || row == CurrentRow()) {
         ShowCurrentBoat();
     } else {
-        Grid->selectionModel()->setCurrentIndex(
+        boatsView_->selectionModel()->setCurrentIndex(
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
-    if (index.isValid()) Grid->scrollTo(index);
+    if (index.isValid()) boatsView_->scrollTo(index);
 }
 
 void TListRMS::ShowCurrentBoat() {
-    const int row = CurrentRow();
+    const int row = CurrentTableRow();
     const DataTable& boats = FDM->Boats();
     // An empty collection shows the pictures of a boat read from no text: nothing.
     const std::string record =
         row >= 0 ? boats.Text(static_cast<size_t>(row), boats.ColumnIndex("RMS")) : std::string();
+    boat_.reset();
     try {
-        // The polar diagram is the boat: one reading of the certificate serves both pictures.
+        // One reading of the certificate serves the pictures (the polar diagram is a boat), the
+        // coefficients and the exports (the extended boat).
         auto diagram = std::make_unique<TQVRPolarDiagram>();
-        diagram->LoadFromString(record);
-        if (SelCurve->count() == 0 && !diagram->Curves().empty()) {
-            const QSignalBlocker quiet(SelCurve);
+        auto boat = std::make_unique<TQVRBoat2>();
+        TQVRBoat::LoadFromString(record, {diagram.get(), boat.get()});
+        if (curveSelector_->count() == 0 && !diagram->Curves().empty()) {
+            const QSignalBlocker quiet(curveSelector_);
             for (const auto& curve : diagram->Curves()) {
-                SelCurve->addItem(QString::fromStdString(curve->FileCode()));
+                curveSelector_->addItem(QString::fromStdString(curve->FileCode()));
             }
-            SelCurve->setCurrentIndex(0);
+            curveSelector_->setCurrentIndex(0);
         }
         auto graphic = std::make_unique<TQVRCurveGraphic>();
-        if (const TQVRCurve* chosen = CurveAtPosition(*diagram, SelCurve->currentIndex())) {
+        if (const TQVRCurve* chosen = CurveAtPosition(*diagram, curveSelector_->currentIndex())) {
             graphic->Curve = std::make_unique<TQVRCurve>(diagram->WindSpeeds());
             graphic->Curve->SetFromArray(chosen->GetArray());
             graphic->Curve->SetFileCode(chosen->FileCode());
         }
         graphic->Title = diagram->YachtName + " " + diagram->SailNo + " (" + diagram->YClass + ")";
-        // The coefficients are the extended boat's, read from the same text.
-        const auto boat = row >= 0 ? TQVRBoat::Create<TQVRBoat2>(record) : nullptr;
-        DrawFrame1->SetPolarDiagram(std::move(diagram));
-        DrawFrame1->SetCurveGraphic(std::move(graphic));
-        DrawFrame1->Redraw();
-        ShowCoefficients(boat.get());
+        if (row >= 0) boat_ = std::move(boat);
+        drawingFrame_->SetPolarDiagram(std::move(diagram));
+        drawingFrame_->SetCurveGraphic(std::move(graphic));
+        drawingFrame_->Redraw();
+        ShowCoefficients();
     } catch (const std::exception& e) {
         // The pictures of the previous boat must not stand beside this one.
-        DrawFrame1->SetPolarDiagram(nullptr);
-        DrawFrame1->SetCurveGraphic(nullptr);
-        DrawFrame1->Redraw();
-        ShowCoefficients(nullptr);
+        drawingFrame_->SetPolarDiagram(nullptr);
+        drawingFrame_->SetCurveGraphic(nullptr);
+        drawingFrame_->Redraw();
+        ShowCoefficients();
         prompts_.ShowFailure(this, e);
     }
 }
 
-void TListRMS::ShowCoefficients(const TQVRBoat2* boat) {
+void TListRMS::ShowCoefficients() {
     const std::vector<TSetCoefficient> set =
-        boat ? boat->SetCoefficients() : std::vector<TSetCoefficient>();
+        boat_ ? boat_->SetCoefficients() : std::vector<TSetCoefficient>();
     NumberSeparators separators;
     separators.Decimal = QLocale().decimalPoint().toStdString();
-    Coefficients->setRowCount(static_cast<int>(set.size()));
+    coefficientsView_->setRowCount(static_cast<int>(set.size()));
     for (int r = 0; r < static_cast<int>(set.size()); ++r) {
         const TSetCoefficient& c = set[static_cast<size_t>(r)];
         auto* value =
             new QTableWidgetItem(QString::fromStdString(FormatFloat("", c.Value, separators)));
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Coefficients->setItem(r, 0, new QTableWidgetItem(QString::fromStdString(c.FileCode)));
-        Coefficients->setItem(r, 1, new QTableWidgetItem(ScoringKindNames[c.Kind]));
-        Coefficients->setItem(r, 2, value);
+        coefficientsView_->setItem(r, 0, new QTableWidgetItem(QString::fromStdString(c.FileCode)));
+        coefficientsView_->setItem(r, 1, new QTableWidgetItem(ScoringKindNames[c.Kind]));
+        coefficientsView_->setItem(r, 2, value);
     }
-    // The exports need a boat that reads.
-    for (QAction* action : {aExportCurveTable, aExportExpedition, aExportPolar, aCopyCurveTable}) {
-        action->setEnabled(boat != nullptr);
-    }
-}
-
-std::unique_ptr<TQVRBoat2> TListRMS::CurrentBoat() {
-    const int row = CurrentRow();
-    if (row < 0) return nullptr;
-    const DataTable& boats = FDM->Boats();
-    try {
-        return TQVRBoat::Create<TQVRBoat2>(
-            boats.Text(static_cast<size_t>(row), boats.ColumnIndex("RMS")));
-    } catch (const std::exception& e) {
-        prompts_.ShowFailure(this, e);
-        return nullptr;
+    // The boat's actions need a boat that reads.
+    for (QAction* action : {exportCurveTableAction_, exportExpeditionAction_, exportPolarAction_,
+                            copyCurveTableAction_}) {
+        action->setEnabled(boat_ != nullptr);
     }
 }
 
 void TListRMS::ExportCurveTable() {
-    if (const auto boat = CurrentBoat()) qvr::ExportCurveTable(*boat, prompts_, this);
+    if (boat_) qvr::ExportCurveTable(*boat_, prompts_, this);
 }
 
 void TListRMS::ExportExpeditionPolar() {
-    const auto boat = CurrentBoat();
-    if (!boat) return;
+    if (!boat_) return;
     const std::optional<ExpeditionOptions> options = TExpeditionOptionsDialog::Ask(this, prompts_);
-    if (options) qvr::ExportExpeditionPolar(*boat, *options, prompts_, this);
+    if (options) qvr::ExportExpeditionPolar(*boat_, *options, prompts_, this);
 }
 
 void TListRMS::ExportRoutingPolar() {
-    if (const auto boat = CurrentBoat()) qvr::ExportRoutingPolar(*boat, prompts_, this);
+    if (boat_) qvr::ExportRoutingPolar(*boat_, prompts_, this);
 }
 
 void TListRMS::CopyCurveTable() {
-    if (const auto boat = CurrentBoat()) qvr::CopyCurveTable(*boat, prompts_, this);
+    if (boat_) qvr::CopyCurveTable(*boat_, prompts_, this);
+}
+
+void TListRMS::CompareWith() {
+    const int row = CurrentTableRow();
+    if (row < 0) return;
+    const std::string record =
+        FDM->Boats().Text(static_cast<size_t>(row), FDM->Boats().ColumnIndex("RMS"));
+    // The collections open in the other browsers, else one asked for.
+    QStringList collections;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        auto* area = qobject_cast<QMdiArea*>(w);
+        if (!area) continue;
+        for (QMdiSubWindow* window : area->subWindowList()) {
+            auto* browser = qobject_cast<TListRMS*>(window->widget());
+            if (browser && browser != this) collections << browser->RMS();
+        }
+        break;
+    }
+    if (collections.isEmpty()) {
+        const auto other = prompts_.AskOpenFileName(
+            this, {tr("Compare with"), tr("JSON files (*.json);;RMS files (*.rms)"),
+                   QStringLiteral("json")});
+        if (!other) return;
+        collections << *other;
+    }
+    OpenCertificateComparison(*this, record, collections, prompts_);
 }
 
 void TListRMS::GridTitleButtonClick(int column) {
-    Grid->SetSortedColumn(column);
+    boatsView_->SetSortedColumn(column);
     if (column == sortedColumn_) return;
-    WDS->SortBy(column);
     sortedColumn_ = column;
+    sortedBoats_->sort(column);
     GoToRow(0);
 }
 
@@ -356,9 +377,9 @@ void TListRMS::CheckNext() {
     const int current = CurrentRow();
     CheckStop stop;
     {
-        const WalkGuard guard(*Grid);
+        const WalkGuard guard(*boatsView_);
         stop = qvr::CheckNext(boats, current < 0 ? boats.RowCount() : static_cast<size_t>(current),
-                              SelCurve->currentIndex());
+                              curveSelector_->currentIndex(), sortedBoats_->SourceRows());
     }
     if (stop.failed) prompts_.Beep();
     GoToRow(static_cast<int>(stop.row));

@@ -629,13 +629,17 @@ bool TGetRace::AddBoats() {
 }
 
 bool TGetRace::AddBoatsFrom(const QString& rmsFile) {
-    TSelectBoats dialog(this);
-    if (!prompts_.Attempt(this, [&] { dialog.Load(rmsFile); })) return false;
-    // The race's boats start selected; unmarking one does not take it out of the race.
-    Race().MarkBoats(dialog.Selection());
-    if (!prompts_.PickBoats(dialog)) return false;
+    std::optional<std::vector<std::string>> chosen;
+    // The race's boats start marked; unmarking one does not take it out of the race.
+    if (!prompts_.Attempt(this, [&] {
+            chosen = TSelectBoats::Ask(this, prompts_, rmsFile,
+                                       [this](BoatSelection& boats) { Race().MarkBoats(boats); });
+        }) ||
+        !chosen) {
+        return false;
+    }
     int row = -1;
-    if (!prompts_.Attempt(this, [&] { row = edit_->AddBoats(dialog.SelectedRMS()); })) return false;
+    if (!prompts_.Attempt(this, [&] { row = edit_->AddBoats(*chosen); })) return false;
     GoToBoat(row);
     return true;
 }

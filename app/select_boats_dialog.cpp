@@ -13,12 +13,16 @@
 
 #include "app/logic/boat_selection.h"
 #include "app/models/boat_selection_model.h"
+#include "app/models/certificate_table_model.h"
+#include "app/user_prompts.h"
 #include "app/widgets/record_grid.h"
 
 namespace qvr {
 namespace {
 
 constexpr int kBarHeight = 80;
+
+}  // namespace
 
 // Rows whose yacht name, sail number or class holds the search text, letter case ignored.
 class BoatSearchModel : public QSortFilterProxyModel {
@@ -52,96 +56,109 @@ private:
     QString search_;
 };
 
-}  // namespace
+std::optional<std::vector<std::string>> TSelectBoats::Ask(QWidget* parent, UserPrompts& prompts,
+                                                          const QString& rmsFile,
+                                                          const MarkBoats& mark) {
+    TSelectBoats dialog(parent);
+    dialog.Load(rmsFile);
+    dialog.Mark(mark);
+    if (!prompts.RunDialog(dialog)) return std::nullopt;
+    return dialog.SelectedRMS();
+}
 
 TSelectBoats::TSelectBoats(QWidget* parent)
-    : QDialog(parent),
-      selection_(std::make_unique<BoatSelection>()),
-      Search(new QLineEdit(this)),
-      Count(new QLabel(this)),
-      Hint(new QLabel(tr("Space or a double click marks a boat or takes its mark away; Enter adds "
-                         "the marked boats to the race."),
-                      this)),
-      Grid(new QTableView(this)),
-      Panel1(new QWidget(this)),
-      Buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Panel1)),
-      WDS(new BoatSelectionModel(*selection_, this)),
-      Found(new BoatSearchModel(this)) {
+    : QDialog(parent), selection_(std::make_unique<BoatSelection>()) {
     setWindowTitle(QStringLiteral("SelectBoats"));
     setModal(true);
-    Search->setObjectName("searchField");
-    Count->setObjectName("markedCount");
-    Grid->setObjectName("boatsView");
-    Search->setPlaceholderText(tr("Search yacht name, sail number or class"));
-    Search->setClearButtonEnabled(true);
-    connect(Search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        static_cast<BoatSearchModel*>(Found)->SetSearch(text);
-        if (!Grid->currentIndex().isValid()) Grid->setCurrentIndex(Found->index(0, 0));
-    });
-    connect(WDS, &QAbstractItemModel::dataChanged, this, &TSelectBoats::UpdateCount);
-    connect(WDS, &QAbstractItemModel::modelReset, this, &TSelectBoats::UpdateCount);
 
-    Found->setSourceModel(WDS);
-    Grid->setModel(Found);
-    SetUpRecordGrid(*Grid);
-    ShowCurrentRowInBlue(*Grid);
-    Grid->setWordWrap(true);
-    Grid->horizontalHeader()->setSectionsClickable(true);
-    Grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    boats_ = new BoatSelectionModel(*selection_, this);
+    // Sorted first, then searched: the marked boats hidden by a search keep their place.
+    sortedBoats_ = new CertificateSortModel(
+        *boats_, [this](int a, int b, int column) { return boats_->Less(a, b, column); }, this);
+    found_ = new BoatSearchModel(this);
+    found_->setSourceModel(sortedBoats_);
+    connect(boats_, &QAbstractItemModel::dataChanged, this, &TSelectBoats::UpdateCount);
+    connect(boats_, &QAbstractItemModel::modelReset, this, &TSelectBoats::UpdateCount);
+
+    searchField_ = new QLineEdit(this);
+    searchField_->setObjectName(QStringLiteral("searchField"));
+    searchField_->setPlaceholderText(tr("Search yacht name, sail number or class"));
+    searchField_->setClearButtonEnabled(true);
+    connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        found_->SetSearch(text);
+        if (!boatsView_->currentIndex().isValid()) {
+            boatsView_->setCurrentIndex(found_->index(0, 0));
+        }
+    });
+    markedCount_ = new QLabel(this);
+    markedCount_->setObjectName(QStringLiteral("markedCount"));
+    auto* hint = new QLabel(tr("Space or a double click marks a boat or takes its mark away; Enter "
+                               "adds the marked boats to the race."),
+                            this);
+    hint->setObjectName(QStringLiteral("hintLine"));
+    hint->setContentsMargins(6, 0, 6, 0);
+
+    boatsView_ = new QTableView(this);
+    boatsView_->setObjectName(QStringLiteral("boatsView"));
+    SetUpBrowseGrid(*boatsView_);
+    boatsView_->setModel(found_);
+    SetColumnWidthsInCharacters(*boatsView_,
+                                [this](int column) { return boats_->WidthInCharacters(column); });
+    boatsView_->horizontalHeader()->setSectionsClickable(true);
+    boatsView_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     // Space toggles the current boat and goes no further (not to the grid's own search).
-    Grid->installEventFilter(this);
-    connect(Grid, &QTableView::doubleClicked, this,
-            [this](const QModelIndex& index) { DoSelectRow(Found->mapToSource(index).row()); });
-    connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+    boatsView_->installEventFilter(this);
+    connect(boatsView_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { ToggleRow(index); });
+    connect(boatsView_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TSelectBoats::GridTitleButtonClick);
 
-    Panel1->setFixedHeight(kBarHeight);
-    auto* bar = new QHBoxLayout(Panel1);
-    bar->addWidget(Buttons);
-    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttonBar = new QWidget(this);
+    buttonBar->setObjectName(QStringLiteral("buttonBar"));
+    buttonBar->setFixedHeight(kBarHeight);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, buttonBar);
+    auto* bar = new QHBoxLayout(buttonBar);
+    bar->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(6, 6, 6, 0);
-    top->addWidget(Search, 1);
-    top->addWidget(Count);
+    top->addWidget(searchField_, 1);
+    top->addWidget(markedCount_);
     layout->addLayout(top);
-    Hint->setContentsMargins(6, 0, 6, 0);
-    layout->addWidget(Hint);
-    layout->addWidget(Grid, 1);
-    layout->addWidget(Panel1);
-    ApplyColumnWidths();
+    layout->addWidget(hint);
+    layout->addWidget(boatsView_, 1);
+    layout->addWidget(buttonBar);
     resize(sizeHint());
 }
 
 TSelectBoats::~TSelectBoats() = default;
 
 QSize TSelectBoats::sizeHint() const {
-    int width = 2 * Grid->frameWidth() + 24;
-    for (int c = 0; c < WDS->columnCount(); ++c) width += Grid->columnWidth(c);
+    int width = 2 * boatsView_->frameWidth() + 24;
+    for (int c = 0; c < boats_->columnCount(); ++c) width += boatsView_->columnWidth(c);
     return {width, 640};
-}
-
-void TSelectBoats::ApplyColumnWidths() {
-    // Widths are in characters; a digit's width keeps names and dates whole.
-    // Titles wider than that keep their width, so that none is clipped.
-    const int characterWidth = Grid->fontMetrics().horizontalAdvance('0');
-    const QFontMetrics titles(Grid->horizontalHeader()->font());
-    for (int c = 0; c < WDS->columnCount(); ++c) {
-        const int title =
-            titles.horizontalAdvance(WDS->headerData(c, Qt::Horizontal).toString()) + 16;
-        Grid->setColumnWidth(c, std::max(WDS->WidthInCharacters(c) * characterWidth + 10, title));
-    }
 }
 
 void TSelectBoats::Load(const QString& FileName) {
     selection_->Load(QFile::encodeName(FileName).toStdString());
-    WDS->Reload();
-    Grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    Grid->setCurrentIndex(Found->index(0, 0));
+    // A collection shows in its file's order.
+    sortedBoats_->sort(-1);
+    boats_->Reload();
+    boatsView_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    boatsView_->setCurrentIndex(found_->index(0, 0));
+    UpdateCount();
+}
+
+void TSelectBoats::Mark(const MarkBoats& mark) {
+    if (!mark) return;
+    mark(*selection_);
+    boatsView_->viewport()->update();
     UpdateCount();
 }
 
@@ -151,35 +168,33 @@ void TSelectBoats::UpdateCount() {
         if (selection_->IsSelected(row)) ++marked;
     }
     const QLocale locale;
-    Count->setText(
+    markedCount_->setText(
         tr("%1 of %2 marked")
             .arg(locale.toString(static_cast<qulonglong>(marked)),
                  locale.toString(static_cast<qulonglong>(selection_->Boats().RowCount()))));
 }
 
-void TSelectBoats::DoSelect(const std::string& key) {
-    selection_->DoSelect(key);
-    Grid->viewport()->update();
-    UpdateCount();
+void TSelectBoats::ToggleRow(const QModelIndex& shown) {
+    boats_->Toggle(sortedBoats_->mapToSource(found_->mapToSource(shown)).row());
 }
 
-void TSelectBoats::DoSelectRow(int row) { WDS->Toggle(row); }
-
-std::vector<std::string> TSelectBoats::SelectedRMS() { return selection_->SelectedRMS(); }
+std::vector<std::string> TSelectBoats::SelectedRMS() const {
+    return selection_->SelectedRMS(sortedBoats_->SourceRows());
+}
 
 void TSelectBoats::GridTitleButtonClick(int column) {
-    const int current = Grid->currentIndex().row();
-    WDS->SortBy(column);
-    Grid->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
-    if (current >= 0) Grid->setCurrentIndex(Found->index(0, 0));
+    const int current = boatsView_->currentIndex().row();
+    sortedBoats_->sort(column);
+    boatsView_->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
+    if (current >= 0) boatsView_->setCurrentIndex(found_->index(0, 0));
 }
 
 bool TSelectBoats::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Grid && event->type() == QEvent::KeyPress) {
+    if (watched == boatsView_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
-            const QModelIndex current = Grid->currentIndex();
-            if (current.isValid()) DoSelectRow(Found->mapToSource(current).row());
+            const QModelIndex current = boatsView_->currentIndex();
+            if (current.isValid()) ToggleRow(current);
             return true;
         }
     }

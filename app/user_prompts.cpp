@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-#include "app/select_boats_dialog.h"
 #include "engine/errors.h"
 
 namespace qvr {
@@ -150,7 +149,6 @@ void DialogPrompts::PreviewPrint(QWidget* parent, const QString& title, const Pa
                      [&paint](QPrinter* pages) { paint(*pages); });
     dialog.exec();
 }
-bool DialogPrompts::PickBoats(TSelectBoats& dialog) { return RunDialog(dialog); }
 
 bool DialogPrompts::RunDialog(QDialog& dialog) { return dialog.exec() == QDialog::Accepted; }
 

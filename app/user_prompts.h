@@ -1,8 +1,9 @@
 // What the windows ask of the person at the screen: a file name to save to or open, a yes or no,
-// an error to read, the beep, the boats to take from a collection, pages to look at before
-// printing them. Windows receive a UserPrompts when they are built and never open a dialog
-// themselves, so tests answer through a fake. Each call names the widget the dialog belongs to;
-// an answer the user withheld (Cancel) is nothing.
+// an error to read, the beep, pages to look at before printing them, and the program's own
+// dialogs (the boats to take from a collection, the download's choices, ...). Windows receive a
+// UserPrompts when they are built and never open a dialog themselves, so tests answer through a
+// fake. Each call names the widget the dialog belongs to; an answer the user withheld (Cancel) is
+// nothing.
 #pragma once
 
 #include <QString>
@@ -15,8 +16,6 @@ class QPagedPaintDevice;
 class QWidget;
 
 namespace qvr {
-
-class TSelectBoats;
 
 struct FileRequest {
     // Callers name the first three; the proposed file is optional.
@@ -86,10 +85,6 @@ public:
     // Shows the pages in a print preview, from which the user prints them on a printer of their
     // choice, or closes it.
     virtual void PreviewPrint(QWidget* parent, const QString& title, const PagePainter& paint) = 0;
-    // Shows the boat selection dialog, already loaded and with the race's boats marked, until the
-    // user closes it; true when they confirmed with OK. Prompts that show no dialogs answer
-    // Cancel.
-    virtual bool PickBoats(TSelectBoats& /*dialog*/) { return false; }
     // Shows one of the program's own dialogs, filled in, until the user closes it; true when
     // they confirmed it. Each dialog's Ask(...) comes here. Prompts that show no dialogs answer
     // Cancel.
@@ -110,7 +105,6 @@ public:
     ChangedFileAnswer AskChangedFile(QWidget* parent, const QString& message) override;
     void Beep() override;
     void PreviewPrint(QWidget* parent, const QString& title, const PagePainter& paint) override;
-    bool PickBoats(TSelectBoats& dialog) override;
     bool RunDialog(QDialog& dialog) override;
 };
 

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -22,11 +24,11 @@
 #include "app/main_window.h"
 #include "app/user_prompts.h"
 #include "app/widgets/frozen_table_view.h"
+#include "bench/measure.h"
 #include "cli/commands.h"
 #include "engine/boat.h"
 #include "sources/collection_loader.h"
 #include "tools/fleetgen/fleet.h"
-#include "bench/measure.h"
 
 namespace {
 
@@ -104,15 +106,18 @@ BENCHMARK(BM_OpenBrowserOverLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_CheckNextOverQvrCheck(benchmark::State& state) {
     qvr::TListRMS browser(QString::fromStdString(CollectionFile()), prompts);
     browser.show();
+    auto* grid = browser.findChild<QTableView*>("boatsView");
+    auto* checkNext = browser.findChild<QPushButton*>("checkNextButton");
     qvr::TDMRMS loaded;
     loaded.LoadRMS(CollectionFile());
     // `qvr check --curve` with the curve the browser's selector shows.
-    const std::string code = browser.SelCurve->currentText().toStdString();
+    const std::string code =
+        browser.findChild<QComboBox*>("curveSelector")->currentText().toStdString();
     double walk = 0, check = 0;
     for (auto _ : state) {
-        browser.Grid->setCurrentIndex(browser.Grid->model()->index(kBoats - 1, 0));
-        walk += Timed([&] { browser.CheckNext(); });
-        if (browser.Grid->currentIndex().row() != kBoats - 1) state.SkipWithError("walk stopped");
+        grid->setCurrentIndex(grid->model()->index(kBoats - 1, 0));
+        walk += Timed([&] { checkNext->click(); });
+        if (grid->currentIndex().row() != kBoats - 1) state.SkipWithError("walk stopped");
         std::ostringstream report;
         check += Timed([&] { qvr::cli::CheckCurves(loaded.Boats(), code, report); });
         if (!report.str().empty()) state.SkipWithError("a curve failed");
@@ -127,16 +132,18 @@ void BM_ScrollGridPage(benchmark::State& state) {
     qvr::TListRMS browser(QString::fromStdString(CollectionFile()), prompts);
     browser.resize(browser.sizeHint());
     browser.show();
-    QScrollBar* bar = browser.Grid->verticalScrollBar();
-    const auto* drawn = browser.DrawFrame1->CurveGraphic();
+    auto* grid = browser.findChild<QTableView*>("boatsView");
+    auto* frame = browser.findChild<qvr::TDrawFrame*>("drawingFrame");
+    QScrollBar* bar = grid->verticalScrollBar();
+    const auto* drawn = frame->CurveGraphic();
     for (auto _ : state) {
         bar->setValue(
             bar->value() + bar->pageStep() > bar->maximum() ? 0 : bar->value() + bar->pageStep());
-        benchmark::DoNotOptimize(browser.Grid->grab());
+        benchmark::DoNotOptimize(grid->grab());
     }
-    if (browser.DrawFrame1->CurveGraphic() != drawn) state.SkipWithError("scrolling read a boat");
+    if (frame->CurveGraphic() != drawn) state.SkipWithError("scrolling read a boat");
     state.counters["rows_per_page"] =
-        static_cast<double>(bar->pageStep()) / browser.Grid->verticalHeader()->defaultSectionSize();
+        static_cast<double>(bar->pageStep()) / grid->verticalHeader()->defaultSectionSize();
 }
 BENCHMARK(BM_ScrollGridPage)->Unit(benchmark::kMillisecond)->Iterations(300);
 

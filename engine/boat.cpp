@@ -142,20 +142,22 @@ void TQVRBoat::ResetCurves() {
     RunAngles->SetFileCode("GybeAngle");
 }
 
-void TQVRBoat::LoadFromString(std::string_view S) {
+void TQVRBoat::LoadFromString(std::string_view S) { LoadFromString(S, {this}); }
+
+void TQVRBoat::LoadFromString(std::string_view S, std::initializer_list<TQVRBoat*> boats) {
     if (S.empty()) return;
     try {
         if (S.front() == '{') {
-            SetFromJSONText(S);
+            SetFromJSONText(S, boats);
         } else {
-            SetFromRMSText(S);
+            for (TQVRBoat* boat : boats) boat->SetFromRMSText(S);
         }
     } catch (const std::exception& e) {
         throw Exception(DescribeError(e) + " reading " + std::string(S));
     }
 }
 
-void TQVRBoat::SetFromJSONText(std::string_view S) {
+void TQVRBoat::SetFromJSONText(std::string_view S, std::initializer_list<TQVRBoat*> boats) {
     std::string text(S);  // parsed in place; the document and the number texts refer to it
     rapidjson::Document doc;
     JsonNumberTexts numbers;
@@ -163,13 +165,14 @@ void TQVRBoat::SetFromJSONText(std::string_view S) {
     if (!doc.IsObject() || doc.MemberCount() == 0) {
         throw Exception("The certificate record is not a JSON object with members");
     }
+    const rapidjson::Value* record = &doc;
     const auto& first = *doc.MemberBegin();
     if (SameText(std::string_view(first.name.GetString(), first.name.GetStringLength()), "rms")) {
         if (!first.value.IsArray()) throw Exception("\"rms\" is not an array");
-        if (!first.value.Empty()) SetFromParsedJSON(first.value[0], numbers);
-        return;
+        if (first.value.Empty()) return;
+        record = &first.value[0];
     }
-    SetFromParsedJSON(doc, numbers);
+    for (TQVRBoat* boat : boats) boat->SetFromParsedJSON(*record, numbers);
 }
 
 void TQVRBoat::SetFromParsedJSON(const rapidjson::Value& J, const JsonNumberTexts& Numbers) {

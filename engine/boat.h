@@ -9,6 +9,7 @@
 
 #include <rapidjson/fwd.h>
 
+#include <initializer_list>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -74,6 +75,9 @@ public:
     // "{" first: a JSON record; anything else: a legacy fixed-width line; empty: nothing. Every
     // failure is raised again as the general error "<kind>: <message> reading <text>".
     void LoadFromString(std::string_view S);
+    // The same record read once for several boats of different kinds (a boat and its drawing):
+    // the text is parsed once and each boat takes its members from it.
+    static void LoadFromString(std::string_view S, std::initializer_list<TQVRBoat*> boats);
     virtual void SetFromJSON(const rapidjson::Value& J);
     // SetFromJSON of a record parsed by ParseJson with its member numbers' texts: a text member
     // holding a number reads as the number as written, as it does from the record's text.
@@ -167,7 +171,7 @@ private:
     // A text member of the record being read (JsonText with the record's number texts).
     std::string Text(const rapidjson::Value& J, const char* name) const;
 
-    void SetFromJSONText(std::string_view S);
+    static void SetFromJSONText(std::string_view S, std::initializer_list<TQVRBoat*> boats);
     // The index Polar(TWS) builds from: the last of that wind speed.
     size_t PolarIndex(int TWS) const;
     // The polar of wind-speed index i; requires the angle tables.

@@ -79,6 +79,10 @@ void DataTable::SortBy(std::string_view column) {
     cursor_ = 0;
 }
 
+bool DataTable::Less(size_t a, size_t b, int column) const {
+    return LessCell(Value(a, column), Value(b, column));
+}
+
 std::optional<size_t> DataTable::Locate(
     const std::vector<std::pair<std::string, std::string>>& criteria) const {
     std::vector<int> indexes;

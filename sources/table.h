@@ -65,6 +65,9 @@ public:
     // ignoring letter case ("Öresund" as "öresund", as the race editor orders them), empty cells
     // first.
     void SortBy(std::string_view column);
+    // Whether row a comes before row b in SortBy's order of a column (by index), for views that
+    // order the rows without moving them.
+    bool Less(size_t a, size_t b, int column) const;
 
     // The cursor: a row position, RowCount() past the last row.
     void First() { cursor_ = 0; }

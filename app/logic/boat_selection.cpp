@@ -56,17 +56,13 @@ bool BoatSelection::IsSelected(std::string_view key) const {
     return FSelected.count(FoldCase(key)) > 0;
 }
 
-void BoatSelection::SortBy(std::string_view column) {
-    if (SameText(column, "Selected")) return;
-    FDM.Boats().SortBy(column);
-}
-
-std::vector<std::string> BoatSelection::SelectedRMS() {
-    DataTable& boats = FDM.Boats();
+std::vector<std::string> BoatSelection::SelectedRMS(std::span<const size_t> shown) const {
+    const DataTable& boats = FDM.Boats();
     const int rms = RequireColumn(boats, "RMS");
     std::vector<std::string> texts;
-    for (boats.First(); !boats.Eof(); boats.Next()) {
-        if (IsSelected(boats.RecNo())) texts.push_back(boats.Text(boats.RecNo(), rms));
+    for (size_t r = 0; r < boats.RowCount(); ++r) {
+        const size_t row = shown.empty() ? r : shown[r];
+        if (IsSelected(row)) texts.push_back(boats.Text(row, rms));
     }
     return texts;
 }

@@ -1,10 +1,11 @@
 // TSelectBoats without its window: the boat selection dialog's certificate table (TDMRMS, which
 // it owns) and the set of selected boats. A boat is known by its key "YachtName;SailNo;BIN",
 // compared ignoring letter case, so rows with equal keys are selected together and the selection
-// survives any reordering of the table.
+// survives any order the grid shows.
 #pragma once
 
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,12 +49,9 @@ public:
     std::string SelectedText(size_t row) const { return IsSelected(row) ? SelectedMark : ""; }
     size_t SelectedCount() const { return FSelected.size(); }
 
-    // Orders the table by one of its columns; "Selected", having no column, leaves it as it is.
-    void SortBy(std::string_view column);
-
-    // The RMS text of every selected row in the table's current order; the cursor is left past
-    // the last row.
-    std::vector<std::string> SelectedRMS();
+    // The RMS text of every selected row, in the order of `shown` (the table's rows in the order
+    // the grid shows them, all of them), or else in the table's order.
+    std::vector<std::string> SelectedRMS(std::span<const size_t> shown = {}) const;
 
 private:
     TDMRMS FDM;

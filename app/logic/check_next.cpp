@@ -15,7 +15,8 @@ const TQVRCurve* CurveAtPosition(const TQVRBoat& boat, int position) {
     return boat.Curves()[static_cast<size_t>(position)].get();
 }
 
-CheckStop CheckNext(const DataTable& boats, size_t currentRow, int curvePosition) {
+CheckStop CheckNext(const DataTable& boats, size_t currentRow, int curvePosition,
+                    std::span<const size_t> shown) {
     const size_t count = boats.RowCount();
     if (count == 0) return {};
     const int rms = boats.ColumnIndex("RMS");
@@ -24,7 +25,8 @@ CheckStop CheckNext(const DataTable& boats, size_t currentRow, int curvePosition
     size_t row = currentRow + 1 < count ? currentRow + 1 : 0;
     for (; row < count; ++row) {
         std::string who;
-        if (!CheckCurveAtPosition(boats.Text(row, rms), curvePosition, codes, fields, who)
+        const size_t tableRow = shown.empty() ? row : shown[row];
+        if (!CheckCurveAtPosition(boats.Text(tableRow, rms), curvePosition, codes, fields, who)
                  .empty()) {
             return {row, true};
         }

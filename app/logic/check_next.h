@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 #include "engine/boat.h"
 #include "sources/table.h"
@@ -21,7 +22,10 @@ struct CheckStop {
 
 // Starts one row after `currentRow`, at the first row when that passes the last, and walks to
 // the last row. A boat whose record cannot be read, or that has no curve at the position, fails
-// as a curve that is not monotonic does. An empty table stops at row 0, not failed.
-CheckStop CheckNext(const DataTable& boats, size_t currentRow, int curvePosition);
+// as a curve that is not monotonic does. An empty table stops at row 0, not failed. Rows are
+// counted in the grid's order: `shown` holds the table's rows in the order the grid shows them
+// (all of them); empty, the table's own order.
+CheckStop CheckNext(const DataTable& boats, size_t currentRow, int curvePosition,
+                    std::span<const size_t> shown = {});
 
 }  // namespace qvr

@@ -30,11 +30,9 @@ void BoatSelectionModel::Toggle(int row) {
                      {Qt::DisplayRole, Qt::BackgroundRole});
 }
 
-void BoatSelectionModel::SortBy(int column) {
-    if (column < 0 || column >= columnCount()) return;
-    beginResetModel();
-    selection_.SortBy(BoatSelection::GridColumns()[static_cast<size_t>(column)].Field);
-    endResetModel();
+bool BoatSelectionModel::Less(int a, int b, int column) const {
+    const int certificateColumn = certificateColumn_.at(static_cast<size_t>(column));
+    return certificateColumn >= 0 && certificates_.Less(a, b, certificateColumn);
 }
 
 int BoatSelectionModel::WidthInCharacters(int column) const {

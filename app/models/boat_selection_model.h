@@ -25,8 +25,9 @@ public:
     void Reload();
     // Toggles the boat of a row (and every row with its key); the rows repaint.
     void Toggle(int row);
-    // Orders the rows by a column (ascending); the "Selected" column leaves them as they are.
-    void SortBy(int column);
+    // Whether row a comes before row b when the grid is sorted by a column: the certificate
+    // table's order; "Selected" has none (sorting by it leaves the rows as they are).
+    bool Less(int a, int b, int column) const;
 
     // The width of a column in characters, from the dialog's layout.
     int WidthInCharacters(int column) const;

@@ -49,10 +49,9 @@ int CertificateTableModel::ModelColumn(std::string_view name) const {
     return -1;
 }
 
-void CertificateTableModel::SortBy(int column) {
-    beginResetModel();
-    table_->SortBy(TableColumn(column).Name);
-    endResetModel();
+bool CertificateTableModel::Less(int a, int b, int column) const {
+    return table_->Less(static_cast<size_t>(a), static_cast<size_t>(b),
+                        shown_.at(static_cast<size_t>(column)));
 }
 
 int CertificateTableModel::rowCount(const QModelIndex& parent) const {
@@ -105,6 +104,25 @@ QVariant CertificateTableModel::headerData(int section, Qt::Orientation orientat
         default:
             return {};
     }
+}
+
+CertificateSortModel::CertificateSortModel(QAbstractItemModel& boats, Less less, QObject* parent)
+    : QSortFilterProxyModel(parent), less_(std::move(less)) {
+    // The order changes only when a title is clicked: marking a boat leaves its row in place.
+    setDynamicSortFilter(false);
+    setSourceModel(&boats);
+}
+
+std::vector<size_t> CertificateSortModel::SourceRows() const {
+    std::vector<size_t> rows(static_cast<size_t>(rowCount()));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        rows[r] = static_cast<size_t>(mapToSource(index(static_cast<int>(r), 0)).row());
+    }
+    return rows;
+}
+
+bool CertificateSortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    return less_(left.row(), right.row(), left.column());
 }
 
 }  // namespace qvr

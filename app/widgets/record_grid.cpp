@@ -1,9 +1,11 @@
 #include "app/widgets/record_grid.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPalette>
 #include <QTableView>
+#include <algorithm>
 
 namespace qvr {
 
@@ -25,6 +27,24 @@ void ShowCurrentRowInBlue(QTableView& view) {
         palette.setColor(group, QPalette::HighlightedText, Qt::white);
     }
     view.setPalette(palette);
+}
+
+void SetUpBrowseGrid(QTableView& view) {
+    SetUpRecordGrid(view);
+    ShowCurrentRowInBlue(view);
+    view.setWordWrap(true);
+}
+
+void SetColumnWidthsInCharacters(QTableView& view,
+                                 const std::function<int(int column)>& widthInCharacters) {
+    const int digitWidth = view.fontMetrics().horizontalAdvance('0');
+    const QFontMetrics titles(view.horizontalHeader()->font());
+    const QAbstractItemModel* model = view.model();
+    for (int c = 0; model && c < model->columnCount(); ++c) {
+        const int title =
+            titles.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) + 16;
+        view.setColumnWidth(c, std::max(widthInCharacters(c) * digitWidth + 10, title));
+    }
 }
 
 }  // namespace qvr

@@ -289,7 +289,8 @@ private slots:
         QMdiSubWindow* window = OpenCertificateBrowser(*area, mine, *prompts);
         QVERIFY(window);
         auto* browser = qobject_cast<TListRMS*>(window->widget());
-        browser->Grid->setCurrentIndex(browser->Grid->model()->index(1, 0));
+        auto* grid = browser->findChild<QTableView*>("boatsView");
+        grid->setCurrentIndex(grid->model()->index(1, 0));
         prompts->fileNames << theirs;
         Action(*browser, "compareWithAction")->trigger();
         QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join("\n")));

@@ -9,9 +9,11 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -25,15 +27,17 @@
 #include "app/models/certificate_table_model.h"
 #include "app/widgets/frozen_table_view.h"
 #include "certificates/extended_boat.h"
+#include "tests/app/children.h"
 #include "tests/app/fake_prompts.h"
-#include "tests/app/test_files.h"
 #include "tests/app/pictures.h"
+#include "tests/app/test_files.h"
 #include "tests/support/files.h"
 #include "tests/support/run_qvr.h"
 
 namespace qvr {
 namespace {
 
+using testing::Child;
 
 const QStringList kExamples = {"record-2024.json", "record-not-monotonic.json", "line-2023.rms"};
 
@@ -60,8 +64,13 @@ std::string CollectionOf(const QString& example) {
 // Texts compared as QString, so that a failure shows them.
 QString Text(const std::string& bytes) { return QString::fromStdString(bytes); }
 
+QAction* Action(const TListRMS& browser, const char* name) { return Child<QAction>(browser, name); }
+TFrozenTableView* Grid(const TListRMS& browser) {
+    return Child<TFrozenTableView>(browser, "boatsView");
+}
+
 QToolButton* BarButton(const TListRMS& browser, QAction* action) {
-    for (auto* button : browser.Panel2->findChildren<QToolButton*>()) {
+    for (auto* button : browser.findChildren<QToolButton*>()) {
         if (button->defaultAction() == action) return button;
     }
     return nullptr;
@@ -124,6 +133,8 @@ private slots:
     void init() {
         dir = std::make_unique<QTemporaryDir>();
         prompts = std::make_unique<FakePrompts>();
+        // No export yet: the documents folder is proposed.
+        QSettings().remove("exportFolder");
     }
     void cleanup() {
         browser.reset();
@@ -139,7 +150,8 @@ private slots:
         Open(example);
         const std::string expected = Qvr({"export", "curves", ExamplePath(example)});
         QVERIFY(expected.size() > 100);
-        QCOMPARE(Text(ExportThroughBar(browser->aExportCurveTable, "curves.txt")), Text(expected));
+        QCOMPARE(Text(ExportThroughBar(Action(*browser, "exportCurveTableAction"), "curves.txt")),
+                 Text(expected));
         QCOMPARE(prompts->errors, QStringList());
         const FileRequest& asked = prompts->fileRequests.at(0);
         QCOMPARE(asked.title, "Export Curve Table");
@@ -150,7 +162,8 @@ private slots:
                      .filePath(QString::fromStdString(boat->SailNo) + " curves.txt"));
 
         QGuiApplication::clipboard()->clear();
-        QTest::mouseClick(BarButton(*browser, browser->aCopyCurveTable), Qt::LeftButton);
+        QTest::mouseClick(BarButton(*browser, Action(*browser, "copyCurveTableAction")),
+                          Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), Text(expected));
         // The collection and the one export, no temporary file.
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -185,9 +198,10 @@ private slots:
         const std::string expected = Qvr({"export", "curves", ExamplePath("record-2024.json")});
         const QString file = dir->filePath("curves.txt");
         prompts->fileNames << file << dir->filePath("missing/curves.txt");
+        const QString proposed = ExportFileName(*boat, "curves");
         ExportCurveTable(*boat, *prompts, nullptr);
         QCOMPARE(Text(Slurp(file.toStdString())), Text(expected));
-        QCOMPARE(prompts->fileRequests.at(0).defaultName, ExportFileName(*boat, "curves"));
+        QCOMPARE(prompts->fileRequests.at(0).defaultName, proposed);
         // A folder that is not there: reported, nothing written.
         ExportCurveTable(*boat, *prompts, nullptr);
         QCOMPARE(prompts->errors.size(), 1);
@@ -219,7 +233,8 @@ private slots:
         if (!lowWind.isEmpty()) argv.insert(argv.end(), {"--low-wind", lowWind.toStdString()});
         const QvrResult expected = RunQvr(argv);
         ChooseExpeditionOptions(id, lowWind);
-        const std::string written = ExportThroughBar(browser->aExportExpedition, "polar.txt");
+        const std::string written =
+            ExportThroughBar(Action(*browser, "exportExpeditionAction"), "polar.txt");
         if (expected.status != 0) {
             // What the tool cannot make (a legacy line has no downwind curves for a low-wind
             // row) the window cannot either: the same error (its kind under "Details"), and no
@@ -261,7 +276,8 @@ private slots:
         QFETCH(QString, format);
         Open("record-2024.json");
         if (!fileType.isEmpty()) prompts->fileTypes << fileType;
-        const std::string written = ExportThroughBar(browser->aExportPolar, fileName);
+        const std::string written =
+            ExportThroughBar(Action(*browser, "exportPolarAction"), fileName);
         const std::string expected = Qvr(
             {"export", "polar", ExamplePath("record-2024.json"), "--format", format.toStdString()});
         QVERIFY(expected.size() > 100);
@@ -276,7 +292,7 @@ private slots:
     void coefficientsAsTheToolListsThem() {
         QFETCH(QString, example);
         Open(example);
-        const QTableWidget* table = browser->Coefficients;
+        const QTableWidget* table = Child<QTableWidget>(*browser, "coefficientsView");
         QCOMPARE(table->horizontalHeaderItem(0)->text(), "File code");
         std::string listed;
         for (int r = 0; r < table->rowCount(); ++r) {
@@ -296,31 +312,71 @@ private slots:
             WriteFile("two.json", testing::Collection({first, second})), *prompts);
         browser->show();
         QVERIFY(QTest::qWaitForWindowExposed(browser.get()));
-        QCOMPARE(browser->Grid->currentIndex().row(), 0);
+        QCOMPARE(Grid(*browser)->currentIndex().row(), 0);
 
         // Right button on the second boat, in the frozen columns and then beyond them.
-        for (QAbstractItemView* view :
-             {static_cast<QAbstractItemView*>(browser->Grid->FrozenView()),
-              static_cast<QAbstractItemView*>(browser->Grid)}) {
-            browser->Grid->setCurrentIndex(browser->WDS->index(0, 0));
-            const QRect cell =
-                view->visualRect(browser->WDS->index(1, view == browser->Grid ? 3 : 0));
+        TFrozenTableView* grid = Grid(*browser);
+        QMenu* menu = Child<QMenu>(*browser, "boatMenu");
+        QList<QAction*> boatActions;
+        for (const char* name :
+             {"exportCurveTableAction", "exportExpeditionAction", "exportPolarAction",
+              "copyCurveTableAction", "compareWithAction"}) {
+            boatActions << Action(*browser, name);
+        }
+        for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(grid->FrozenView()),
+                                        static_cast<QAbstractItemView*>(grid)}) {
+            grid->setCurrentIndex(grid->model()->index(0, 0));
+            const QRect cell = view->visualRect(grid->model()->index(1, view == grid ? 3 : 0));
             QTest::mouseClick(view->viewport(), Qt::RightButton, {}, cell.center());
-            QContextMenuEvent menu(QContextMenuEvent::Mouse, cell.center(),
-                                   view->viewport()->mapToGlobal(cell.center()));
-            QApplication::sendEvent(view->viewport(), &menu);
-            QCOMPARE(browser->Grid->currentIndex().row(), 1);
-            QTRY_VERIFY(browser->GridMenu->isVisible());
-            QCOMPARE(browser->GridMenu->actions(),
-                     (QList<QAction*>{browser->aExportCurveTable, browser->aExportExpedition,
-                                      browser->aExportPolar, browser->aCopyCurveTable,
-                                      browser->findChild<QAction*>("compareWithAction")}));
-            browser->GridMenu->hide();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(),
+                                    view->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(view->viewport(), &event);
+            QCOMPARE(grid->currentIndex().row(), 1);
+            QTRY_VERIFY(menu->isVisible());
+            QCOMPARE(menu->actions(), boatActions);
+            menu->hide();
         }
         prompts->fileNames << dir->filePath("second.txt");
-        browser->aExportCurveTable->trigger();
+        Action(*browser, "exportCurveTableAction")->trigger();
         QCOMPARE(Text(Slurp(dir->filePath("second.txt").toStdString())),
                  Text(Qvr({"export", "curves", ExamplePath("record-not-monotonic.json")})));
+    }
+
+    // Every export proposes the folder the last one was saved to, whichever export it was.
+    void exportsProposeTheFolderUsedLast() {
+        Open("record-2024.json");
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString chosen = dir->filePath("exports");
+        QVERIFY(QDir().mkpath(chosen));
+        auto proposedFolder = [this] {
+            return QFileInfo(prompts->fileRequests.back().defaultName).absolutePath();
+        };
+        const struct {
+            const char* action;
+            QString answer;
+            QString proposed;
+            const char* why;
+        } steps[] = {
+            {"exportPolarAction", chosen + "/polar.csv", documents, "nothing saved yet"},
+            {"exportCurveTableAction", dir->filePath("missing/curves.txt"), chosen,
+             "the polar's folder"},
+            {"exportCurveTableAction", "", chosen, "a failed save is not remembered"},
+            {"exportCurveTableAction", dir->filePath("curves.txt"), chosen, "nor a cancelled one"},
+            {"exportPolarAction", "", dir->path(), "the curve table's folder"},
+        };
+        for (const auto& step : steps) {
+            prompts->fileNames << step.answer;
+            Action(*browser, step.action)->trigger();
+            QCOMPARE(proposedFolder(), QFileInfo(step.proposed).absoluteFilePath());
+        }
+        QCOMPARE(prompts->errors.size(), 1);
+        // The expedition polar proposes it as well; a folder gone since is not proposed.
+        ChooseExpeditionOptions(false, "");
+        Action(*browser, "exportExpeditionAction")->trigger();
+        QCOMPARE(proposedFolder(), QFileInfo(dir->path()).absoluteFilePath());
+        RememberExportFolder(dir->filePath("gone/curves.txt"));
+        QCOMPARE(ExportFolder(), documents);
     }
 
     void aFileThatCannotBeWrittenLeavesTheOldOne() {
@@ -328,16 +384,16 @@ private slots:
         // No folder: reported, nothing written.
         const QString missing = dir->filePath("missing/curves.txt");
         prompts->fileNames << missing;
-        browser->aExportCurveTable->trigger();
+        Action(*browser, "exportCurveTableAction")->trigger();
         QCOMPARE(prompts->errors.size(), 1);
         QVERIFY2(prompts->errors[0].contains(missing), qPrintable(prompts->errors[0]));
         QVERIFY(!QFile::exists(missing));
 
         // Cancel in the file dialog: nothing at all.
         const QStringList before = QDir(dir->path()).entryList(QDir::Files);
-        browser->aExportCurveTable->trigger();
+        Action(*browser, "exportCurveTableAction")->trigger();
         ChooseExpeditionOptions(false, "");
-        browser->aExportExpedition->trigger();
+        Action(*browser, "exportExpeditionAction")->trigger();
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files), before);
         QCOMPARE(prompts->errors.size(), 1);
 
@@ -347,18 +403,20 @@ private slots:
             QTest::mouseClick(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
                               Qt::LeftButton);
         };
-        browser->aExportExpedition->trigger();
+        Action(*browser, "exportExpeditionAction")->trigger();
         QCOMPARE(prompts->fileRequests.size(), asked);
     }
 
     void anEmptyCollectionExportsNothing() {
         browser = std::make_unique<TListRMS>(WriteFile("empty.json", "{\"rms\":[]}"), *prompts);
-        for (QAction* action : {browser->aExportCurveTable, browser->aExportExpedition,
-                                browser->aExportPolar, browser->aCopyCurveTable}) {
+        for (QAction* action :
+             {Action(*browser, "exportCurveTableAction"),
+              Action(*browser, "exportExpeditionAction"), Action(*browser, "exportPolarAction"),
+              Action(*browser, "copyCurveTableAction")}) {
             QVERIFY(!action->isEnabled());
             QVERIFY(!BarButton(*browser, action)->isEnabled());
         }
-        QCOMPARE(browser->Coefficients->rowCount(), 0);
+        QCOMPARE(Child<QTableWidget>(*browser, "coefficientsView")->rowCount(), 0);
     }
 };
 

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -34,6 +36,7 @@ namespace {
 
 using testing::AllWhite;
 using testing::Boat;
+using testing::Child;
 using testing::CurvePicture;
 using testing::Shown;
 using testing::TurnWheel;
@@ -53,10 +56,13 @@ QStringList ColumnTexts(const QAbstractItemModel& model, int column) {
     return texts;
 }
 
-// The title shown above the chart of the current boat.
-std::string ChartTitle(const TListRMS& browser) {
-    return browser.DrawFrame1->CurveGraphic()->Title;
+TFrozenTableView* Grid(const TListRMS& browser) {
+    return Child<TFrozenTableView>(browser, "boatsView");
 }
+TDrawFrame* Frame(const TListRMS& browser) { return Child<TDrawFrame>(browser, "drawingFrame"); }
+
+// The title shown above the chart of the current boat.
+std::string ChartTitle(const TListRMS& browser) { return Frame(browser)->CurveGraphic()->Title; }
 
 }  // namespace
 
@@ -66,15 +72,22 @@ class CertificateBrowserTest : public QObject {
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<FakePrompts> prompts;
     std::unique_ptr<TListRMS> browser;
-    std::unique_ptr<QAbstractItemModelTester> modelTester;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> modelTesters;
 
     QString WriteFile(const QString& name, QByteArrayView content) {
         return testing::WriteFileIn(*dir, name, content);
     }
     void Open(const QString& path) {
+        modelTesters.clear();
         browser = std::make_unique<TListRMS>(path, *prompts);
-        modelTester = std::make_unique<QAbstractItemModelTester>(
-            browser->WDS, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // The grid's order and the table under it.
+        auto* sorted = qobject_cast<QSortFilterProxyModel*>(Rows());
+        QVERIFY(sorted);
+        for (QAbstractItemModel* model :
+             {static_cast<QAbstractItemModel*>(sorted), sorted->sourceModel()}) {
+            modelTesters.push_back(std::make_unique<QAbstractItemModelTester>(
+                model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        }
         browser->show();
         QVERIFY(QTest::qWaitForWindowExposed(browser.get()));
     }
@@ -85,8 +98,12 @@ class CertificateBrowserTest : public QObject {
     }
     QImage Chart(int row, int position) const {
         return CurvePicture(Fleet()[static_cast<size_t>(row)], position,
-                            testing::Child(*browser->DrawFrame1, "picture")->size());
+                            testing::Child(*Frame(*browser), "picture")->size());
     }
+    // The rows as the grid shows them.
+    QAbstractItemModel* Rows() const { return Grid(*browser)->model(); }
+    QComboBox* Curves() const { return Child<QComboBox>(*browser, "curveSelector"); }
+    QPushButton* CheckNextButton() const { return Child<QPushButton>(*browser, "checkNextButton"); }
 
 private slots:
     void init() {
@@ -95,7 +112,7 @@ private slots:
         Open(WriteFile("fleet.json", testing::Collection(Fleet())));
     }
     void cleanup() {
-        modelTester.reset();
+        modelTesters.clear();
         browser.reset();
         prompts.reset();
     }
@@ -104,77 +121,95 @@ private slots:
         QCOMPARE(browser->windowTitle(), "Browse RMS \"" + dir->filePath("fleet.json") + "\"");
         QCOMPARE(browser->RMS(), dir->filePath("fleet.json"));
         QStringList titles;
-        for (int c = 0; c < browser->WDS->columnCount(); ++c) {
-            titles << browser->WDS->headerData(c, Qt::Horizontal).toString();
-            QCOMPARE(browser->WDS->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole)
-                         .value<Qt::Alignment>(),
-                     Qt::AlignCenter);
+        for (int c = 0; c < Rows()->columnCount(); ++c) {
+            titles << Rows()->headerData(c, Qt::Horizontal).toString();
+            QCOMPARE(
+                Rows()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                Qt::AlignCenter);
         }
         QCOMPARE(titles, (QStringList{"SailNo", "Yacht Name", "Class", "Cert.Type", "IssueDate",
                                       "RefNo", "BIN"}));
-        QCOMPARE(browser->Grid->currentIndex().row(), 0);
-        QCOMPARE(browser->SelCurve->itemText(0), "WL");
-        QCOMPARE(browser->SelCurve->currentIndex(), 0);
-        QVERIFY(!browser->SelCurve->isEditable());
+        QCOMPARE(Grid(*browser)->currentIndex().row(), 0);
+        QCOMPARE(Curves()->itemText(0), "WL");
+        QCOMPARE(Curves()->currentIndex(), 0);
+        QVERIFY(!Curves()->isEditable());
         const auto first = TQVRBoat::Create(Fleet()[0]);
-        QCOMPARE(browser->SelCurve->count(), static_cast<int>(first->Curves().size()));
+        QCOMPARE(Curves()->count(), static_cast<int>(first->Curves().size()));
         QCOMPARE(ChartTitle(*browser),
                  first->YachtName + " " + first->SailNo + " (" + first->YClass + ")");
-        QCOMPARE(Shown(testing::Child(*browser->DrawFrame1, "picture")), Chart(0, 0));
+        QCOMPARE(Shown(testing::Child(*Frame(*browser), "picture")), Chart(0, 0));
     }
 
     void currentRowIsBlueAndTheFirstTwoColumnsStay() {
-        browser->Splitter1->setSizes({320, 900});
-        QTRY_VERIFY(browser->Grid->horizontalScrollBar()->maximum() > 0);
-        TFrozenTableView* grid = browser->Grid;
+        Child<QSplitter>(*browser, "gridSplitter")->setSizes({320, 900});
+        QTRY_VERIFY(Grid(*browser)->horizontalScrollBar()->maximum() > 0);
+        TFrozenTableView* grid = Grid(*browser);
         grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
 
         QTableView* frozen = grid->FrozenView();
         QVERIFY(frozen->isVisible());
         QCOMPARE(frozen->width(), grid->columnWidth(0) + grid->columnWidth(1));
         QCOMPARE(frozen->horizontalScrollBar()->value(), 0);
-        for (int c = 0; c < browser->WDS->columnCount(); ++c) {
+        for (int c = 0; c < Rows()->columnCount(); ++c) {
             QCOMPARE(frozen->isColumnHidden(c), c >= 2);
         }
         // The sail number of the current row is still in sight, on blue.
         const QImage shown = Shown(grid);
-        const QRect sailNo = frozen->visualRect(browser->WDS->index(0, 0));
+        const QRect sailNo = frozen->visualRect(Rows()->index(0, 0));
         const QColor cell =
             shown.pixelColor(frozen->viewport()->mapTo(grid, sailNo.topRight()) + QPoint(-3, 3));
         QVERIFY2(cell.blue() > 150 && cell.red() < 60, qPrintable(cell.name()));
-        const QRect bin = grid->visualRect(browser->WDS->index(0, 6));
+        const QRect bin = grid->visualRect(Rows()->index(0, 6));
         const QColor last =
             shown.pixelColor(grid->viewport()->mapTo(grid, bin.topRight()) + QPoint(-3, 3));
         QCOMPARE(last, cell);
     }
 
     void sortByYachtName() {
+        QSignalSpy resets(Rows(), &QAbstractItemModel::modelReset);
+        QSignalSpy layouts(Rows(), &QAbstractItemModel::layoutChanged);
         // "Yacht Name" is a frozen column: its title lies on the frozen view.
-        ClickTitle(browser->Grid->FrozenView()->horizontalHeader(), 1);
-        QCOMPARE(ColumnTexts(*browser->WDS, 1),
+        ClickTitle(Grid(*browser)->FrozenView()->horizontalHeader(), 1);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(layouts.size(), 1);
+        QCOMPARE(ColumnTexts(*Rows(), 1),
                  (QStringList{"albatross", "Heron", "Kestrel", "Merlin", "Osprey", "Zephyr"}));
-        QCOMPARE(browser->Grid->currentIndex().row(), 0);
+        QCOMPARE(Grid(*browser)->currentIndex().row(), 0);
         QVERIFY(ChartTitle(*browser).starts_with("albatross "));
-        QCOMPARE(Shown(testing::Child(*browser->DrawFrame1, "picture")), Chart(1, 0));
+        QCOMPARE(Shown(testing::Child(*Frame(*browser), "picture")), Chart(1, 0));
 
         // A second click on the same title changes nothing.
-        browser->Grid->setCurrentIndex(browser->WDS->index(3, 0));
-        ClickTitle(browser->Grid->FrozenView()->horizontalHeader(), 1);
-        QCOMPARE(browser->Grid->currentIndex().row(), 3);
+        Grid(*browser)->setCurrentIndex(Rows()->index(3, 0));
+        ClickTitle(Grid(*browser)->FrozenView()->horizontalHeader(), 1);
+        QCOMPARE(Grid(*browser)->currentIndex().row(), 3);
         QVERIFY(ChartTitle(*browser).starts_with("Merlin "));
+
+        // "Check next" walks on in the order shown: Heron, then Zephyr, then Heron again.
+        Grid(*browser)->setCurrentIndex(Rows()->index(0, 0));
+        for (const char* failing : {"Heron ", "Zephyr ", "Heron "}) {
+            QTest::mouseClick(CheckNextButton(), Qt::LeftButton);
+            QVERIFY2(ChartTitle(*browser).starts_with(failing), ChartTitle(*browser).c_str());
+        }
+        QCOMPARE(prompts->beeps, 3);
+
+        // Another collection shows in its file's order.
+        const QString again = WriteFile("again.json", testing::Collection(Fleet()));
+        browser->SetRMS(again);
+        QCOMPARE(ColumnTexts(*Rows(), 1).front(), "Kestrel");
+        QVERIFY(ChartTitle(*browser).starts_with("Kestrel "));
     }
 
     void anotherCurveRedrawsTheSameBoat() {
         const std::string title = ChartTitle(*browser);
-        browser->SelCurve->setCurrentIndex(1);
-        QCOMPARE(browser->DrawFrame1->CurveGraphic()->Curve->FileCode(), "CR");
+        Curves()->setCurrentIndex(1);
+        QCOMPARE(Frame(*browser)->CurveGraphic()->Curve->FileCode(), "CR");
         QCOMPARE(ChartTitle(*browser), title);
-        QCOMPARE(Shown(testing::Child(*browser->DrawFrame1, "picture")), Chart(0, 1));
+        QCOMPARE(Shown(testing::Child(*Frame(*browser), "picture")), Chart(0, 1));
 
         // Another boat keeps the chosen position.
-        browser->Grid->setCurrentIndex(browser->WDS->index(3, 0));
-        QCOMPARE(browser->DrawFrame1->CurveGraphic()->Curve->FileCode(), "CR");
-        QCOMPARE(Shown(testing::Child(*browser->DrawFrame1, "picture")), Chart(3, 1));
+        Grid(*browser)->setCurrentIndex(Rows()->index(3, 0));
+        QCOMPARE(Frame(*browser)->CurveGraphic()->Curve->FileCode(), "CR");
+        QCOMPARE(Shown(testing::Child(*Frame(*browser), "picture")), Chart(3, 1));
     }
 
     void checkNext() {
@@ -187,10 +222,10 @@ private slots:
             {2, 3},  // past the last row: from the first again
         };
         for (const auto& press : presses) {
-            QTest::mouseClick(browser->SpeedButton3, Qt::LeftButton);
-            QCOMPARE(browser->Grid->currentIndex().row(), press.row);
+            QTest::mouseClick(CheckNextButton(), Qt::LeftButton);
+            QCOMPARE(Grid(*browser)->currentIndex().row(), press.row);
             QCOMPARE(prompts->beeps, press.beeps);
-            QVERIFY(browser->Grid->updatesEnabled());
+            QVERIFY(Grid(*browser)->updatesEnabled());
             QVERIFY(!QGuiApplication::overrideCursor());
             const auto boat = TQVRBoat::Create(Fleet()[static_cast<size_t>(press.row)]);
             QVERIFY(ChartTitle(*browser).starts_with(boat->YachtName + " "));
@@ -199,12 +234,12 @@ private slots:
 
     void theWheelScrollsWhatIsUnderIt() {
         Open(QStringLiteral(QVR_SOURCE_DIR "/examples/certificates/fleet-2024.json"));
-        TDrawFrame* frame = browser->DrawFrame1;
+        TDrawFrame* frame = Frame(*browser);
         testing::Child<QAction>(*frame, "zoomInAction")->trigger();
         testing::Child<QAction>(*frame, "zoomInAction")->trigger();
         QScrollBar* picture =
             testing::Child<QScrollArea>(*frame, "pictureScrollArea")->verticalScrollBar();
-        QScrollBar* grid = browser->Grid->verticalScrollBar();
+        QScrollBar* grid = Grid(*browser)->verticalScrollBar();
 
         TurnWheel(
             testing::Centre(testing::Child<QScrollArea>(*frame, "pictureScrollArea")->viewport()),
@@ -212,22 +247,22 @@ private slots:
         QCOMPARE(picture->value(), 120);
         QCOMPARE(grid->value(), 0);
 
-        TurnWheel(testing::Centre(browser->Grid->viewport()), -120);
+        TurnWheel(testing::Centre(Grid(*browser)->viewport()), -120);
         QVERIFY(grid->value() > 0);
         QCOMPARE(picture->value(), 120);
     }
 
     void scrollingTheGridReadsNoCertificate() {
         Open(QStringLiteral(QVR_SOURCE_DIR "/examples/certificates/fleet-2024.json"));
-        const TQVRCurveGraphic* shown = browser->DrawFrame1->CurveGraphic();
-        QScrollBar* grid = browser->Grid->verticalScrollBar();
+        const TQVRCurveGraphic* shown = Frame(*browser)->CurveGraphic();
+        QScrollBar* grid = Grid(*browser)->verticalScrollBar();
         for (int value = 0; value <= grid->maximum(); value += grid->pageStep()) {
             grid->setValue(value);
-            browser->Grid->viewport()->repaint();
+            Grid(*browser)->viewport()->repaint();
         }
         // The drawers are replaced only when a boat is read for the pictures.
-        QCOMPARE(browser->DrawFrame1->CurveGraphic(), shown);
-        QCOMPARE(browser->Grid->currentIndex().row(), 0);
+        QCOMPARE(Frame(*browser)->CurveGraphic(), shown);
+        QCOMPARE(Grid(*browser)->currentIndex().row(), 0);
     }
 
     // Each browser has the same shortcuts; only the one with the focus may take them.
@@ -243,27 +278,27 @@ private slots:
         area.setActiveSubWindow(first);
         area.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&area));
-        focused->Grid->setFocus();
-        const QSize before = testing::Child(*focused->DrawFrame1, "picture")->size();
-        const QSize otherBefore = testing::Child(*other->DrawFrame1, "picture")->size();
+        Grid(*focused)->setFocus();
+        const QSize before = testing::Child(*Frame(*focused), "picture")->size();
+        const QSize otherBefore = testing::Child(*Frame(*other), "picture")->size();
 
-        QTest::keyClick(focused->Grid, Qt::Key_Equal, Qt::ControlModifier);
+        QTest::keyClick(Grid(*focused), Qt::Key_Equal, Qt::ControlModifier);
 
-        QVERIFY(testing::Child(*focused->DrawFrame1, "picture")->width() > before.width());
-        QCOMPARE(testing::Child(*other->DrawFrame1, "picture")->size(), otherBefore);
+        QVERIFY(testing::Child(*Frame(*focused), "picture")->width() > before.width());
+        QCOMPARE(testing::Child(*Frame(*other), "picture")->size(), otherBefore);
     }
 
     void anEmptyCollectionShowsEmptyPictures() {
         Open(WriteFile("empty.json", "{\"rms\":[]}"));
         QCOMPARE(browser->windowTitle(), "Browse RMS \"" + dir->filePath("empty.json") + "\"");
-        QCOMPARE(browser->WDS->rowCount(), 0);
-        QCOMPARE(browser->SelCurve->count(), 0);
+        QCOMPARE(Rows()->rowCount(), 0);
+        QCOMPARE(Curves()->count(), 0);
         for (int tab : {0, 1}) {
-            testing::Child<QTabWidget>(*browser->DrawFrame1, "pictureTabs")->setCurrentIndex(tab);
-            QVERIFY(AllWhite(browser->DrawFrame1->Picture()));
-            QVERIFY(AllWhite(Shown(testing::Child(*browser->DrawFrame1, "picture"))));
+            testing::Child<QTabWidget>(*Frame(*browser), "pictureTabs")->setCurrentIndex(tab);
+            QVERIFY(AllWhite(Frame(*browser)->Picture()));
+            QVERIFY(AllWhite(Shown(testing::Child(*Frame(*browser), "picture"))));
         }
-        QTest::mouseClick(browser->SpeedButton3, Qt::LeftButton);
+        QTest::mouseClick(CheckNextButton(), Qt::LeftButton);
         QCOMPARE(prompts->beeps, 0);
         QVERIFY(prompts->errors.isEmpty());
     }
@@ -292,11 +327,11 @@ private slots:
     void aNewFileKeepsTheWindowWhenItFails() {
         QVERIFY_THROWS_EXCEPTION(std::exception, browser->SetRMS(dir->filePath("missing.json")));
         QCOMPARE(browser->RMS(), dir->filePath("fleet.json"));
-        QCOMPARE(browser->WDS->rowCount(), static_cast<int>(Fleet().size()));
+        QCOMPARE(Rows()->rowCount(), static_cast<int>(Fleet().size()));
 
         browser->SetRMS(QStringLiteral(QVR_SOURCE_DIR "/examples/certificates/fleet-2023.rms"));
         QVERIFY(browser->windowTitle().endsWith("fleet-2023.rms\""));
-        QCOMPARE(browser->Grid->currentIndex().row(), 0);
+        QCOMPARE(Grid(*browser)->currentIndex().row(), 0);
     }
 
     void anMdiChildIsDeletedWhenClosed() {

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,7 +23,6 @@
 
 #include "app/certificate_browser.h"
 #include "app/main_window.h"
-#include "app/models/certificate_table_model.h"
 #include "app/service_menu.h"
 #include "app/service_progress.h"
 #include "app/service_settings_dialog.h"
@@ -183,7 +183,7 @@ private slots:
         auto* browser = qobject_cast<TListRMS*>(windows[0]->widget());
         QVERIFY(browser);
         QCOMPARE(browser->RMS(), file);
-        QCOMPARE(browser->WDS->rowCount(), 12);
+        QCOMPARE(browser->findChild<QTableView*>("boatsView")->model()->rowCount(), 12);
         QCOMPARE(area->activeSubWindow(), windows[0]);
     }
 

@@ -1,9 +1,10 @@
 // The person at the screen, played by a test: file names and answers given in advance, and a
 // record of what the windows asked, which errors they showed, how often they beeped and the pages
-// they offered to print (drawn into a PDF). The boat selection dialog is answered by `pickBoats`,
-// which may toggle boats in it as a user would; none set is Cancel. The program's other dialogs are
-// answered by `answerDialog`, which fills one in and closes it as a user would (OK or Cancel);
-// none set, the dialog runs modally for a test whose hand is a timer (WhenShown).
+// they offered to print (drawn into a PDF). The program's dialogs come through RunDialog: the boat
+// selection dialog is answered by `pickBoats`, which may toggle boats in it as a user would and
+// says whether they pressed OK; none set is Cancel. The others are answered by `answerDialog`,
+// which fills one in and closes it as a user would (OK or Cancel); none set, the dialog runs
+// modally for a test whose hand is a timer (WhenShown).
 #pragma once
 
 #include <QBuffer>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/select_boats_dialog.h"
 #include "app/user_prompts.h"
 
 namespace qvr {
@@ -81,12 +83,12 @@ public:
         QPdfWriter pages(&buffer);
         paint(pages);
     }
-    bool PickBoats(TSelectBoats& dialog) override {
-        ++boatPickings;
-        return pickBoats && pickBoats(dialog);
-    }
     bool RunDialog(QDialog& dialog) override {
         dialogs << dialog.windowTitle();
+        if (auto* boats = qobject_cast<TSelectBoats*>(&dialog)) {
+            ++boatPickings;
+            return pickBoats && pickBoats(*boats);
+        }
         if (!answerDialog) return dialog.exec() == QDialog::Accepted;
         dialog.setResult(QDialog::Rejected);
         dialog.show();

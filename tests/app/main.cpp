@@ -1,6 +1,8 @@
 // The windows' Qt Test classes in one program: `app_tests [CLASS] [Qt Test options]` runs one
 // class, or all of them without a class name.
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstring>
 
 namespace qvr {
@@ -21,6 +23,10 @@ int RunUserPromptsTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // What the windows remember goes to a folder of the run's own, never the user's settings.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QApplication::setOrganizationName("qvr-tester");
     const struct {
         const char* name;
         int (*run)(int, char**);

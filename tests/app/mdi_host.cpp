@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
             }
         } else if (QMdiSubWindow* window = qvr::OpenCertificateBrowser(area, file, prompts)) {
             window->showMaximized();
-            frame = static_cast<qvr::TListRMS*>(window->widget())->DrawFrame1;
+            frame = window->widget()->findChild<qvr::TDrawFrame*>("drawingFrame");
         }
         if (!frame) continue;
         frame->findChild<QTabWidget*>("pictureTabs")->setCurrentIndex(tab);

@@ -238,8 +238,9 @@ class RaceEditorTest : public QObject {
         Press(Qt::CTRL | Qt::Key_A);
     }
     static void PressSpaceOn(TSelectBoats& dialog, int row) {
-        dialog.Grid->setCurrentIndex(dialog.Grid->model()->index(row, 0));
-        QTest::keyClick(dialog.Grid, Qt::Key_Space);
+        auto* grid = dialog.findChild<QTableView*>("boatsView");
+        grid->setCurrentIndex(grid->model()->index(row, 0));
+        QTest::keyClick(grid, Qt::Key_Space);
     }
 
 private slots:
@@ -808,7 +809,7 @@ private slots:
         AddBoats({Fleet()[0], Fleet()[1], Fleet()[2], Fleet()[3], Boat(4, "Kestrel II")},
                  [&](TSelectBoats& dialog) {
                      dialog.show();
-                     QTest::keyClicks(dialog.Search, "kes");
+                     QTest::keyClicks(dialog.findChild<QLineEdit*>("searchField"), "kes");
                      PressSpaceOn(dialog, 0);
                      keep(&dialog, "selection-dialog-search.png");
                      return false;

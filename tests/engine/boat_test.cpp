@@ -429,5 +429,32 @@ TEST(TQVRBoat, DerivedReadersRunWhenBuiltFromText) {
     EXPECT_EQ(TQVRBoat::Create<BoatWithRating>(fleetgen::ToLegacyLine(MakeBoat(2, 0)))->Rating, -1);
 }
 
+// One reading of a record serves boats of several kinds: each is what it would be read alone.
+TEST(TQVRBoat, OneReadingServesSeveralBoats) {
+    std::string record = fleetgen::ToJsonRecord(MakeBoat(2, 0));
+    record.insert(1, "\"Rating\":612.5,");
+    for (const std::string& text :
+         {record, "{\"rms\":[" + record + "]}", fleetgen::ToLegacyLine(MakeBoat(2, 0))}) {
+        TQVRBoat plain;
+        BoatWithRating rated;
+        TQVRBoat::LoadFromString(text, {&plain, &rated});
+        const auto alone = TQVRBoat::Create(text);
+        EXPECT_EQ(plain.YachtName, alone->YachtName);
+        EXPECT_EQ(rated.SailNo, alone->SailNo);
+        ASSERT_EQ(plain.Curves().size(), alone->Curves().size());
+        EXPECT_EQ(rated.Curves().size(), alone->Curves().size());
+        for (size_t i = 0; i < alone->Curves().size(); ++i) {
+            EXPECT_EQ(plain.Curves()[i]->GetArray(), alone->Curves()[i]->GetArray());
+            EXPECT_EQ(rated.Curves()[i]->GetArray(), alone->Curves()[i]->GetArray());
+        }
+        EXPECT_EQ(rated.Rating, TQVRBoat::Create<BoatWithRating>(text)->Rating);
+    }
+    // A record that does not read fails as it does for one boat, naming the text.
+    TQVRBoat plain, other;
+    const std::string broken = "{\"SailNo\":";
+    const auto readBoth = [&] { TQVRBoat::LoadFromString(broken, {&plain, &other}); };
+    EXPECT_EQ(ErrorOf(readBoth), ReadError(broken));
+}
+
 }  // namespace
 }  // namespace qvr

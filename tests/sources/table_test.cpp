@@ -52,6 +52,11 @@ TEST(DataTable, OrderingCursorAndLookup) {
         t.Set(row, "Code", std::string(code));
         t.Append(row);
     }
+    // The order a view sorts by without moving the rows is SortBy's.
+    const int name = t.ColumnIndex("Name");
+    EXPECT_TRUE(t.Less(4, 2, name)) << "empty first";
+    EXPECT_TRUE(t.Less(2, 1, name));
+    EXPECT_FALSE(t.Less(1, 3, name) || t.Less(3, 1, name)) << "letter case ignored";
     t.SortBy("Name");
     std::vector<std::string> codes;
     for (t.First(); !t.Eof(); t.Next()) codes.push_back(t.Text(t.RecNo(), 1));

@@ -59,19 +59,16 @@ TEST_F(BoatSelectionTest, TogglingByKeyIgnoringCase) {
     EXPECT_FALSE(selection.IsSelected(size_t{3})) << "another sail number is another boat";
     EXPECT_EQ(selection.SelectedCount(), 1u);
     EXPECT_EQ(selection.SelectedRMS(), (std::vector<std::string>{rms[1], rms[2]}));
-    EXPECT_TRUE(selection.Boats().Eof()) << "the cursor ends past the last row";
 }
 
-TEST_F(BoatSelectionTest, SortingKeepsTheSelectionAndSetsTheOrder) {
+// The grid sorts without moving the table's rows: the selected records come in its order.
+TEST_F(BoatSelectionTest, SelectedRecordsComeInTheGridsOrder) {
     selection.DoSelect(size_t{0});
     selection.DoSelect(size_t{3});
     selection.DoSelect(size_t{4});
-    selection.SortBy("YachtName");
-    EXPECT_EQ(selection.SelectedRMS(), (std::vector<std::string>{rms[3], rms[4], rms[0]}));
-    selection.SortBy("Selected");  // no such column: the order stays
-    EXPECT_EQ(selection.SelectedRMS(), (std::vector<std::string>{rms[3], rms[4], rms[0]}));
-    selection.SortBy("SailNo");
-    EXPECT_EQ(selection.SelectedRMS(), (std::vector<std::string>{rms[4], rms[0], rms[3]}));
+    EXPECT_EQ(selection.SelectedRMS(), (std::vector<std::string>{rms[0], rms[3], rms[4]}));
+    const std::vector<size_t> shown = {3, 1, 4, 2, 0};
+    EXPECT_EQ(selection.SelectedRMS(shown), (std::vector<std::string>{rms[3], rms[4], rms[0]}));
     EXPECT_EQ(BoatSelection::GridColumns().front().Title, std::string("Selected"));
     EXPECT_EQ(BoatSelection::GridColumns().size(), 8u);
 }

@@ -62,6 +62,27 @@ TEST(CheckNext, AnUnreadableRecordFails) {
     EXPECT_TRUE(stop.failed);
 }
 
+// A sorted grid walks in the order it shows, and names its own rows.
+TEST(CheckNext, WalksInTheGridsOrder) {
+    const DataTable boats = Table({BadBoat(0), GoodBoat(0), GoodBoat(1), BadBoat(1)});
+    const std::vector<size_t> shown = {3, 1, 2, 0};
+    const struct {
+        size_t current;
+        size_t row;
+        bool failed;
+        const char* why;
+    } cases[] = {
+        {0, 3, true, "the table's first boat, shown last"},
+        {3, 0, true, "past the last shown row: from the first shown"},
+        {1, 3, true, "the rows between pass"},
+    };
+    for (const auto& c : cases) {
+        const CheckStop stop = CheckNext(boats, c.current, 0, shown);
+        EXPECT_EQ(stop.row, c.row) << c.why;
+        EXPECT_EQ(stop.failed, c.failed) << c.why;
+    }
+}
+
 TEST(CheckNext, AnEmptyTableHasNothingToWalk) {
     const CheckStop stop = CheckNext(Table({}), 0, 0);
     EXPECT_EQ(stop.row, 0u);

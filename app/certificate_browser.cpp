@@ -262,7 +262,7 @@ void TListRMS::ShowCurrentBoat() {
     const std::string record =
         row >= 0 ? boats.Text(static_cast<size_t>(row), boats.ColumnIndex("RMS")) : std::string();
     boat_.reset();
-    try {
+    const bool shown = prompts_.Attempt(this, [&] {
         // One reading of the certificate serves the pictures (the polar diagram is a boat), the
         // coefficients and the exports (the extended boat).
         auto diagram = std::make_unique<TQVRPolarDiagram>();
@@ -287,13 +287,13 @@ void TListRMS::ShowCurrentBoat() {
         drawingFrame_->SetCurveGraphic(std::move(graphic));
         drawingFrame_->Redraw();
         ShowCoefficients();
-    } catch (const std::exception& e) {
+    });
+    if (!shown) {
         // The pictures of the previous boat must not stand beside this one.
         drawingFrame_->SetPolarDiagram(nullptr);
         drawingFrame_->SetCurveGraphic(nullptr);
         drawingFrame_->Redraw();
         ShowCoefficients();
-        prompts_.ShowFailure(this, e);
     }
 }
 
@@ -387,15 +387,13 @@ void TListRMS::CheckNext() {
 
 QMdiSubWindow* OpenCertificateBrowser(QMdiArea& area, const QString& fileName,
                                       UserPrompts& prompts) {
-    try {
-        auto* browser = new TListRMS(fileName, prompts);
-        QMdiSubWindow* window = area.addSubWindow(browser);
-        browser->show();
-        return window;
-    } catch (const std::exception& e) {
-        prompts.ShowFailure(&area, e);
+    TListRMS* browser = nullptr;
+    if (!prompts.Attempt(&area, [&] { browser = new TListRMS(fileName, prompts); })) {
         return nullptr;
     }
+    QMdiSubWindow* window = area.addSubWindow(browser);
+    browser->show();
+    return window;
 }
 
 }  // namespace qvr

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
@@ -13,7 +14,9 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "app/boat_exports.h"
 #include "app/logic/course_angles.h"
+#include "app/logic/race_texts.h"
 #include "app/user_prompts.h"
 #include "app/widgets/action.h"
 #include "engine/errors.h"
@@ -193,8 +196,13 @@ void TDrawFrame::TabChanged(int index) {
 }
 
 void TDrawFrame::SavePngExecute() {
+    // Named after the curve's title, in the folder every export proposes.
+    const std::string title = FCurveGraphic ? FCurveGraphic->Title : std::string();
+    const QString proposed = QDir(ExportFolder())
+                                 .filePath(QString::fromStdString(
+                                     ProposedFileName(title.empty() ? "curve" : title, "png")));
     const std::optional<QString> file = prompts_.AskSaveFileName(
-        this, {tr("Save curve image"), tr("Portable Network Graphics (*.png)"), "png"});
+        this, {tr("Save curve image"), tr("Portable Network Graphics (*.png)"), "png", proposed});
     if (!file) return;
     // Let the area under the closed dialog repaint before the picture is drawn again.
     QCoreApplication::processEvents();
@@ -207,6 +215,7 @@ void TDrawFrame::SavePngExecute() {
                             std::to_string(picture_->height()) + " pixels cannot be made");
         }
         WritePng(picture, path);
+        RememberExportFolder(*file);
     });
 }
 

@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -16,6 +18,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "app/boat_exports.h"
 #include "app/logic/course_angles.h"
 #include "tests/app/children.h"
 #include "tests/app/fake_prompts.h"
@@ -167,6 +170,8 @@ private slots:
         if (zoomed) Action("zoomInAction")->trigger();
         const QString file = dir->filePath("picture.png");
         prompts->fileNames << file;
+        QSettings().remove("exportFolder");
+        const QString folder = ExportFolder();
 
         Action("savePngAction")->trigger();
 
@@ -174,7 +179,14 @@ private slots:
         QCOMPARE(prompts->fileRequests[0].title, "Save curve image");
         QCOMPARE(prompts->fileRequests[0].filter, "Portable Network Graphics (*.png)");
         QCOMPARE(prompts->fileRequests[0].defaultSuffix, "png");
+        // Proposed after the curve, in the folder every export proposes; the next export
+        // proposes this one's folder.
+        const QFileInfo proposed(prompts->fileRequests[0].defaultName);
+        QCOMPARE(proposed.absolutePath(), folder);
+        QCOMPARE(proposed.fileName(),
+                 QString::fromStdString(frame->CurveGraphic()->Title) + ".png");
         QVERIFY(prompts->errors.isEmpty());
+        QCOMPARE(ExportFolder(), QFileInfo(file).absolutePath());
         const QImage saved(file);
         QCOMPARE(saved.size(), PaintBox()->size());
         QCOMPARE(saved.dotsPerMeterX(), 3780);

@@ -74,14 +74,14 @@ private:
 TListRMS::TListRMS(const QString& ARMS, UserPrompts& prompts, QWidget* parent)
     : QWidget(parent), prompts_(prompts), FDM(LoadCollection(ARMS)) {
     setAttribute(Qt::WA_DeleteOnClose);
-    createActions();
-    createWidgets();
+    CreateActions();
+    CreateWidgets();
     ShowTable();
 }
 
 TListRMS::~TListRMS() = default;
 
-void TListRMS::createActions() {
+void TListRMS::CreateActions() {
     const struct {
         QAction*& action;
         const char* name;
@@ -110,7 +110,7 @@ void TListRMS::createActions() {
     compareWithAction_->setEnabled(true);
 }
 
-void TListRMS::createWidgets() {
+void TListRMS::CreateWidgets() {
     boats_ = new CertificateTableModel(this);
     sortedBoats_ = new CertificateSortModel(
         *boats_, [this](int a, int b, int column) { return boats_->Less(a, b, column); }, this);

@@ -55,8 +55,8 @@ public:
     QSize sizeHint() const override;
 
 private:
-    void createActions();
-    void createWidgets();
+    void CreateActions();
+    void CreateWidgets();
 
     void ShowTable();
     void ShowCurrentBoat();

@@ -163,10 +163,10 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
       splitter_(Named(new QSplitter(Qt::Vertical, this), "resultsSplitter")),
       drawingFrame_(Named(new TDrawFrame(prompts, this), "drawingFrame")) {
     setAttribute(Qt::WA_DeleteOnClose);
-    createActions();
-    createFields();
-    createGrids();
-    buildLayout();
+    CreateActions();
+    CreateFields();
+    CreateGrids();
+    BuildLayout();
     // The picture's shortcuts work wherever the focus is in this window.
     addActions(drawingFrame_->actions());
 
@@ -198,7 +198,7 @@ TGetRace::~TGetRace() {
     resultsView_->setModel(nullptr);
 }
 
-void TGetRace::createActions() {
+void TGetRace::CreateActions() {
     for (QAction* action : {saveAction_, saveAsAction_, cancelAction_, undoAction_, redoAction_,
                             scoreAction_, addBoatsAction_}) {
         AddToolbarAction(action);
@@ -240,7 +240,7 @@ void TGetRace::createActions() {
             [this, name](const QString& step) { name(redoAction_, tr("Redo"), step); });
 }
 
-void TGetRace::createFields() {
+void TGetRace::CreateFields() {
     nameField_->setMaxLength(RaceFieldsModel::kNameLength);
     startField_->setPlaceholderText(tr("dd/mm/yyyy hh:mm:ss"));
     scoringField_->addItems(PredefinedCurveList());
@@ -277,7 +277,7 @@ void TGetRace::createFields() {
     });
 }
 
-void TGetRace::createGrids() {
+void TGetRace::CreateGrids() {
     const int rowHeight = fontMetrics().height() + 8;
     const int characterWidth = fontMetrics().horizontalAdvance('0');
     const auto setUp = [&](TDataGrid* grid, QAbstractItemModel* model, auto widthInCharacters) {
@@ -347,7 +347,7 @@ void TGetRace::createGrids() {
             [this] { ShowBoat(); });
 }
 
-void TGetRace::buildLayout() {
+void TGetRace::BuildLayout() {
     toolBar_->setOrientation(Qt::Vertical);
     toolBar_->setMovable(false);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

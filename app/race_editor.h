@@ -91,10 +91,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void createActions();
-    void createFields();
-    void createGrids();
-    void buildLayout();
+    void CreateActions();
+    void CreateFields();
+    void CreateGrids();
+    void BuildLayout();
     void UpdateActions();
     QMdiArea* EnclosingArea() const;
     void UpdateCaption();

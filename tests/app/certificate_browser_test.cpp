@@ -27,12 +27,15 @@
 #include "app/widgets/frozen_table_view.h"
 #include "tests/app/children.h"
 #include "tests/app/fake_prompts.h"
+#include "tests/app/model_texts.h"
 #include "tests/app/pictures.h"
 #include "tests/app/test_files.h"
 #include "tests/app/wheel.h"
 
 namespace qvr {
 namespace {
+
+using testing::ColumnTexts;
 
 using testing::AllWhite;
 using testing::Boat;
@@ -48,12 +51,6 @@ const std::vector<std::string>& Fleet() {
         Boat(2, "Merlin"),  Boat(1, "Heron", false), Boat(3, "Osprey"),
     };
     return fleet;
-}
-
-QStringList ColumnTexts(const QAbstractItemModel& model, int column) {
-    QStringList texts;
-    for (int r = 0; r < model.rowCount(); ++r) texts << model.index(r, column).data().toString();
-    return texts;
 }
 
 TFrozenTableView* Grid(const TListRMS& browser) {

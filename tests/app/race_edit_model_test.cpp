@@ -18,12 +18,15 @@
 #include "app/models/date_time_values.h"
 #include "engine/datetime.h"
 #include "engine/race.h"
+#include "tests/app/model_texts.h"
 #include "tests/app/pictures.h"
 #include "tests/app/test_files.h"
 #include "tools/fleetgen/fleet.h"
 
 namespace qvr {
 namespace {
+
+using testing::ColumnTexts;
 
 // The whole race as the document it writes, to show what changed and what did not.
 std::string Dump(const EditedRace& race) {
@@ -33,14 +36,6 @@ std::string Dump(const EditedRace& race) {
     doc.save(out);
     for (const RaceBoat& boat : race.Boats()) out << boat.YachtName << '|' << boat.YClass << '\n';
     return out.str();
-}
-
-// A column of a model as shown, row by row.
-QStringList ColumnTexts(const QAbstractItemModel& model, int column, int role = Qt::DisplayRole) {
-    QStringList texts;
-    for (int r = 0; r < model.rowCount(); ++r)
-        texts << model.index(r, column).data(role).toString();
-    return texts;
 }
 
 }  // namespace

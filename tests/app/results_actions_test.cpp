@@ -26,11 +26,14 @@
 #include "results/published_results.h"
 #include "results/results_file.h"
 #include "tests/app/fake_prompts.h"
+#include "tests/app/model_texts.h"
 #include "tests/app/test_files.h"
 #include "tests/results/race_fixture.h"
 
 namespace qvr {
 namespace {
+
+using testing::ColumnTexts;
 
 using testing::Content;
 using testing::Keep;
@@ -95,12 +98,6 @@ QVariantList ColumnValues(const QAbstractItemModel& model, int column, int role)
     QVariantList values;
     for (int r = 0; r < model.rowCount(); ++r) values << model.index(r, column).data(role);
     return values;
-}
-
-QStringList ColumnTexts(const QAbstractItemModel& model, int column) {
-    QStringList texts;
-    for (const QVariant& v : ColumnValues(model, column, Qt::DisplayRole)) texts << v.toString();
-    return texts;
 }
 
 void ClickTitle(QTableView& view, QHeaderView* header, int column) {

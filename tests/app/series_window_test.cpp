@@ -17,11 +17,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
-#include <QTextDocument>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 #include "app/main_window.h"
 #include "app/models/comparison_models.h"
@@ -32,21 +32,18 @@
 #include "results/series.h"
 #include "tests/app/children.h"
 #include "tests/app/fake_prompts.h"
+#include "tests/app/model_texts.h"
 #include "tests/app/test_files.h"
 
 namespace qvr {
 namespace {
 
+using testing::ColumnTexts;
+
 using testing::Content;
 using testing::Keep;
 
 std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-QStringList ColumnTexts(const QAbstractItemModel& model, int column) {
-    QStringList texts;
-    for (int r = 0; r < model.rowCount(); ++r) texts << model.index(r, column).data().toString();
-    return texts;
-}
 
 QStringList Items(const QListWidget& list) {
     QStringList texts;
@@ -84,9 +81,8 @@ class SeriesWindowTest : public QObject {
         testing::Child<QAction>(*window, "newSeriesAction")->trigger();
         auto* series = qobject_cast<TSeriesWindow*>(window->MdiArea()->activeSubWindow()->widget());
         if (!series) return nullptr;
-        new QAbstractItemModelTester(series->ResultsModel,
-                                     QAbstractItemModelTester::FailureReportingMode::QtTest,
-                                     series);
+        new QAbstractItemModelTester(
+            series->ResultsModel, QAbstractItemModelTester::FailureReportingMode::QtTest, series);
         series->parentWidget()->resize(1300, 560);
         for (const QString& race : races) {
             prompts->fileNames << race;
@@ -143,10 +139,9 @@ private slots:
             const SeriesBoat& b = expected.Boats[size_t(r)];
             QCOMPARE(series->ResultsOrder->index(r, SeriesResultsModel::SailNo).data().toString(),
                      QString::fromStdString(b.SailNo));
-            QCOMPARE(series->ResultsOrder->index(r, SeriesResultsModel::FirstRace + 1)
-                         .data()
-                         .toString(),
-                     QString::fromStdString(ScoreText(b.Scores[1])));
+            QCOMPARE(
+                series->ResultsOrder->index(r, SeriesResultsModel::FirstRace + 1).data().toString(),
+                QString::fromStdString(ScoreText(b.Scores[1])));
         }
         QCOMPARE(series->ResultsModel->headerData(SeriesResultsModel::FirstRace, Qt::Horizontal,
                                                   Qt::ToolTipRole),
@@ -213,7 +208,6 @@ private slots:
         series->aAddRace->trigger();
         QVERIFY(prompts->errors.last().contains("is in the series already"));
         QCOMPARE(series->Definition().Races.size(), size_t(2));
-
     }
 
     void followsItsRacesOnDisk() {

@@ -153,18 +153,28 @@ std::vector<bool> EditedRace::DuplicateRows() const {
     return duplicate;
 }
 
-void EditedRace::SaveTo(const std::string& path) {
+void EditedRace::SaveTo(const std::string& path, bool withResults) {
     if (path.empty()) throw Exception("The race has no file name: save it under a name first");
+    RaceRecords records = Records();
+    if (!withResults) {
+        // What scoring wrote; the race officer's entries (finish, code, points) stay.
+        for (ResultRecord& result : records.Results) {
+            result.CorrectedSeconds.reset();
+            result.ImpliedWind.reset();
+            result.Velocity.reset();
+            result.ConstructedCourseVector.reset();
+        }
+    }
     pugi::xml_document doc;
-    WriteRaceDocument(Records(), doc);
+    WriteRaceDocument(records, doc);
     WriteFileAtomically(path, XmlText(doc));
     FStamp = StampOf(path);
 }
 
-void EditedRace::SaveRace() { SaveTo(FFileName); }
+void EditedRace::SaveRace(bool withResults) { SaveTo(FFileName, withResults); }
 
-void EditedRace::SaveRaceAs(const std::string& AFileName) {
-    SaveTo(AFileName);
+void EditedRace::SaveRaceAs(const std::string& AFileName, bool withResults) {
+    SaveTo(AFileName, withResults);
     SetFileName(AFileName);
 }
 

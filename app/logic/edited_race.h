@@ -90,10 +90,12 @@ public:
     // The race file was changed on disk (by another editor, qvr score, a sync tool) since this
     // race read or wrote it. A file that is gone counts as unchanged: saving loses nothing.
     bool FileChangedOnDisk() const;
-    // Writes the race file.
-    void SaveRace();
+    // Writes the race file. Without `withResults` the boats' stored results are left out of the
+    // file (they are kept here): results that no longer belong to the race must not be read from
+    // it as if they did.
+    void SaveRace(bool withResults = true);
     // Saves under a new name, which the race takes only when the save succeeds.
-    void SaveRaceAs(const std::string& AFileName);
+    void SaveRaceAs(const std::string& AFileName, bool withResults = true);
     // Scores the race as it is with the engine, writes the scored document to the race file and
     // reads it back. The boats stay in their order. What the engine would only fail on deep
     // inside (no legs, no distance) is refused first in the race officer's words.
@@ -143,7 +145,7 @@ private:
     // The editor's reading of a document; `boats`, when given, are its boats' identities in
     // document order, already read from their certificates.
     void ReadRaceDocument(pugi::xml_node root, const std::vector<RaceBoat>* boats = nullptr);
-    void SaveTo(const std::string& path);
+    void SaveTo(const std::string& path, bool withResults);
 
     // What the file was when this race last read or wrote it.
     struct FileStamp {

@@ -71,13 +71,14 @@ void RaceEditModel::Load(const std::string& fileName) {
 }
 
 void RaceEditModel::Save() {
-    race_.SaveRace();
+    // Results that no longer belong to the race are not written as if they did.
+    race_.SaveRace(!ResultsOutOfDate());
     undo_.setClean();
     emit StateChanged();
 }
 
 void RaceEditModel::SaveAs(const std::string& fileName) {
-    race_.SaveRaceAs(fileName);
+    race_.SaveRaceAs(fileName, !ResultsOutOfDate());
     undo_.setClean();
     emit StateChanged();
 }

@@ -43,7 +43,8 @@ public:
     // Reads another race file into the session (reloading after another program changed it);
     // the steps go. A file that does not load leaves everything as it was.
     void Load(const std::string& fileName);
-    // Writes the race file and makes the present state the saved one.
+    // Writes the race file and makes the present state the saved one. Results out of date are
+    // left out of the file (the race keeps them, so that undo can bring them back).
     void Save();
     void SaveAs(const std::string& fileName);
     // Scores the saved race and reads the scored document back; refused while it is modified

@@ -242,13 +242,26 @@ private slots:
         QVERIFY(!grey());
         QVERIFY2(greyed.count() >= 2, "the views hear of both");
 
+        // A save keeps results out of date out of the file, so that nothing reads them from it
+        // as the race's; the race keeps them, and undo to the scored state writes them again.
+        const auto storedResults = [this] {
+            return testing::Content(QString::fromStdString(edit->Race().FileName()))
+                .count("correctedSeconds=");
+        };
+        const qsizetype boats = storedResults();
+        QCOMPARE(boats, static_cast<qsizetype>(edit->Race().Boats().size()));
         Set(edit->Legs(), 0, RaceLegsModel::Distance, "2.5");
         edit->Save();
         QVERIFY2(edit->ResultsOutOfDate(), "saved, but not scored");
         QVERIFY(edit->CanScore());
+        QCOMPARE(storedResults(), 0);
+        QVERIFY(edit->Race().HasResults());
         edit->UndoStack().undo();
         QVERIFY2(!edit->ResultsOutOfDate(), "the scored state again");
+        edit->Save();
+        QCOMPARE(storedResults(), boats);
         edit->UndoStack().redo();
+        edit->Save();
         edit->Score();
         QVERIFY(!edit->ResultsOutOfDate());
         QVERIFY(!edit->Modified());

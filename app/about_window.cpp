@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "app/widgets/named.h"
+
 namespace qvr {
 namespace {
 
@@ -22,25 +24,25 @@ QString ReadAboutText(const QString& fileName) {
 }  // namespace
 
 THelp::THelp(const QString& infoFileName, QWidget* parent)
-    : QWidget(parent), Memo1(new QPlainTextEdit(this)) {
+    : QWidget(parent), text_(Named(new QPlainTextEdit(this), "aboutText")) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("About QVR Tester"));
     QFont font = this->font();
     font.setFamilies({"Tahoma", font.family()});
     setFont(font);
 
-    Memo1->setReadOnly(true);
-    Memo1->setFrameShape(QFrame::NoFrame);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);  // a paragraph of info.txt is one line
-    Memo1->setPlainText(ReadAboutText(infoFileName));
+    text_->setReadOnly(true);
+    text_->setFrameShape(QFrame::NoFrame);
+    text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);  // a paragraph of info.txt is one line
+    text_->setPlainText(ReadAboutText(infoFileName));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Memo1);
+    layout->addWidget(text_);
 }
 
 QSize THelp::sizeHint() const {
-    const QFontMetrics metrics(Memo1->font());
+    const QFontMetrics metrics(text_->font());
     return {metrics.horizontalAdvance(QString(72, 'x')), metrics.lineSpacing() * 30};
 }
 

@@ -1,6 +1,7 @@
 // THelp, the about window: a child window "About QVR Tester" whose read-only text is the file
 // info.txt of the program's folder (empty when there is none). The main window keeps at most one
-// and shows it again rather than opening a second; it deletes itself when closed.
+// and shows it again rather than opening a second; it deletes itself when closed. The text box is
+// its own, found by its object name, `aboutText`.
 #pragma once
 
 #include <QString>
@@ -21,7 +22,8 @@ public:
 
     QSize sizeHint() const override;
 
-    QPlainTextEdit* const Memo1;
+private:
+    QPlainTextEdit* const text_;
 };
 
 // The about window as a child of the area, centred in it and shown.

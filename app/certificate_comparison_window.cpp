@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "app/user_prompts.h"
+#include "app/widgets/named.h"
 #include "certificates/extended_boat.h"
 #include "engine/errors.h"
 #include "engine/number_format.h"
@@ -69,7 +70,6 @@ public:
     Picture(TCompareCertificates& window, bool polar, QWidget* parent)
         : QWidget(parent), window_(window), polar_(polar) {
         setMinimumSize(360, 280);
-        setObjectName(polar ? QStringLiteral("polarOverlay") : QStringLiteral("curveOverlay"));
     }
 
 protected:
@@ -93,55 +93,63 @@ TCompareCertificates::TCompareCertificates(const std::string& recordA,
                                            const QStringList& collections, UserPrompts& prompts,
                                            QWidget* parent)
     : QWidget(parent),
-      Heading(new QLabel(this)),
-      Collection(new QComboBox(this)),
-      OtherFile(new QPushButton(tr("Other file…"), this)),
-      OtherBoat(new QComboBox(this)),
-      CurveCode(new QComboBox(this)),
-      Pictures(new QTabWidget(this)),
-      Chart(new Picture(*this, false, Pictures)),
-      Polars(new Picture(*this, true, Pictures)),
-      Table(new QTableWidget(this)),
+      heading_(Named(new QLabel(this), "headingLabel")),
+      collectionBox_(Named(new QComboBox(this), "collectionBox")),
+      otherFileButton_(Named(new QPushButton(tr("Other file…"), this), "otherFileButton")),
+      otherBoatBox_(Named(new QComboBox(this), "otherBoatBox")),
+      curveCodeBox_(Named(new QComboBox(this), "curveCodeBox")),
+      picturesTabs_(Named(new QTabWidget(this), "picturesTabs")),
+      curvesPicture_(Named(new Picture(*this, false, picturesTabs_), "curvesPicture")),
+      polarsPicture_(Named(new Picture(*this, true, picturesTabs_), "polarsPicture")),
+      differencesView_(Named(new QTableWidget(this), "differencesView")),
       prompts_(prompts),
       recordA_(recordA),
       FA(TQVRBoat::Create<TQVRBoat2>(recordA)) {
     if (collections.isEmpty()) throw Exception("no collection to compare with");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Compare %1").arg(LabelOf(*FA)));
-    Collection->setObjectName(QStringLiteral("collection"));
-    OtherFile->setObjectName(QStringLiteral("otherFile"));
-    OtherBoat->setObjectName(QStringLiteral("otherBoat"));
-    CurveCode->setObjectName(QStringLiteral("curveCode"));
-    Table->setObjectName(QStringLiteral("differenceTable"));
+    CreateDifferencesView();
+    BuildLayout();
+    CreateChoices(collections);
+}
 
-    Pictures->addTab(Chart, tr("Curves"));
-    Pictures->addTab(Polars, tr("Polars"));
-    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Table->verticalHeader()->hide();
+void TCompareCertificates::CreateChoices(const QStringList& collections) {
+    LoadCollection(collections.front());
+    for (const QString& file : collections) {
+        collectionBox_->addItem(QFileInfo(file).fileName(), file);
+    }
+    connect(curveCodeBox_, &QComboBox::currentIndexChanged, this, &TCompareCertificates::ShowCurve);
+    connect(otherBoatBox_, &QComboBox::currentIndexChanged, this,
+            &TCompareCertificates::ChooseBoat);
+    connect(collectionBox_, &QComboBox::currentIndexChanged, this,
+            &TCompareCertificates::ChooseCollection);
+    connect(otherFileButton_, &QPushButton::clicked, this, &TCompareCertificates::ChooseOtherFile);
+}
+
+void TCompareCertificates::CreateDifferencesView() {
+    differencesView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    differencesView_->verticalHeader()->hide();
+}
+
+void TCompareCertificates::BuildLayout() {
+    picturesTabs_->addTab(curvesPicture_, tr("Curves"));
+    picturesTabs_->addTab(polarsPicture_, tr("Polars"));
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(tr("Compare with"), this));
-    bar->addWidget(Collection);
-    bar->addWidget(OtherFile);
-    bar->addWidget(OtherBoat, 1);
+    bar->addWidget(collectionBox_);
+    bar->addWidget(otherFileButton_);
+    bar->addWidget(otherBoatBox_, 1);
     bar->addWidget(new QLabel(tr("Curve"), this));
-    bar->addWidget(CurveCode);
+    bar->addWidget(curveCodeBox_);
     auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(Pictures);
-    splitter->addWidget(Table);
+    splitter->addWidget(picturesTabs_);
+    splitter->addWidget(differencesView_);
     splitter->setStretchFactor(0, 1);
     splitter->setSizes({720, 460});
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Heading);
+    layout->addWidget(heading_);
     layout->addLayout(bar);
     layout->addWidget(splitter, 1);
-
-    LoadCollection(collections.front());
-    for (const QString& file : collections) Collection->addItem(QFileInfo(file).fileName(), file);
-    connect(CurveCode, &QComboBox::currentIndexChanged, this, &TCompareCertificates::ShowCurve);
-    connect(OtherBoat, &QComboBox::currentIndexChanged, this, &TCompareCertificates::ChooseBoat);
-    connect(Collection, &QComboBox::currentIndexChanged, this,
-            &TCompareCertificates::ChooseCollection);
-    connect(OtherFile, &QPushButton::clicked, this, &TCompareCertificates::ChooseOtherFile);
 }
 
 void TCompareCertificates::LoadCollection(const QString& fileName) {
@@ -155,11 +163,11 @@ void TCompareCertificates::LoadCollection(const QString& fileName) {
     const int sail = boats.ColumnIndex("SailNo"), name = boats.ColumnIndex("YachtName");
     int same = 0;
     {
-        const QSignalBlocker quiet(OtherBoat);
-        OtherBoat->clear();
+        const QSignalBlocker quiet(otherBoatBox_);
+        otherBoatBox_->clear();
         for (size_t r = 0; r < boats.RowCount(); ++r) {
             const std::string sailNo = boats.Text(r, sail);
-            OtherBoat->addItem(
+            otherBoatBox_->addItem(
                 QString::fromStdString(RaceBoatLabel(sailNo, boats.Text(r, name), r)));
             if (same == 0 && !Trim(sailNo).empty() && SameText(Trim(sailNo), Trim(FA->SailNo))) {
                 same = static_cast<int>(r);
@@ -171,12 +179,13 @@ void TCompareCertificates::LoadCollection(const QString& fileName) {
 
 void TCompareCertificates::ChooseCollection(int index) {
     if (index < 0) return;
-    if (prompts_.Attempt(this, [&] { LoadCollection(Collection->itemData(index).toString()); })) {
+    if (prompts_.Attempt(this,
+                         [&] { LoadCollection(collectionBox_->itemData(index).toString()); })) {
         shown_ = index;
         return;
     }
-    const QSignalBlocker quiet(Collection);
-    Collection->setCurrentIndex(shown_);  // the collection still shown
+    const QSignalBlocker quiet(collectionBox_);
+    collectionBox_->setCurrentIndex(shown_);  // the collection still shown
 }
 
 void TCompareCertificates::ChooseOtherFile() {
@@ -185,10 +194,10 @@ void TCompareCertificates::ChooseOtherFile() {
         {tr("Compare with"), tr("JSON files (*.json);;RMS files (*.rms)"), QStringLiteral("json")});
     if (!file) return;
     if (!prompts_.Attempt(this, [&] { LoadCollection(*file); })) return;
-    const QSignalBlocker quiet(Collection);
-    Collection->addItem(QFileInfo(*file).fileName(), *file);
-    shown_ = Collection->count() - 1;
-    Collection->setCurrentIndex(shown_);
+    const QSignalBlocker quiet(collectionBox_);
+    collectionBox_->addItem(QFileInfo(*file).fileName(), *file);
+    shown_ = collectionBox_->count() - 1;
+    collectionBox_->setCurrentIndex(shown_);
 }
 
 TCompareCertificates::~TCompareCertificates() = default;
@@ -202,49 +211,49 @@ void TCompareCertificates::ChooseBoat(int row) {
     auto b = TQVRBoat::Create<TQVRBoat2>(recordB);
     FDifference = std::make_unique<CertificateDifference>(CompareCertificates(recordA_, recordB));
     FB = std::move(b);
-    if (OtherBoat->currentIndex() != row) {
-        const QSignalBlocker quiet(OtherBoat);
-        OtherBoat->setCurrentIndex(row);
+    if (otherBoatBox_->currentIndex() != row) {
+        const QSignalBlocker quiet(otherBoatBox_);
+        otherBoatBox_->setCurrentIndex(row);
     }
     size_t differing = 0;
     for (const CurveDifference& c : FDifference->Curves) differing += c.Differs();
-    Heading->setText(tr("A: %1     B: %2     %n curve(s) and %3 coefficient(s) differ", "",
-                        static_cast<int>(differing))
-                         .arg(QString::fromStdString(FDifference->LabelA),
-                              QString::fromStdString(FDifference->LabelB))
-                         .arg(FDifference->Coefficients.size()));
-    const QString code = CurveCode->currentText();
-    const QSignalBlocker quiet(CurveCode);
-    CurveCode->clear();
+    heading_->setText(tr("A: %1     B: %2     %n curve(s) and %3 coefficient(s) differ", "",
+                         static_cast<int>(differing))
+                          .arg(QString::fromStdString(FDifference->LabelA),
+                               QString::fromStdString(FDifference->LabelB))
+                          .arg(FDifference->Coefficients.size()));
+    const QString code = curveCodeBox_->currentText();
+    const QSignalBlocker quiet(curveCodeBox_);
+    curveCodeBox_->clear();
     int chosen = 0;
     for (const CurveDifference& c : FDifference->Curves) {
         if (c.Unit != "s/NM") continue;
         // A curve that differs is marked in the list.
-        CurveCode->addItem(
+        curveCodeBox_->addItem(
             QString::fromStdString(c.Code) + (c.Differs() ? QStringLiteral(" *") : QString()),
             QString::fromStdString(c.Code));
         if (QString::fromStdString(c.Code) == code.section(' ', 0, 0))
-            chosen = CurveCode->count() - 1;
+            chosen = curveCodeBox_->count() - 1;
     }
-    CurveCode->setCurrentIndex(chosen);
+    curveCodeBox_->setCurrentIndex(chosen);
     ShowCurve();
-    Polars->update();
+    polarsPicture_->update();
 }
 
 void TCompareCertificates::ShowCurve() {
-    Chart->update();
-    const std::string code = CurveCode->currentData().toString().toStdString();
+    curvesPicture_->update();
+    const std::string code = curveCodeBox_->currentData().toString().toStdString();
     const QLocale locale;
-    Table->clear();
-    Table->setColumnCount(5);
-    Table->setHorizontalHeaderLabels(
+    differencesView_->clear();
+    differencesView_->setColumnCount(5);
+    differencesView_->setHorizontalHeaderLabels(
         {tr("Wind (kn)"), tr("A (s/NM)"), tr("B (s/NM)"), tr("B − A"), tr("%")});
-    Table->setRowCount(0);
+    differencesView_->setRowCount(0);
     const auto cell = [&](int row, int column, const QString& text, bool differs) {
         auto* item = new QTableWidgetItem(text);
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (differs) item->setBackground(QColor(255, 243, 176));
-        Table->setItem(row, column, item);
+        differencesView_->setItem(row, column, item);
     };
     const auto number = [&](const std::optional<double>& v, int decimals) {
         return v ? locale.toString(*v, 'f', decimals) : QStringLiteral("-");
@@ -252,8 +261,8 @@ void TCompareCertificates::ShowCurve() {
     for (const CurveDifference& c : FDifference->Curves) {
         if (c.Code != code) continue;
         for (const ValueRow& r : c.Rows) {
-            const int row = Table->rowCount();
-            Table->insertRow(row);
+            const int row = differencesView_->rowCount();
+            differencesView_->insertRow(row);
             cell(row, 0, QString::number(r.WindKnots), r.Differs());
             cell(row, 1, number(r.A, 3), r.Differs());
             cell(row, 2, number(r.B, 3), r.Differs());
@@ -262,20 +271,20 @@ void TCompareCertificates::ShowCurve() {
         }
     }
     for (const CoefficientDifference& c : FDifference->Coefficients) {
-        const int row = Table->rowCount();
-        Table->insertRow(row);
+        const int row = differencesView_->rowCount();
+        differencesView_->insertRow(row);
         auto* name = new QTableWidgetItem(QString::fromStdString(c.FileCode));
-        Table->setItem(row, 0, name);
+        differencesView_->setItem(row, 0, name);
         cell(row, 1, locale.toString(c.A, 'g', 6), true);
         cell(row, 2, locale.toString(c.B, 'g', 6), true);
         cell(row, 3, locale.toString(c.B - c.A, 'g', 6), true);
         cell(row, 4, c.A != 0 ? locale.toString((c.B - c.A) / c.A * 100, 'f', 2) : QString(), true);
     }
-    Table->resizeColumnsToContents();
+    differencesView_->resizeColumnsToContents();
 }
 
 void TCompareCertificates::PaintCurves(QPainter& painter, const QRect& rect) const {
-    const std::string code = CurveCode->currentData().toString().toStdString();
+    const std::string code = curveCodeBox_->currentData().toString().toStdString();
     const TQVRCurve* a = FA ? FA->FindCurve(code) : nullptr;
     const TQVRCurve* b = FB ? FB->FindCurve(code) : nullptr;
     const QFontMetrics m = painter.fontMetrics();

@@ -14,6 +14,7 @@
 
 #include "app/models/comparison_models.h"
 #include "app/widgets/frozen_table_view.h"
+#include "app/widgets/named.h"
 #include "app/widgets/record_grid.h"
 #include "results/method_comparison.h"
 #include "results/results_file.h"
@@ -91,60 +92,65 @@ Qt::SortOrder NextOrder(int column, int sortedColumn, Qt::SortOrder order) {
 TCompareMethods::TCompareMethods(const QString& raceFile, QWidget* parent)
     : QWidget(parent),
       FComparison(Compare(raceFile)),
-      Heading(new QLabel(this)),
-      MethodsModel(new ScoringMethodsModel(this)),
-      MethodsOrder(new ComparisonSortModel(this)),
-      Methods(new QTableView(this)),
-      BoatsModel(new ComparedBoatsModel(this)),
-      BoatsOrder(new ComparisonSortModel(this)),
-      Boats(new TFrozenTableView(kFrozenColumns, this)),
-      Legend(new QLabel(LegendText(), this)),
-      AllMethods(new QCheckBox(this)),
-      Splitter(new QSplitter(Qt::Vertical, this)),
+      heading_(Named(new QLabel(this), "headingLabel")),
+      methodsModel_(new ScoringMethodsModel(this)),
+      methodsOrder_(new ComparisonSortModel(this)),
+      methodsView_(Named(new QTableView(this), "methodsView")),
+      boatsModel_(new ComparedBoatsModel(this)),
+      boatsOrder_(new ComparisonSortModel(this)),
+      boatsView_(Named(new TFrozenTableView(kFrozenColumns, this), "boatsView")),
+      legend_(Named(new QLabel(LegendText(), this), "legendLabel")),
+      allMethodsCheck_(Named(new QCheckBox(this), "allMethodsCheck")),
+      splitter_(Named(new QSplitter(Qt::Vertical, this), "tablesSplitter")),
       fileName_(raceFile) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Compare %1").arg(raceFile));
-
-    Heading->setTextFormat(Qt::RichText);
-    Heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Legend->setTextFormat(Qt::RichText);
-    AllMethods->setObjectName("allMethods");
-    connect(AllMethods, &QCheckBox::toggled, this, [this] { Show(nullptr); });
-
-    MethodsOrder->setSourceModel(MethodsModel);
-    SetUpGrid(*Methods);
-    Methods->horizontalHeader()->setStretchLastSection(true);
-    Methods->setModel(MethodsOrder);
-    connect(Methods->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            &TCompareMethods::SortMethodsBy);
-    connect(Methods->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TCompareMethods::ShowMethodColumns);
-
-    BoatsOrder->setSourceModel(BoatsModel);
-    SetUpGrid(*Boats);
-    Boats->setModel(BoatsOrder);
-    connect(Boats, &TFrozenTableView::TitleClicked, this, &TCompareMethods::SortBoatsBy);
-
-    Splitter->addWidget(Methods);
-    Splitter->addWidget(Boats);
-    Splitter->setChildrenCollapsible(false);
-    connect(Splitter, &QSplitter::splitterMoved, this, [this] { tablesSizedByUser_ = true; });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(Heading);
-    layout->addWidget(Splitter, 1);
-    layout->addWidget(AllMethods);
-    layout->addWidget(Legend);
+    CreateTables();
+    BuildLayout();
+    connect(allMethodsCheck_, &QCheckBox::toggled, this, [this] { Show(nullptr); });
 
     Show(nullptr);
     SortMethodsBy(ScoringMethodsModel::Label);
     SortBoatsBy(ComparedBoatsModel::RankColumn(MethodComparison::AsSet));
 }
 
+void TCompareMethods::CreateTables() {
+    methodsOrder_->setSourceModel(methodsModel_);
+    SetUpGrid(*methodsView_);
+    methodsView_->horizontalHeader()->setStretchLastSection(true);
+    methodsView_->setModel(methodsOrder_);
+    connect(methodsView_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TCompareMethods::SortMethodsBy);
+    connect(methodsView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TCompareMethods::ShowMethodColumns);
+
+    boatsOrder_->setSourceModel(boatsModel_);
+    SetUpGrid(*boatsView_);
+    boatsView_->setModel(boatsOrder_);
+    connect(boatsView_, &TFrozenTableView::TitleClicked, this, &TCompareMethods::SortBoatsBy);
+}
+
+void TCompareMethods::BuildLayout() {
+    heading_->setTextFormat(Qt::RichText);
+    heading_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    legend_->setTextFormat(Qt::RichText);
+
+    splitter_->addWidget(methodsView_);
+    splitter_->addWidget(boatsView_);
+    splitter_->setChildrenCollapsible(false);
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] { tablesSizedByUser_ = true; });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(heading_);
+    layout->addWidget(splitter_, 1);
+    layout->addWidget(allMethodsCheck_);
+    layout->addWidget(legend_);
+}
+
 TCompareMethods::~TCompareMethods() {
     // The views let go of the models before the comparison they point at is freed.
-    MethodsModel->SetComparison(nullptr);
-    BoatsModel->SetComparison(nullptr);
+    methodsModel_->SetComparison(nullptr);
+    boatsModel_->SetComparison(nullptr);
 }
 
 QSize TCompareMethods::sizeHint() const { return {1280, 760}; }
@@ -153,33 +159,33 @@ void TCompareMethods::Reload() { Show(Compare(fileName_)); }
 
 void TCompareMethods::Show(std::unique_ptr<MethodComparison> comparison) {
     // The models let go of the old comparison before it is freed.
-    MethodsModel->SetComparison(nullptr);
-    BoatsModel->SetComparison(nullptr);
+    methodsModel_->SetComparison(nullptr);
+    boatsModel_->SetComparison(nullptr);
     if (comparison) FComparison = std::move(comparison);
     const size_t missing = CoefficientMissingCount(*FComparison);
-    AllMethods->setText(
+    allMethodsCheck_->setText(
         tr("%1; list them").arg(QString::fromStdString(CoefficientMissingText(missing))));
-    AllMethods->setVisible(missing > 0);
+    allMethodsCheck_->setVisible(missing > 0);
     FShown = std::make_unique<MethodComparison>(
-        AllMethods->isChecked() ? *FComparison : WithoutCoefficientMissing(*FComparison));
-    MethodsModel->SetComparison(FShown.get());
-    BoatsModel->SetComparison(FShown.get());
-    Heading->setText(HeadingText(*FComparison));
+        allMethodsCheck_->isChecked() ? *FComparison : WithoutCoefficientMissing(*FComparison));
+    methodsModel_->SetComparison(FShown.get());
+    boatsModel_->SetComparison(FShown.get());
+    heading_->setText(HeadingText(*FComparison));
 
-    Methods->resizeColumnsToContents();
-    FitColumn(*Methods, ScoringMethodsModel::Name, kMethodNameWidth);
-    FitColumn(*Methods, ScoringMethodsModel::Winner, kWinnerWidth);
-    Boats->resizeColumnsToContents();
+    methodsView_->resizeColumnsToContents();
+    FitColumn(*methodsView_, ScoringMethodsModel::Name, kMethodNameWidth);
+    FitColumn(*methodsView_, ScoringMethodsModel::Winner, kWinnerWidth);
+    boatsView_->resizeColumnsToContents();
     for (int column :
          {ComparedBoatsModel::SailNo, ComparedBoatsModel::YachtName, ComparedBoatsModel::YClass}) {
-        FitColumn(*Boats, column, kNameWidth);
+        FitColumn(*boatsView_, column, kNameWidth);
     }
-    FitColumn(*Boats, ComparedBoatsModel::Note, kNoteWidth);
+    FitColumn(*boatsView_, ComparedBoatsModel::Note, kNoteWidth);
 
     ArrangeTables();
 
     // Another race may have fewer methods: then the boats go back to the order as set.
-    if (boatsSortColumn_ >= BoatsModel->columnCount()) {
+    if (boatsSortColumn_ >= boatsModel_->columnCount()) {
         boatsSortColumn_ = -1;
         SortBoatsBy(ComparedBoatsModel::RankColumn(MethodComparison::AsSet));
     }
@@ -194,7 +200,7 @@ void TCompareMethods::resizeEvent(QResizeEvent* event) {
 // least two fifths of the room while its rows need it. Once the user moves the divider, it stays
 // where they put it.
 void TCompareMethods::ArrangeTables() {
-    const QList<int> sizes = Splitter->sizes();
+    const QList<int> sizes = splitter_->sizes();
     const int room = sizes.value(0) + sizes.value(1);
     if (tablesSizedByUser_ || room <= 0) return;
     auto need = [](const QTableView& view, int rows, int scrollBar) {
@@ -202,38 +208,38 @@ void TCompareMethods::ArrangeTables() {
                rows * view.verticalHeader()->defaultSectionSize() + 2 * view.frameWidth() +
                scrollBar;
     };
-    const int methods = need(*Methods, MethodsOrder->rowCount(), 0);
-    const int boats =
-        need(*Boats, BoatsOrder->rowCount(), Boats->horizontalScrollBar()->sizeHint().height());
+    const int methods = need(*methodsView_, methodsOrder_->rowCount(), 0);
+    const int boats = need(*boatsView_, boatsOrder_->rowCount(),
+                           boatsView_->horizontalScrollBar()->sizeHint().height());
     const int top = std::max(room - boats, std::min(methods, room * 2 / 5));
-    Splitter->setSizes({top, room - top});
+    splitter_->setSizes({top, room - top});
 }
 
 void TCompareMethods::SortBoatsBy(int column) {
     boatsSortOrder_ = NextOrder(column, boatsSortColumn_, boatsSortOrder_);
     boatsSortColumn_ = column;
-    BoatsOrder->sort(column, boatsSortOrder_);
+    boatsOrder_->sort(column, boatsSortOrder_);
     // Each header turns its own indicator on a click; both show the order of the rows.
-    Boats->horizontalHeader()->setSortIndicator(column, boatsSortOrder_);
-    Boats->FrozenView()->horizontalHeader()->setSortIndicator(column, boatsSortOrder_);
+    boatsView_->horizontalHeader()->setSortIndicator(column, boatsSortOrder_);
+    boatsView_->FrozenView()->horizontalHeader()->setSortIndicator(column, boatsSortOrder_);
 }
 
 void TCompareMethods::SortMethodsBy(int column) {
     methodsSortOrder_ = NextOrder(column, methodsSortColumn_, methodsSortOrder_);
     methodsSortColumn_ = column;
-    MethodsOrder->sort(column, methodsSortOrder_);
-    Methods->horizontalHeader()->setSortIndicator(column, methodsSortOrder_);
+    methodsOrder_->sort(column, methodsSortOrder_);
+    methodsView_->horizontalHeader()->setSortIndicator(column, methodsSortOrder_);
 }
 
 // The boats' columns of the method chosen above come into sight.
 void TCompareMethods::ShowMethodColumns() {
-    const QModelIndex current = MethodsOrder->mapToSource(Methods->currentIndex());
+    const QModelIndex current = methodsOrder_->mapToSource(methodsView_->currentIndex());
     if (!current.isValid()) return;
     const auto method = static_cast<size_t>(current.row());
-    const QModelIndex boat = Boats->currentIndex();
+    const QModelIndex boat = boatsView_->currentIndex();
     const int row = boat.isValid() ? boat.row() : 0;
-    Boats->scrollTo(BoatsOrder->index(row, ComparedBoatsModel::CorrectedColumn(method)));
-    Boats->scrollTo(BoatsOrder->index(row, ComparedBoatsModel::RankColumn(method)));
+    boatsView_->scrollTo(boatsOrder_->index(row, ComparedBoatsModel::CorrectedColumn(method)));
+    boatsView_->scrollTo(boatsOrder_->index(row, ComparedBoatsModel::RankColumn(method)));
 }
 
 }  // namespace qvr

@@ -5,7 +5,9 @@
 // differs from the race as set is coloured) and the spread of its ranks. Both tables sort by any
 // column title. The single-number methods that cannot score for a missing coefficient are counted
 // in one line until the user ticks it to list them. The window owns the comparison and the part of
-// it its models point at; it deletes itself when closed.
+// it its models point at; it deletes itself when closed. Its widgets are its own, found by their
+// object names: `headingLabel`, `methodsView`, `boatsView`, `allMethodsCheck`, `legendLabel`,
+// `tablesSplitter`; each view's model is the sort proxy over its table model.
 #pragma once
 
 #include <QString>
@@ -38,43 +40,41 @@ public:
     ~TCompareMethods() override;
 
     QString FileName() const { return fileName_; }
-    const MethodComparison& Comparison() const { return *FComparison; }
-    // The part of it the tables show.
-    const MethodComparison& Shown() const { return *FShown; }
 
     // Compares the race file again as it now stands; when it cannot be read, the error is raised
     // and the window keeps what it showed.
     void Reload();
 
-    // Orders the boats by a column of BoatsModel, or the methods by one of MethodsModel: a click
-    // on its title. The first click orders ascending, the next on the same title descending.
-    void SortBoatsBy(int column);
-    void SortMethodsBy(int column);
-
     QSize sizeHint() const override;
-
-    QLabel* const Heading;
-    ScoringMethodsModel* const MethodsModel;
-    ComparisonSortModel* const MethodsOrder;
-    QTableView* const Methods;
-    ComparedBoatsModel* const BoatsModel;
-    ComparisonSortModel* const BoatsOrder;
-    TFrozenTableView* const Boats;
-    QLabel* const Legend;
-    // "18 single-number methods cannot score: a coefficient is missing; list them"; hidden when
-    // there are none.
-    QCheckBox* const AllMethods;
-    QSplitter* const Splitter;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void CreateTables();
+    void BuildLayout();
     void Show(std::unique_ptr<MethodComparison> comparison);
     void ShowMethodColumns();
     void ArrangeTables();
+    // Orders the boats by a column of their table, or the methods by one of theirs: a click on
+    // its title. The first click orders ascending, the next on the same title descending.
+    void SortBoatsBy(int column);
+    void SortMethodsBy(int column);
 
+    // The part of the comparison the tables show.
     std::unique_ptr<MethodComparison> FShown;
+    QLabel* const heading_;
+    ScoringMethodsModel* const methodsModel_;
+    ComparisonSortModel* const methodsOrder_;
+    QTableView* const methodsView_;
+    ComparedBoatsModel* const boatsModel_;
+    ComparisonSortModel* const boatsOrder_;
+    TFrozenTableView* const boatsView_;
+    QLabel* const legend_;
+    // "18 single-number methods cannot score: a coefficient is missing; list them"; hidden when
+    // there are none.
+    QCheckBox* const allMethodsCheck_;
+    QSplitter* const splitter_;
     QString fileName_;
     int boatsSortColumn_ = -1;
     Qt::SortOrder boatsSortOrder_ = Qt::AscendingOrder;

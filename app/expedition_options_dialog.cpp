@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/user_prompts.h"
+#include "app/widgets/named.h"
 
 namespace qvr {
 namespace {
@@ -25,38 +26,43 @@ QDoubleSpinBox* KnotsBox(double minimum, double value, QWidget* parent) {
 
 TExpeditionOptionsDialog::TExpeditionOptionsDialog(QWidget* parent)
     : QDialog(parent),
-      IdentificationLine(
-          new QCheckBox(tr("&Identification line (BIN, yacht name, sail number)"), this)),
-      LowWindRow(new QCheckBox(tr("&Low-wind row"), this)),
-      LowWS(KnotsBox(0, 4, this)),
+      identificationLineCheck_(
+          Named(new QCheckBox(tr("&Identification line (BIN, yacht name, sail number)"), this),
+                "identificationLineCheck")),
+      lowWindRowCheck_(Named(new QCheckBox(tr("&Low-wind row"), this), "lowWindRowCheck")),
+      lowWindLabelBox_(Named(KnotsBox(0, 4, this), "lowWindLabelBox")),
       // An origin of 0 would mean no row.
-      LowWSOrigin(KnotsBox(0.01, 6, this)),
-      Buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
+      lowWindOriginBox_(Named(KnotsBox(0.01, 6, this), "lowWindOriginBox")),
+      buttons_(Named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this),
+                     "buttons")) {
     setWindowTitle(tr("Export Expedition Polar"));
-    connect(LowWindRow, &QCheckBox::toggled, LowWS, &QWidget::setEnabled);
-    connect(LowWindRow, &QCheckBox::toggled, LowWSOrigin, &QWidget::setEnabled);
-    LowWS->setEnabled(false);
-    LowWSOrigin->setEnabled(false);
-    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(lowWindRowCheck_, &QCheckBox::toggled, lowWindLabelBox_, &QWidget::setEnabled);
+    connect(lowWindRowCheck_, &QCheckBox::toggled, lowWindOriginBox_, &QWidget::setEnabled);
+    lowWindLabelBox_->setEnabled(false);
+    lowWindOriginBox_->setEnabled(false);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    BuildLayout();
+}
 
+void TExpeditionOptionsDialog::BuildLayout() {
     auto* row = new QFormLayout;
     row->setContentsMargins(24, 0, 0, 0);  // under its check box
-    row->addRow(tr("Row &labelled:"), LowWS);
-    row->addRow(tr("&Interpolated at:"), LowWSOrigin);
+    row->addRow(tr("Row &labelled:"), lowWindLabelBox_);
+    row->addRow(tr("&Interpolated at:"), lowWindOriginBox_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(IdentificationLine);
-    layout->addWidget(LowWindRow);
+    layout->addWidget(identificationLineCheck_);
+    layout->addWidget(lowWindRowCheck_);
     layout->addLayout(row);
-    layout->addWidget(Buttons);
+    layout->addWidget(buttons_);
 }
 
 ExpeditionOptions TExpeditionOptionsDialog::Options() const {
     ExpeditionOptions options;
-    options.IdentificationLine = IdentificationLine->isChecked();
-    if (LowWindRow->isChecked()) {
-        options.LowWS = LowWS->value();
-        options.LowWSOrigin = LowWSOrigin->value();
+    options.IdentificationLine = identificationLineCheck_->isChecked();
+    if (lowWindRowCheck_->isChecked()) {
+        options.LowWS = lowWindLabelBox_->value();
+        options.LowWSOrigin = lowWindOriginBox_->value();
     }
     return options;
 }

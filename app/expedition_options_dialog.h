@@ -1,4 +1,7 @@
 // The dialog of "Export Expedition Polar…": its choices (ExpeditionOptions, in boat_exports.h).
+// Its widgets are its own, found by their object names: `identificationLineCheck`,
+// `lowWindRowCheck`, `lowWindLabelBox` (the row's label), `lowWindOriginBox` (the wind it is
+// interpolated at), `buttons`.
 #pragma once
 
 #include <QDialog>
@@ -24,11 +27,14 @@ public:
     // Asks through the prompts; nothing when the user cancelled.
     static std::optional<ExpeditionOptions> Ask(QWidget* parent, UserPrompts& prompts);
 
-    QCheckBox* const IdentificationLine;
-    QCheckBox* const LowWindRow;
-    QDoubleSpinBox* const LowWS;
-    QDoubleSpinBox* const LowWSOrigin;
-    QDialogButtonBox* const Buttons;
+private:
+    void BuildLayout();
+
+    QCheckBox* const identificationLineCheck_;
+    QCheckBox* const lowWindRowCheck_;
+    QDoubleSpinBox* const lowWindLabelBox_;
+    QDoubleSpinBox* const lowWindOriginBox_;
+    QDialogButtonBox* const buttons_;
 };
 
 }  // namespace qvr

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/widgets/named.h"
 #include "results/race_diff.h"
 #include "results/results_file.h"
 
@@ -32,26 +33,30 @@ TRaceDifferences::TRaceDifferences(const QString& raceFile, const QString& other
           return std::make_unique<RaceDifference>(
               CompareRaces(a.document_element(), b.document_element()));
       }()),
-      Heading(new QLabel(this)),
-      Rows(new QTableWidget(this)),
+      heading_(Named(new QLabel(this), "headingLabel")),
+      differencesView_(Named(new QTableWidget(this), "differencesView")),
       fileName_(raceFile),
       otherFile_(otherFile) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Compare %1 with %2")
                        .arg(QFileInfo(raceFile).fileName(), QFileInfo(otherFile).fileName()));
-    Heading->setWordWrap(true);
-    Rows->setObjectName(QStringLiteral("differences"));
-    Rows->setColumnCount(ColumnCount);
-    Rows->setHorizontalHeaderLabels({tr("Where"), tr("Field"), tr("This file"), tr("Other file"),
-                                     tr("Difference (s)"), QString()});
-    Rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Rows->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Rows->verticalHeader()->hide();
-    Rows->horizontalHeader()->setStretchLastSection(true);
+    heading_->setWordWrap(true);
+    CreateDifferencesView();
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Heading);
-    layout->addWidget(Rows, 1);
+    layout->addWidget(heading_);
+    layout->addWidget(differencesView_, 1);
     Fill();
+}
+
+void TRaceDifferences::CreateDifferencesView() {
+    differencesView_->setColumnCount(ColumnCount);
+    differencesView_->setHorizontalHeaderLabels({tr("Where"), tr("Field"), tr("This file"),
+                                                 tr("Other file"), tr("Difference (s)"),
+                                                 QString()});
+    differencesView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    differencesView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    differencesView_->verticalHeader()->hide();
+    differencesView_->horizontalHeader()->setStretchLastSection(true);
 }
 
 TRaceDifferences::~TRaceDifferences() = default;
@@ -66,17 +71,17 @@ void TRaceDifferences::SetTake(Take take, std::function<bool(const FieldDifferen
 
 void TRaceDifferences::Fill() {
     const RaceDifference& d = *FDifference;
-    Heading->setText(d.Same() ? tr("The two files give the same race.")
-                              : tr("This file: %1\nOther file: %2").arg(fileName_, otherFile_));
-    Rows->setRowCount(0);
+    heading_->setText(d.Same() ? tr("The two files give the same race.")
+                               : tr("This file: %1\nOther file: %2").arg(fileName_, otherFile_));
+    differencesView_->setRowCount(0);
     const auto add = [this](const QStringList& cells, const QColor& colour) {
-        const int row = Rows->rowCount();
-        Rows->insertRow(row);
+        const int row = differencesView_->rowCount();
+        differencesView_->insertRow(row);
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setBackground(colour);
             if (c == Seconds) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            Rows->setItem(row, c, item);
+            differencesView_->setItem(row, c, item);
         }
         return row;
     };
@@ -94,15 +99,16 @@ void TRaceDifferences::Fill() {
                              f.Seconds ? locale.toString(*f.Seconds, 'f', 3) : QString()},
                             kDiffers);
         if (!take_ || !canTake_ || !canTake_(f)) continue;
-        auto* button = new QPushButton(tr("Take"), Rows);
+        auto* button = new QPushButton(tr("Take"), differencesView_);
         button->setObjectName(QStringLiteral("take%1").arg(row));
         button->setToolTip(tr("Put the other file's value into this race"));
-        Rows->setCellWidget(row, TakeButton, button);
+        differencesView_->setCellWidget(row, TakeButton, button);
         connect(button, &QPushButton::clicked, this, [this, f, row, button] {
             if (!take_(f)) return;
             button->setEnabled(false);
             button->setText(tr("Taken"));
-            for (int c = 0; c < TakeButton; ++c) Rows->item(row, c)->setBackground(kTaken);
+            for (int c = 0; c < TakeButton; ++c)
+                differencesView_->item(row, c)->setBackground(kTaken);
         });
     }
     for (size_t leg : d.LegsOnlyInA) {
@@ -124,7 +130,7 @@ void TRaceDifferences::Fill() {
              QString()},
             kOnlyInOne);
     }
-    Rows->resizeColumnsToContents();
+    differencesView_->resizeColumnsToContents();
 }
 
 }  // namespace qvr

@@ -3,7 +3,8 @@
 // legs and boats' finish times that differ, highlighted, and the boats and legs only one file
 // has. A row's "Take" button hands the other file's value to whoever opened the window, through
 // one narrow call (SetTake), and marks the row as taken; rows that call cannot take have no
-// button. The window deletes itself when closed.
+// button. The window deletes itself when closed. Its widgets are its own, found by their object
+// names: `headingLabel`, `differencesView`, and in it each row's `take<row>` button.
 #pragma once
 
 #include <QString>
@@ -30,10 +31,6 @@ public:
     TRaceDifferences(const QString& raceFile, const QString& otherFile, QWidget* parent = nullptr);
     ~TRaceDifferences() override;
 
-    QString FileName() const { return fileName_; }
-    QString OtherFileName() const { return otherFile_; }
-    const RaceDifference& Difference() const { return *FDifference; }
-
     // Takes the other file's value of a row into the race: true when it was taken. Rows of the
     // parts it can take get a "Take" button; `canTake` says which.
     using Take = std::function<bool(const FieldDifference&)>;
@@ -41,11 +38,13 @@ public:
 
     QSize sizeHint() const override;
 
-    QLabel* const Heading;
-    QTableWidget* const Rows;
-
 private:
+    void CreateDifferencesView();
     void Fill();
+
+    QLabel* const heading_;
+    // One row per difference, with its "Take" button where it can be taken.
+    QTableWidget* const differencesView_;
 
     QString fileName_, otherFile_;
     Take take_;

@@ -34,6 +34,7 @@
 #include "app/user_prompts.h"
 #include "app/widgets/action.h"
 #include "app/widgets/data_grid.h"
+#include "app/widgets/named.h"
 #include "engine/errors.h"
 #include "engine/race_document.h"
 #include "engine/race_file.h"
@@ -51,20 +52,12 @@ using Legs = RaceLegsModel;
 QAction* ToolAction(QObject* parent, const char* name, const QString& caption, const QString& hint,
                     QList<QKeySequence> keys, const char* themeIcon,
                     QStyle::StandardPixmap fallback) {
-    QAction* action = MakeAction(parent, caption,
-                                 {.hint = hint,
-                                  .keys = std::move(keys),
-                                  .childWindowKeys = true,
-                                  .icon = ThemeIcon(themeIcon, fallback)});
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-}
-
-// A widget of the editor, named by its role.
-template <class W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
+    return Named(MakeAction(parent, caption,
+                            {.hint = hint,
+                             .keys = std::move(keys),
+                             .childWindowKeys = true,
+                             .icon = ThemeIcon(themeIcon, fallback)}),
+                 name);
 }
 
 QStringList PredefinedCurveList() {

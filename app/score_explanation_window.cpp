@@ -12,6 +12,7 @@
 
 #include "app/pdf_document.h"
 #include "app/user_prompts.h"
+#include "app/widgets/named.h"
 #include "engine/atomic_file.h"
 #include "engine/errors.h"
 #include "engine/number_format.h"
@@ -122,9 +123,9 @@ QString ScoreExplanationHtml(const ScoreExplanation& x) {
 TExplainScore::TExplainScore(const QString& raceFile, size_t boat, UserPrompts& prompts,
                              QWidget* parent)
     : QWidget(parent),
-      Page(new QTextBrowser(this)),
-      aPrint(new QAction(tr("Print…"), this)),
-      aSavePdf(new QAction(tr("Save PDF…"), this)),
+      pageView_(Named(new QTextBrowser(this), "pageView")),
+      printAction_(Named(new QAction(tr("Print…"), this), "printAction")),
+      savePdfAction_(Named(new QAction(tr("Save PDF…"), this), "savePdfAction")),
       prompts_(prompts),
       fileName_(raceFile) {
     const pugi::xml_document doc = ReadRaceFile(QFile::encodeName(raceFile).toStdString());
@@ -132,24 +133,31 @@ TExplainScore::TExplainScore(const QString& raceFile, size_t boat, UserPrompts& 
     html_ = ScoreExplanationHtml(x);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Explain - %1").arg(QString::fromStdString(x.Label)));
-    Page->setObjectName(QStringLiteral("explanationPage"));
-    Page->setHtml(html_);
-    aPrint->setObjectName(QStringLiteral("printExplanation"));
-    aSavePdf->setObjectName(QStringLiteral("saveExplanationPdf"));
-    connect(aPrint, &QAction::triggered, this, &TExplainScore::Print);
-    connect(aSavePdf, &QAction::triggered, this, &TExplainScore::SavePdf);
-    auto* bar = new QHBoxLayout;
-    for (QAction* action : {aPrint, aSavePdf}) {
+    pageView_->setHtml(html_);
+    CreateActions();
+    BuildLayout();
+}
+
+void TExplainScore::CreateActions() {
+    connect(printAction_, &QAction::triggered, this, &TExplainScore::Print);
+    connect(savePdfAction_, &QAction::triggered, this, &TExplainScore::SavePdf);
+    for (QAction* action : {printAction_, savePdfAction_}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
+}
+
+void TExplainScore::BuildLayout() {
+    auto* bar = new QHBoxLayout;
+    for (QAction* action : {printAction_, savePdfAction_}) {
         auto* button = new QToolButton(this);
         button->setDefaultAction(action);
         bar->addWidget(button);
-        addAction(action);
     }
     bar->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
-    layout->addWidget(Page, 1);
+    layout->addWidget(pageView_, 1);
 }
 
 QSize TExplainScore::sizeHint() const { return {900, 800}; }

@@ -2,7 +2,8 @@
 // boat's score (results/score_explanation.h) for a protest or redress hearing: certificate and
 // its fingerprint, scoring curve, legs, implied wind, race wind, scratch boat and the corrected
 // time's formula with its numbers. "Print…" goes through the print preview, "Save PDF…" writes
-// the same page as a PDF atomically. The window deletes itself when closed.
+// the same page as a PDF atomically. The window deletes itself when closed. Its widgets and
+// actions are its own, found by their object names: `pageView`, `printAction`, `savePdfAction`.
 #pragma once
 
 #include <QString>
@@ -30,17 +31,17 @@ public:
                   QWidget* parent = nullptr);
 
     QString FileName() const { return fileName_; }
-    QString Html() const { return html_; }
     QSize sizeHint() const override;
 
-    QTextBrowser* const Page;
-    QAction* const aPrint;
-    QAction* const aSavePdf;
-
 private:
+    void CreateActions();
+    void BuildLayout();
     void Print();
     void SavePdf();
 
+    QTextBrowser* const pageView_;
+    QAction* const printAction_;
+    QAction* const savePdfAction_;
     UserPrompts& prompts_;
     QString fileName_;
     QString html_;

@@ -24,6 +24,7 @@
 #include "app/user_prompts.h"
 #include "app/widgets/action.h"
 #include "app/widgets/frozen_table_view.h"
+#include "app/widgets/named.h"
 #include "engine/errors.h"
 #include "results/published_series.h"
 #include "results/results_file.h"
@@ -43,8 +44,8 @@ std::string LocalPath(const QString& fileName) { return QFile::encodeName(fileNa
 QString Shown(const std::string& text) { return QString::fromStdString(text); }
 
 // An action of the window, its keys only while the window has the focus.
-QAction* OwnAction(QWidget* owner, const QString& text, const QString& hint) {
-    QAction* action = MakeAction(owner, text, {.hint = hint, .childWindowKeys = true});
+QAction* OwnAction(QWidget* owner, const char* name, const QString& text, const QString& hint) {
+    QAction* action = Named(MakeAction(owner, text, {.hint = hint, .childWindowKeys = true}), name);
     owner->addAction(action);
     return action;
 }
@@ -71,23 +72,27 @@ Qt::SortOrder NextOrder(int column, int sortedColumn, Qt::SortOrder order) {
 
 TSeriesWindow::TSeriesWindow(const QString& fileName, UserPrompts& prompts, QWidget* parent)
     : QWidget(parent),
-      ToolBar(new QToolBar(this)),
-      aAddRace(OwnAction(this, tr("Add race…"), tr("Add a race file to the end of the series"))),
-      aRemoveRace(OwnAction(this, tr("Remove race"),
-                             tr("Take the selected race out of the series (its file stays)"))),
-      aRaceUp(OwnAction(this, tr("Up"), tr("Sail the selected race one earlier"))),
-      aRaceDown(OwnAction(this, tr("Down"), tr("Sail the selected race one later"))),
-      aExportResults(OwnAction(this, tr("Export results…"),
-                                tr("Export the series' results as CSV, HTML or PDF"))),
-      aPrintResults(OwnAction(this, tr("Print…"), tr("Print the series' results"))),
-      Heading(new QLabel(this)),
-      RaceList(new QListWidget(this)),
-      Discards(new QLineEdit(this)),
-      Entries(new QSpinBox(this)),
-      Problem(new QLabel(this)),
-      ResultsModel(new SeriesResultsModel(this)),
-      ResultsOrder(new ComparisonSortModel(this)),
-      ResultsView(new TFrozenTableView(kFrozenColumns, this)),
+      toolBar_(Named(new QToolBar(this), "seriesToolBar")),
+      addRaceAction_(OwnAction(this, "addRaceAction", tr("Add race…"),
+                               tr("Add a race file to the end of the series"))),
+      removeRaceAction_(OwnAction(this, "removeRaceAction", tr("Remove race"),
+                                  tr("Take the selected race out of the series (its file stays)"))),
+      raceUpAction_(
+          OwnAction(this, "raceUpAction", tr("Up"), tr("Sail the selected race one earlier"))),
+      raceDownAction_(
+          OwnAction(this, "raceDownAction", tr("Down"), tr("Sail the selected race one later"))),
+      exportResultsAction_(OwnAction(this, "exportResultsAction", tr("Export results…"),
+                                     tr("Export the series' results as CSV, HTML or PDF"))),
+      printResultsAction_(
+          OwnAction(this, "printResultsAction", tr("Print…"), tr("Print the series' results"))),
+      heading_(Named(new QLabel(this), "headingLabel")),
+      raceList_(Named(new QListWidget(this), "raceList")),
+      discardsField_(Named(new QLineEdit(this), "discardsField")),
+      entriesField_(Named(new QSpinBox(this), "entriesField")),
+      problemLabel_(Named(new QLabel(this), "problemLabel")),
+      resultsModel_(new SeriesResultsModel(this)),
+      resultsOrder_(new ComparisonSortModel(this)),
+      resultsView_(Named(new TFrozenTableView(kFrozenColumns, this), "resultsView")),
       prompts_(prompts),
       fileName_(fileName),
       definition_(ReadSeriesFile(LocalPath(fileName))),
@@ -96,37 +101,15 @@ TSeriesWindow::TSeriesWindow(const QString& fileName, UserPrompts& prompts, QWid
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Series %1").arg(fileName));
     setObjectName(QStringLiteral("seriesWindow"));
-    RaceList->setObjectName(QStringLiteral("raceList"));
-    Discards->setObjectName(QStringLiteral("discards"));
-    Entries->setObjectName(QStringLiteral("entries"));
-    Problem->setObjectName(QStringLiteral("problem"));
-    ResultsView->setObjectName(QStringLiteral("resultsView"));
+    CreateActions();
+    CreateFields();
+    CreateResultsView();
     BuildLayout();
-
-    connect(aAddRace, &QAction::triggered, this, &TSeriesWindow::AddRace);
-    connect(aRemoveRace, &QAction::triggered, this, &TSeriesWindow::RemoveRace);
-    connect(aRaceUp, &QAction::triggered, this, [this] { MoveRace(-1); });
-    connect(aRaceDown, &QAction::triggered, this, [this] { MoveRace(1); });
-    connect(aExportResults, &QAction::triggered, this,
-            [this] { ExportSeriesResults(this, fileName_, prompts_); });
-    connect(aPrintResults, &QAction::triggered, this,
-            [this] { PrintSeriesResults(this, fileName_, prompts_); });
-    connect(RaceList, &QListWidget::currentRowChanged, this, &TSeriesWindow::UpdateActions);
-    connect(RaceList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        const int race = RaceList->row(item);
-        if (race < 0 || race >= static_cast<int>(definition_.Races.size())) return;
-        emit OpenRaceRequested(Shown(RaceFilePath(
-            LocalPath(fileName_), definition_.Races[static_cast<size_t>(race)])));
-    });
-    connect(Discards, &QLineEdit::editingFinished, this, &TSeriesWindow::ApplyDiscards);
-    connect(Entries, &QSpinBox::editingFinished, this, &TSeriesWindow::ApplyEntries);
-    connect(ResultsView, &TFrozenTableView::TitleClicked, this, &TSeriesWindow::SortBy);
 
     rescoreSoon_->setSingleShot(true);
     rescoreSoon_->setInterval(kRescoreDelayMs);
     connect(rescoreSoon_, &QTimer::timeout, this, &TSeriesWindow::Rescore);
-    connect(watcher_, &QFileSystemWatcher::fileChanged, rescoreSoon_,
-            qOverload<>(&QTimer::start));
+    connect(watcher_, &QFileSystemWatcher::fileChanged, rescoreSoon_, qOverload<>(&QTimer::start));
 
     Rescore();
     SortBy(SeriesResultsModel::Rank);
@@ -134,58 +117,84 @@ TSeriesWindow::TSeriesWindow(const QString& fileName, UserPrompts& prompts, QWid
 
 TSeriesWindow::~TSeriesWindow() {
     // The views let go of the results before they are freed.
-    ResultsModel->SetResults(nullptr);
+    resultsModel_->SetResults(nullptr);
 }
 
 QSize TSeriesWindow::sizeHint() const { return {1200, 640}; }
 
+void TSeriesWindow::CreateActions() {
+    connect(addRaceAction_, &QAction::triggered, this, &TSeriesWindow::AddRace);
+    connect(removeRaceAction_, &QAction::triggered, this, &TSeriesWindow::RemoveRace);
+    connect(raceUpAction_, &QAction::triggered, this, [this] { MoveRace(-1); });
+    connect(raceDownAction_, &QAction::triggered, this, [this] { MoveRace(1); });
+    connect(exportResultsAction_, &QAction::triggered, this,
+            [this] { ExportSeriesResults(this, fileName_, prompts_); });
+    connect(printResultsAction_, &QAction::triggered, this,
+            [this] { PrintSeriesResults(this, fileName_, prompts_); });
+
+    toolBar_->setOrientation(Qt::Vertical);
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolBar_->addActions({addRaceAction_, removeRaceAction_, raceUpAction_, raceDownAction_});
+    toolBar_->addSeparator();
+    toolBar_->addActions({exportResultsAction_, printResultsAction_});
+}
+
+void TSeriesWindow::CreateFields() {
+    heading_->setTextFormat(Qt::RichText);
+    heading_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    problemLabel_->setWordWrap(true);
+    problemLabel_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    problemLabel_->hide();
+
+    discardsField_->setPlaceholderText(tr("none"));
+    discardsField_->setToolTip(tr("From K races sailed, D discards: K:D pairs such as 4:1, 8:2"));
+    entriesField_->setRange(0, 99999);
+    entriesField_->setSpecialValueText(tr("every boat that sailed"));
+    entriesField_->setToolTip(tr("The boats entered, when more entered than ever raced"));
+    raceList_->setToolTip(tr("Double-click a race to open it in its editor"));
+
+    connect(raceList_, &QListWidget::currentRowChanged, this, &TSeriesWindow::UpdateActions);
+    connect(raceList_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        const int race = raceList_->row(item);
+        if (race < 0 || race >= static_cast<int>(definition_.Races.size())) return;
+        emit OpenRaceRequested(Shown(
+            RaceFilePath(LocalPath(fileName_), definition_.Races[static_cast<size_t>(race)])));
+    });
+    connect(discardsField_, &QLineEdit::editingFinished, this, &TSeriesWindow::ApplyDiscards);
+    connect(entriesField_, &QSpinBox::editingFinished, this, &TSeriesWindow::ApplyEntries);
+}
+
+void TSeriesWindow::CreateResultsView() {
+    resultsView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    resultsView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    resultsView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    resultsView_->setWordWrap(false);
+    resultsView_->verticalHeader()->hide();
+    resultsView_->verticalHeader()->setDefaultSectionSize(resultsView_->fontMetrics().height() + 6);
+    resultsView_->horizontalHeader()->setSortIndicatorShown(true);
+    resultsView_->horizontalHeader()->setHighlightSections(false);
+    resultsOrder_->setSourceModel(resultsModel_);
+    resultsView_->setModel(resultsOrder_);
+    connect(resultsView_, &TFrozenTableView::TitleClicked, this, &TSeriesWindow::SortBy);
+}
+
 void TSeriesWindow::BuildLayout() {
-    ToolBar->setOrientation(Qt::Vertical);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ToolBar->addActions({aAddRace, aRemoveRace, aRaceUp, aRaceDown});
-    ToolBar->addSeparator();
-    ToolBar->addActions({aExportResults, aPrintResults});
-
-    Heading->setTextFormat(Qt::RichText);
-    Heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Problem->setWordWrap(true);
-    Problem->setStyleSheet(QStringLiteral("color: #b00000;"));
-    Problem->hide();
-
-    Discards->setPlaceholderText(tr("none"));
-    Discards->setToolTip(tr("From K races sailed, D discards: K:D pairs such as 4:1, 8:2"));
-    Entries->setRange(0, 99999);
-    Entries->setSpecialValueText(tr("every boat that sailed"));
-    Entries->setToolTip(tr("The boats entered, when more entered than ever raced"));
-    RaceList->setToolTip(tr("Double-click a race to open it in its editor"));
-
     auto* rules = new QFormLayout;
-    rules->addRow(tr("Discards (races:discards)"), Discards);
-    rules->addRow(tr("Entries"), Entries);
+    rules->addRow(tr("Discards (races:discards)"), discardsField_);
+    rules->addRow(tr("Entries"), entriesField_);
     auto* races = new QWidget(this);
     auto* racesLayout = new QVBoxLayout(races);
     racesLayout->setContentsMargins(0, 0, 0, 0);
     racesLayout->addWidget(new QLabel(tr("Races, in sailing order"), races));
-    racesLayout->addWidget(RaceList, 1);
+    racesLayout->addWidget(raceList_, 1);
     racesLayout->addLayout(rules);
-
-    ResultsView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ResultsView->setSelectionMode(QAbstractItemView::SingleSelection);
-    ResultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ResultsView->setWordWrap(false);
-    ResultsView->verticalHeader()->hide();
-    ResultsView->verticalHeader()->setDefaultSectionSize(ResultsView->fontMetrics().height() + 6);
-    ResultsView->horizontalHeader()->setSortIndicatorShown(true);
-    ResultsView->horizontalHeader()->setHighlightSections(false);
-    ResultsOrder->setSourceModel(ResultsModel);
-    ResultsView->setModel(ResultsOrder);
 
     auto* results = new QWidget(this);
     auto* resultsLayout = new QVBoxLayout(results);
     resultsLayout->setContentsMargins(0, 0, 0, 0);
-    resultsLayout->addWidget(Heading);
-    resultsLayout->addWidget(Problem);
-    resultsLayout->addWidget(ResultsView, 1);
+    resultsLayout->addWidget(heading_);
+    resultsLayout->addWidget(problemLabel_);
+    resultsLayout->addWidget(resultsView_, 1);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(races);
@@ -196,18 +205,18 @@ void TSeriesWindow::BuildLayout() {
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(ToolBar);
+    layout->addWidget(toolBar_);
     layout->addWidget(splitter, 1);
 }
 
 void TSeriesWindow::UpdateActions() {
-    const int row = RaceList->currentRow();
-    const int count = RaceList->count();
-    aRemoveRace->setEnabled(row >= 0);
-    aRaceUp->setEnabled(row > 0);
-    aRaceDown->setEnabled(row >= 0 && row + 1 < count);
-    aExportResults->setEnabled(Problem->isHidden());
-    aPrintResults->setEnabled(Problem->isHidden());
+    const int row = raceList_->currentRow();
+    const int count = raceList_->count();
+    removeRaceAction_->setEnabled(row >= 0);
+    raceUpAction_->setEnabled(row > 0);
+    raceDownAction_->setEnabled(row >= 0 && row + 1 < count);
+    exportResultsAction_->setEnabled(problemLabel_->isHidden());
+    printResultsAction_->setEnabled(problemLabel_->isHidden());
 }
 
 void TSeriesWindow::Rescore() {
@@ -215,22 +224,22 @@ void TSeriesWindow::Rescore() {
     try {
         definition_ = ReadSeriesFile(LocalPath(fileName_));
         auto results = std::make_unique<SeriesResults>(ScoreSeriesFile(LocalPath(fileName_)));
-        ResultsModel->SetResults(nullptr);
+        resultsModel_->SetResults(nullptr);
         results_ = std::move(results);
-        ResultsModel->SetResults(results_.get());
-        Problem->hide();
+        resultsModel_->SetResults(results_.get());
+        problemLabel_->hide();
     } catch (const std::exception& e) {
-        Problem->setText(tr("The series cannot be scored: %1").arg(Shown(DescribeError(e))));
-        Problem->show();
+        problemLabel_->setText(tr("The series cannot be scored: %1").arg(Shown(DescribeError(e))));
+        problemLabel_->show();
     }
     QGuiApplication::restoreOverrideCursor();
-    Heading->setText(HeadingText(Shown(results_ ? results_->Name : definition_.Name),
-                                 results_.get()));
-    ResultsView->resizeColumnsToContents();
-    for (int column : {SeriesResultsModel::SailNo, SeriesResultsModel::YachtName,
-                       SeriesResultsModel::YClass}) {
-        if (ResultsView->columnWidth(column) > kNameWidth)
-            ResultsView->setColumnWidth(column, kNameWidth);
+    heading_->setText(
+        HeadingText(Shown(results_ ? results_->Name : definition_.Name), results_.get()));
+    resultsView_->resizeColumnsToContents();
+    for (int column :
+         {SeriesResultsModel::SailNo, SeriesResultsModel::YachtName, SeriesResultsModel::YClass}) {
+        if (resultsView_->columnWidth(column) > kNameWidth)
+            resultsView_->setColumnWidth(column, kNameWidth);
     }
     ShowRaces();
     Watch();
@@ -238,19 +247,19 @@ void TSeriesWindow::Rescore() {
 }
 
 void TSeriesWindow::ShowRaces() {
-    const int current = RaceList->currentRow();
-    RaceList->clear();
+    const int current = raceList_->currentRow();
+    raceList_->clear();
     // Names only when the results are of this very list of races.
     const bool named = results_ && results_->Races.size() == definition_.Races.size();
     for (size_t r = 0; r < definition_.Races.size(); ++r) {
         const bool same = named && results_->Races[r].File == definition_.Races[r];
         const std::string title = same ? RaceTitle(results_->Races[r]) : definition_.Races[r];
-        RaceList->addItem(Shown(RaceColumnTitle(r) + "  " + title));
+        raceList_->addItem(Shown(RaceColumnTitle(r) + "  " + title));
     }
-    RaceList->setCurrentRow(std::min(current, RaceList->count() - 1));
-    const QSignalBlocker quietDiscards(Discards), quietEntries(Entries);
-    Discards->setText(Shown(DiscardRuleText(definition_.Discards)));
-    Entries->setValue(definition_.Entries.value_or(0));
+    raceList_->setCurrentRow(std::min(current, raceList_->count() - 1));
+    const QSignalBlocker quietDiscards(discardsField_), quietEntries(entriesField_);
+    discardsField_->setText(Shown(DiscardRuleText(definition_.Discards)));
+    entriesField_->setValue(definition_.Entries.value_or(0));
     UpdateActions();
 }
 
@@ -297,40 +306,41 @@ void TSeriesWindow::AddRace() {
         }
         series.Races.push_back(StoredRacePath(LocalPath(fileName_), path));
     });
-    if (RaceList->count() > added) RaceList->setCurrentRow(added);
+    if (raceList_->count() > added) raceList_->setCurrentRow(added);
 }
 
 void TSeriesWindow::RemoveRace() {
-    const int row = RaceList->currentRow();
+    const int row = raceList_->currentRow();
     if (row < 0 || row >= static_cast<int>(definition_.Races.size())) return;
     const std::string& race = definition_.Races[static_cast<size_t>(row)];
-    if (!prompts_.AskYesNo(this, tr("Take race %1 (%2) out of the series? Its file stays.")
-                                     .arg(Shown(RaceColumnTitle(static_cast<size_t>(row))),
-                                          Shown(race)))) {
+    if (!prompts_.AskYesNo(
+            this, tr("Take race %1 (%2) out of the series? Its file stays.")
+                      .arg(Shown(RaceColumnTitle(static_cast<size_t>(row))), Shown(race)))) {
         return;
     }
-    ChangeSeries([row](SeriesDefinition& series) { series.Races.erase(series.Races.begin() + row); });
+    ChangeSeries(
+        [row](SeriesDefinition& series) { series.Races.erase(series.Races.begin() + row); });
 }
 
 void TSeriesWindow::MoveRace(int step) {
-    const int row = RaceList->currentRow();
+    const int row = raceList_->currentRow();
     const int to = row + step;
     if (row < 0 || to < 0 || to >= static_cast<int>(definition_.Races.size())) return;
     ChangeSeries([row, to](SeriesDefinition& series) {
         std::swap(series.Races[static_cast<size_t>(row)], series.Races[static_cast<size_t>(to)]);
     });
-    RaceList->setCurrentRow(to);
+    raceList_->setCurrentRow(to);
 }
 
 void TSeriesWindow::ApplyDiscards() {
-    const std::string text = Discards->text().toStdString();
+    const std::string text = discardsField_->text().toStdString();
     if (text == DiscardRuleText(definition_.Discards)) return;
     ChangeSeries([&](SeriesDefinition& series) { series.Discards = ParseDiscardRule(text); });
 }
 
 void TSeriesWindow::ApplyEntries() {
     const std::optional<int> entries =
-        Entries->value() > 0 ? std::optional<int>(Entries->value()) : std::nullopt;
+        entriesField_->value() > 0 ? std::optional<int>(entriesField_->value()) : std::nullopt;
     if (entries == definition_.Entries) return;
     ChangeSeries([&](SeriesDefinition& series) { series.Entries = entries; });
 }
@@ -338,9 +348,9 @@ void TSeriesWindow::ApplyEntries() {
 void TSeriesWindow::SortBy(int column) {
     sortOrder_ = NextOrder(column, sortColumn_, sortOrder_);
     sortColumn_ = column;
-    ResultsOrder->sort(column, sortOrder_);
-    ResultsView->horizontalHeader()->setSortIndicator(column, sortOrder_);
-    ResultsView->FrozenView()->horizontalHeader()->setSortIndicator(column, sortOrder_);
+    resultsOrder_->sort(column, sortOrder_);
+    resultsView_->horizontalHeader()->setSortIndicator(column, sortOrder_);
+    resultsView_->FrozenView()->horizontalHeader()->setSortIndicator(column, sortOrder_);
 }
 
 TSeriesWindow* TSeriesWindow::CreateGet(QMdiArea& area, const QString& fileName,

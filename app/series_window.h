@@ -6,7 +6,8 @@
 // window watches the series file and its race files: a race saved or scored in its editor, or
 // the series changed by `qvr series add`, is scored again and shown. A series that cannot be
 // scored keeps the last results on screen, with the reason above them. The window deletes
-// itself when closed.
+// itself when closed. Its widgets and actions are its own, found by their object names
+// (`raceList`, `discardsField`, `resultsView`, `addRaceAction`, ...).
 #pragma once
 
 #include <QString>
@@ -51,27 +52,9 @@ public:
     static TSeriesWindow* CreateNew(QMdiArea& area, UserPrompts& prompts);
 
     QString FileName() const { return fileName_; }
-    // The results on screen; none before the series was first scored.
-    const SeriesResults* Results() const { return results_.get(); }
     const SeriesDefinition& Definition() const { return definition_; }
 
     QSize sizeHint() const override;
-
-    QToolBar* const ToolBar;
-    QAction* const aAddRace;
-    QAction* const aRemoveRace;
-    QAction* const aRaceUp;
-    QAction* const aRaceDown;
-    QAction* const aExportResults;
-    QAction* const aPrintResults;
-    QLabel* const Heading;
-    QListWidget* const RaceList;
-    QLineEdit* const Discards;
-    QSpinBox* const Entries;
-    QLabel* const Problem;
-    SeriesResultsModel* const ResultsModel;
-    ComparisonSortModel* const ResultsOrder;
-    TFrozenTableView* const ResultsView;
 
 signals:
     // A race of the list was double-clicked: its file, to open in its editor.
@@ -80,6 +63,9 @@ signals:
     void Rescored();
 
 private:
+    void CreateActions();
+    void CreateFields();
+    void CreateResultsView();
     void BuildLayout();
     void UpdateActions();
     // Reads the series file again, scores it and shows it; watches its files from then on.
@@ -95,6 +81,22 @@ private:
     void ApplyEntries();
     void SortBy(int column);
 
+    QToolBar* const toolBar_;
+    QAction* const addRaceAction_;
+    QAction* const removeRaceAction_;
+    QAction* const raceUpAction_;
+    QAction* const raceDownAction_;
+    QAction* const exportResultsAction_;
+    QAction* const printResultsAction_;
+    QLabel* const heading_;
+    QListWidget* const raceList_;
+    QLineEdit* const discardsField_;
+    QSpinBox* const entriesField_;
+    // Why the series cannot be scored; hidden while it can.
+    QLabel* const problemLabel_;
+    SeriesResultsModel* const resultsModel_;
+    ComparisonSortModel* const resultsOrder_;
+    TFrozenTableView* const resultsView_;
     UserPrompts& prompts_;
     const QString fileName_;
     SeriesDefinition definition_;

@@ -22,6 +22,7 @@
 
 #include "app/pdf_document.h"
 #include "app/user_prompts.h"
+#include "app/widgets/named.h"
 #include "engine/atomic_file.h"
 #include "engine/errors.h"
 #include "plotting/png_writer.h"
@@ -241,7 +242,6 @@ class TWindSweep::ChartBox : public QWidget {
 public:
     explicit ChartBox(TWindSweep& window) : QWidget(&window), window_(window) {
         setMinimumSize(400, 300);
-        setObjectName(QStringLiteral("sweepChart"));
     }
 
 protected:
@@ -303,59 +303,70 @@ TWindSweep::TWindSweep(const QString& raceFile, std::optional<size_t> currentBoa
           const pugi::xml_document doc = ReadRaceFile(QFile::encodeName(raceFile).toStdString());
           return std::make_unique<WindSweep>(SweepWind(doc.document_element()));
       }()),
-      Heading(new QLabel(this)),
-      Mode(new QComboBox(this)),
-      Highlight(new QComboBox(this)),
-      Chart(new ChartBox(*this)),
-      Crossovers(new QTableView(this)),
-      aSavePng(new QAction(tr("Save PNG…"), this)),
-      aSavePdf(new QAction(tr("Save PDF…"), this)),
+      heading_(Named(new QLabel(this), "headingLabel")),
+      chartModeBox_(Named(new QComboBox(this), "chartModeBox")),
+      highlightedBoatBox_(Named(new QComboBox(this), "highlightedBoatBox")),
+      chart_(Named(new ChartBox(*this), "chart")),
+      crossoversView_(Named(new QTableView(this), "crossoversView")),
+      savePngAction_(Named(new QAction(tr("Save PNG…"), this), "savePngAction")),
+      savePdfAction_(Named(new QAction(tr("Save PDF…"), this), "savePdfAction")),
       prompts_(prompts),
       fileName_(raceFile) {
     setAttribute(Qt::WA_DeleteOnClose);
     const WindSweep& s = *FSweep;
     setWindowTitle(tr("Wind sweep - %1").arg(QFileInfo(raceFile).fileName()));
-    Heading->setText(
+    heading_->setText(
         tr("%1, race wind %2 kn. Corrected by the common-wind rule at each wind speed.%3")
             .arg(QString::fromStdString(MethodText(s.Race.FileCode, s.Race.UseBoatIW)))
             .arg(QLocale().toString(s.RaceWindKnots, 'f', 2))
             .arg(s.Excluded.empty() ? QString()
                                     : tr(" Not ranked: %n boat(s) without a valid finish.", "",
                                          static_cast<int>(s.Excluded.size()))));
-    Heading->setWordWrap(true);
-    Mode->setObjectName(QStringLiteral("sweepMode"));
-    Mode->addItems({tr("Rank"), tr("Behind the winner")});
-    Highlight->setObjectName(QStringLiteral("sweepBoat"));
-    Highlight->addItem(tr("(no boat)"));
+    heading_->setWordWrap(true);
+    CreateActions();
+    CreateChoices(currentBoat);
+    CreateCrossoversView();
+    BuildLayout();
+}
+
+void TWindSweep::CreateActions() {
+    connect(savePngAction_, &QAction::triggered, this, &TWindSweep::SavePng);
+    connect(savePdfAction_, &QAction::triggered, this, &TWindSweep::SavePdf);
+}
+
+void TWindSweep::CreateChoices(std::optional<size_t> currentBoat) {
+    const WindSweep& s = *FSweep;
+    chartModeBox_->addItems({tr("Rank"), tr("Behind the winner")});
+    highlightedBoatBox_->addItem(tr("(no boat)"));
     int chosen = 0;
     for (size_t k = 0; k < s.Boats.size(); ++k) {
-        Highlight->addItem(Name(s.Boats[k]));
+        highlightedBoatBox_->addItem(Name(s.Boats[k]));
         if (currentBoat && s.Boats[k].Index == *currentBoat) chosen = static_cast<int>(k) + 1;
     }
-    Highlight->setCurrentIndex(chosen);
-    connect(Mode, &QComboBox::currentIndexChanged, Chart, qOverload<>(&QWidget::update));
-    connect(Highlight, &QComboBox::currentIndexChanged, Chart, qOverload<>(&QWidget::update));
+    highlightedBoatBox_->setCurrentIndex(chosen);
+    connect(chartModeBox_, &QComboBox::currentIndexChanged, chart_, qOverload<>(&QWidget::update));
+    connect(highlightedBoatBox_, &QComboBox::currentIndexChanged, chart_,
+            qOverload<>(&QWidget::update));
+}
 
-    Crossovers->setObjectName(QStringLiteral("crossovers"));
-    Crossovers->setModel(new CrossoverModel(s, this));
-    Crossovers->verticalHeader()->hide();
-    Crossovers->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Crossovers->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    Crossovers->verticalHeader()->setDefaultSectionSize(Crossovers->fontMetrics().height() + 6);
+void TWindSweep::CreateCrossoversView() {
+    crossoversView_->setModel(new CrossoverModel(*FSweep, this));
+    crossoversView_->verticalHeader()->hide();
+    crossoversView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    crossoversView_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    crossoversView_->verticalHeader()->setDefaultSectionSize(
+        crossoversView_->fontMetrics().height() + 6);
+}
 
-    aSavePng->setObjectName(QStringLiteral("saveSweepPng"));
-    aSavePdf->setObjectName(QStringLiteral("saveSweepPdf"));
-    connect(aSavePng, &QAction::triggered, this, &TWindSweep::SavePng);
-    connect(aSavePdf, &QAction::triggered, this, &TWindSweep::SavePdf);
-
+void TWindSweep::BuildLayout() {
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(tr("Show"), this));
-    bar->addWidget(Mode);
+    bar->addWidget(chartModeBox_);
     bar->addSpacing(12);
     bar->addWidget(new QLabel(tr("Boat"), this));
-    bar->addWidget(Highlight);
+    bar->addWidget(highlightedBoatBox_);
     bar->addSpacing(12);
-    for (QAction* action : {aSavePng, aSavePdf}) {
+    for (QAction* action : {savePngAction_, savePdfAction_}) {
         auto* button = new QToolButton(this);
         button->setDefaultAction(action);
         bar->addWidget(button);
@@ -366,16 +377,16 @@ TWindSweep::TWindSweep(const QString& raceFile, std::optional<size_t> currentBoa
     auto* crossoverLayout = new QVBoxLayout(crossoverPanel);
     crossoverLayout->setContentsMargins(0, 0, 0, 0);
     crossoverLayout->addWidget(new QLabel(
-        tr("Crossovers: %n pair(s) change places", "", static_cast<int>(s.Crossovers.size())),
+        tr("Crossovers: %n pair(s) change places", "", static_cast<int>(FSweep->Crossovers.size())),
         crossoverPanel));
-    crossoverLayout->addWidget(Crossovers);
+    crossoverLayout->addWidget(crossoversView_);
     auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(Chart);
+    splitter->addWidget(chart_);
     splitter->addWidget(crossoverPanel);
     splitter->setStretchFactor(0, 1);
     splitter->setSizes({760, 540});
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Heading);
+    layout->addWidget(heading_);
     layout->addLayout(bar);
     layout->addWidget(splitter, 1);
 }
@@ -385,14 +396,15 @@ TWindSweep::~TWindSweep() = default;
 QSize TWindSweep::sizeHint() const { return {1200, 700}; }
 
 void TWindSweep::PaintTo(QPainter& painter, const QRect& rect) const {
-    const int boat = Highlight->currentIndex();
-    PaintSweepChart(painter, rect, *FSweep,
-                    Mode->currentIndex() == 1 ? SweepChartMode::BehindWinner : SweepChartMode::Rank,
-                    boat > 0 ? std::optional<size_t>(static_cast<size_t>(boat - 1)) : std::nullopt);
+    const int boat = highlightedBoatBox_->currentIndex();
+    PaintSweepChart(
+        painter, rect, *FSweep,
+        chartModeBox_->currentIndex() == 1 ? SweepChartMode::BehindWinner : SweepChartMode::Rank,
+        boat > 0 ? std::optional<size_t>(static_cast<size_t>(boat - 1)) : std::nullopt);
 }
 
 QImage TWindSweep::Picture() const {
-    QImage image(Chart->size(), QImage::Format_RGB32);
+    QImage image(chart_->size(), QImage::Format_RGB32);
     image.setDotsPerMeterX(3780);
     image.setDotsPerMeterY(3780);
     image.fill(Qt::white);

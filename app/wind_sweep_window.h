@@ -3,7 +3,9 @@
 // winner, against the wind, one line per boat, the chosen boat drawn thick and the race wind
 // marked; beside it the crossovers, where two boats change places. The chart is saved as a PNG
 // or a PDF the way the drawing frame saves its pictures. The window owns its sweep; it deletes
-// itself when closed.
+// itself when closed. Its widgets and actions are its own, found by their object names:
+// `headingLabel`, `chartModeBox`, `highlightedBoatBox`, `chart`, `crossoversView`,
+// `savePngAction`, `savePdfAction`.
 #pragma once
 
 #include <QImage>
@@ -51,22 +53,26 @@ public:
 
     QSize sizeHint() const override;
 
-    QLabel* const Heading;
-    QComboBox* const Mode;       // "Rank", "Behind the winner"
-    QComboBox* const Highlight;  // the boat drawn thick
-    QWidget* const Chart;
-    QTableView* const Crossovers;
-    QAction* const aSavePng;
-    QAction* const aSavePdf;
-
 private:
     class ChartBox;
     class CrossoverModel;
 
+    void CreateActions();
+    // The boat first drawn thick is `currentBoat`, a document position.
+    void CreateChoices(std::optional<size_t> currentBoat);
+    void CreateCrossoversView();
+    void BuildLayout();
     void PaintTo(QPainter& painter, const QRect& rect) const;
     void SavePng();
     void SavePdf();
 
+    QLabel* const heading_;
+    QComboBox* const chartModeBox_;        // "Rank", "Behind the winner"
+    QComboBox* const highlightedBoatBox_;  // the boat drawn thick
+    QWidget* const chart_;
+    QTableView* const crossoversView_;
+    QAction* const savePngAction_;
+    QAction* const savePdfAction_;
     UserPrompts& prompts_;
     QString fileName_;
 };

@@ -139,10 +139,14 @@ private slots:
         QCOMPARE(s.Winds.back(), 24.0);
         // The editor's current row is the boat drawn thick.
         const std::string sail = CurrentSailNo(*editor);
-        QVERIFY(sweep->Highlight->currentIndex() > 0);
-        QCOMPARE(s.Boats[static_cast<size_t>(sweep->Highlight->currentIndex() - 1)].SailNo, sail);
-        QAbstractItemModelTester tester(sweep->Crossovers->model());
-        QCOMPARE(sweep->Crossovers->model()->rowCount(), static_cast<int>(s.Crossovers.size()));
+        const int highlighted =
+            testing::Child<QComboBox>(*sweep, "highlightedBoatBox")->currentIndex();
+        QVERIFY(highlighted > 0);
+        QCOMPARE(s.Boats[static_cast<size_t>(highlighted - 1)].SailNo, sail);
+        QAbstractItemModel* crossovers =
+            testing::Child<QTableView>(*sweep, "crossoversView")->model();
+        QAbstractItemModelTester tester(crossovers);
+        QCOMPARE(crossovers->rowCount(), static_cast<int>(s.Crossovers.size()));
 
         area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(sweep->parentWidget()));
         area->activeSubWindow()->showMaximized();
@@ -151,15 +155,15 @@ private slots:
         QVERIFY(!testing::AllWhite(ranks));
         Keep("wind-sweep.png", testing::Shown(sweep));
         Keep("wind-sweep-chart.png", ranks);
-        sweep->Mode->setCurrentIndex(1);
+        testing::Child<QComboBox>(*sweep, "chartModeBox")->setCurrentIndex(1);
         const QImage behind = sweep->Picture();
         QVERIFY(behind != ranks);
         Keep("wind-sweep-behind.png", behind);
 
         const QString png = dir->filePath("sweep.png"), pdf = dir->filePath("sweep.pdf");
         prompts->fileNames << png << pdf;
-        sweep->aSavePng->trigger();
-        sweep->aSavePdf->trigger();
+        Action(*sweep, "savePngAction")->trigger();
+        Action(*sweep, "savePdfAction")->trigger();
         QVERIFY(prompts->errors.isEmpty());
         QVERIFY(Content(png).startsWith("\x89PNG"));
         QVERIFY(Content(pdf).startsWith("%PDF"));
@@ -186,20 +190,20 @@ private slots:
             }
         }
         QVERIFY(!corrected.empty());
-        QVERIFY2(page->Page->toPlainText().contains(QString::fromStdString(corrected)),
-                 qPrintable(page->Page->toPlainText()));
-        QVERIFY(page->Page->toPlainText().contains("SHA-256"));
+        const QString text = testing::Child<QTextBrowser>(*page, "pageView")->toPlainText();
+        QVERIFY2(text.contains(QString::fromStdString(corrected)), qPrintable(text));
+        QVERIFY(text.contains("SHA-256"));
         area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(page->parentWidget()));
         area->activeSubWindow()->showMaximized();
         QApplication::processEvents();
         Keep("explain.png", testing::Shown(page));
 
-        page->aPrint->trigger();
+        Action(*page, "printAction")->trigger();
         QCOMPARE(prompts->printPreviews.size(), 1);
         QVERIFY(prompts->printedPages.startsWith("%PDF"));
         const QString pdf = dir->filePath("explain.pdf");
         prompts->fileNames << pdf;
-        page->aSavePdf->trigger();
+        Action(*page, "savePdfAction")->trigger();
         QVERIFY(Content(pdf).startsWith("%PDF"));
         Keep("explain.pdf", Content(pdf));
     }
@@ -226,18 +230,19 @@ private slots:
         QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join("\n")));
         TRaceDifferences* diff = Shown<TRaceDifferences>(*area);
         QVERIFY(diff);
+        auto* rows = testing::Child<QTableWidget>(*diff, "differencesView");
         // The race's name and wind choice, the leg, the finish.
-        QCOMPARE(diff->Rows->rowCount(), 4);
-        QCOMPARE(diff->Rows->item(3, 1)->text(), QString("finish"));
-        QCOMPARE(diff->Rows->item(3, 4)->text(), QLocale().toString(5.0, 'f', 3));
+        QCOMPARE(rows->rowCount(), 4);
+        QCOMPARE(rows->item(3, 1)->text(), QString("finish"));
+        QCOMPARE(rows->item(3, 4)->text(), QLocale().toString(5.0, 'f', 3));
         area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(diff->parentWidget()));
         QApplication::processEvents();
         Keep("race-differences.png", testing::Shown(diff));
 
-        auto* takeName = diff->Rows->findChild<QPushButton*>("take0");
-        auto* takeWind = diff->Rows->findChild<QPushButton*>("take1");
-        auto* takeLeg = diff->Rows->findChild<QPushButton*>("take2");
-        auto* takeFinish = diff->Rows->findChild<QPushButton*>("take3");
+        auto* takeName = rows->findChild<QPushButton*>("take0");
+        auto* takeWind = rows->findChild<QPushButton*>("take1");
+        auto* takeLeg = rows->findChild<QPushButton*>("take2");
+        auto* takeFinish = rows->findChild<QPushButton*>("take3");
         QVERIFY(takeName && takeWind && takeLeg && takeFinish);
         for (QPushButton* take : {takeName, takeWind, takeLeg, takeFinish}) {
             QTest::mouseClick(take, Qt::LeftButton);
@@ -296,14 +301,17 @@ private slots:
         QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join("\n")));
         TCompareCertificates* compare = Shown<TCompareCertificates>(*area);
         QVERIFY(compare);
+        auto* otherBoat = testing::Child<QComboBox>(*compare, "otherBoatBox");
+        auto* differences = testing::Child<QTableWidget>(*compare, "differencesView");
         // The boat of the same sail number is chosen, and its WL curve differs at 12 kn.
-        QCOMPARE(compare->OtherBoat->currentIndex(), 1);
+        QCOMPARE(otherBoat->currentIndex(), 1);
         QVERIFY(!compare->Difference().Same());
-        QCOMPARE(compare->CurveCode->currentText(), QString("WL *"));
+        QCOMPARE(testing::Child<QComboBox>(*compare, "curveCodeBox")->currentText(),
+                 QString("WL *"));
         bool marked = false;
-        for (int r = 0; r < compare->Table->rowCount(); ++r) {
-            if (compare->Table->item(r, 0)->text() == "12") {
-                marked = compare->Table->item(r, 3)->text() == QLocale().toString(5.0, 'f', 3);
+        for (int r = 0; r < differences->rowCount(); ++r) {
+            if (differences->item(r, 0)->text() == "12") {
+                marked = differences->item(r, 3)->text() == QLocale().toString(5.0, 'f', 3);
             }
         }
         QVERIFY(marked);
@@ -311,19 +319,20 @@ private slots:
         area->activeSubWindow()->showMaximized();
         QApplication::processEvents();
         Keep("certificate-comparison.png", testing::Shown(compare));
-        QVERIFY(!testing::AllWhite(compare->Chart->grab().toImage()));
-        compare->Pictures->setCurrentIndex(1);
+        QVERIFY(!testing::AllWhite(testing::Child(*compare, "curvesPicture")->grab().toImage()));
+        testing::Child<QTabWidget>(*compare, "picturesTabs")->setCurrentIndex(1);
         QApplication::processEvents();
         Keep("certificate-polars.png", testing::Shown(compare));
-        Keep("certificate-polar-a.png", testing::PolarPicture(a, compare->Polars->size()));
-        compare->OtherBoat->setCurrentIndex(0);
+        Keep("certificate-polar-a.png",
+             testing::PolarPicture(a, testing::Child(*compare, "polarsPicture")->size()));
+        otherBoat->setCurrentIndex(0);
         QVERIFY(compare->Difference().LabelB.find("Curlew") != std::string::npos);
 
         // A file that is no collection is told, and the window keeps its collection.
         prompts->fileNames << testing::WriteFileIn(*dir, "broken.json", "{\"rms\": [");
-        QTest::mouseClick(compare->OtherFile, Qt::LeftButton);
+        QTest::mouseClick(testing::Child<QPushButton>(*compare, "otherFileButton"), Qt::LeftButton);
         QCOMPARE(prompts->errors.size(), 1);
-        QCOMPARE(compare->Collection->count(), 1);
+        QCOMPARE(testing::Child<QComboBox>(*compare, "collectionBox")->count(), 1);
         QVERIFY(compare->Difference().LabelB.find("Curlew") != std::string::npos);
         prompts->errors.clear();
 
@@ -340,8 +349,9 @@ private slots:
             if (c && c != compare) second = c;
         }
         QVERIFY(second);
-        QCOMPARE(second->Collection->currentData().toString(), theirs);
-        QCOMPARE(second->OtherBoat->currentIndex(), 1);
+        QCOMPARE(testing::Child<QComboBox>(*second, "collectionBox")->currentData().toString(),
+                 theirs);
+        QCOMPARE(testing::Child<QComboBox>(*second, "otherBoatBox")->currentIndex(), 1);
     }
 };
 

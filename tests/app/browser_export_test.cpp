@@ -105,22 +105,25 @@ class BrowserExportTest : public QObject {
     }
     void ChooseExpeditionOptions(bool id, const QString& lowWind) {
         prompts->answerDialog = [id, lowWind](QDialog& dialog) {
-            auto* options = qobject_cast<TExpeditionOptionsDialog*>(&dialog);
-            QVERIFY(options);
-            TExpeditionOptionsDialog& d = *options;
+            QVERIFY(qobject_cast<TExpeditionOptionsDialog*>(&dialog));
             // A check box takes clicks on its box and text, not on the rest of its row.
-            auto tick = [](QCheckBox* box) {
+            auto tick = [&dialog](const char* name) {
+                auto* box = testing::Child<QCheckBox>(dialog, name);
                 QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
             };
-            if (id) tick(d.IdentificationLine);
+            if (id) tick("identificationLineCheck");
             if (!lowWind.isEmpty()) {
-                tick(d.LowWindRow);
-                QVERIFY(d.LowWS->isEnabled());
+                tick("lowWindRowCheck");
+                auto* label = testing::Child<QDoubleSpinBox>(dialog, "lowWindLabelBox");
+                QVERIFY(label->isEnabled());
                 const QStringList knots = lowWind.split(':');
-                d.LowWS->setValue(knots[0].toDouble());
-                d.LowWSOrigin->setValue(knots[1].toDouble());
+                label->setValue(knots[0].toDouble());
+                testing::Child<QDoubleSpinBox>(dialog, "lowWindOriginBox")
+                    ->setValue(knots[1].toDouble());
             }
-            QTest::mouseClick(d.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            QTest::mouseClick(
+                testing::Child<QDialogButtonBox>(dialog, "buttons")->button(QDialogButtonBox::Ok),
+                Qt::LeftButton);
         };
     }
 

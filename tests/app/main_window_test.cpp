@@ -344,7 +344,7 @@ private slots:
         QPointer<QMdiSubWindow> about = window->Help();
         QVERIFY(about);
         QCOMPARE(about->windowTitle(), "About QVR Tester");
-        auto* text = static_cast<THelp*>(about->widget())->Memo1;
+        auto* text = testing::Child<QPlainTextEdit>(*about, "aboutText");
         QCOMPARE(text->toPlainText(), QString::fromUtf8("QVR Tester\nr\xC3\xA9gate\n"));
         QVERIFY(text->isReadOnly());
         QVERIFY(about->geometry().contains(window->MdiArea()->viewport()->rect().center()));
@@ -361,7 +361,7 @@ private slots:
         Action("aboutAction")->trigger();
         QVERIFY(window->Help());
         QVERIFY2(window->Help() != about, "closed: made anew");
-        QCOMPARE(static_cast<THelp*>(window->Help()->widget())->Memo1->toPlainText(), "");
+        QCOMPARE(testing::Child<QPlainTextEdit>(*window->Help(), "aboutText")->toPlainText(), "");
     }
 
     void aboutTextBesideTheProgramOrInstalled() {

@@ -6,6 +6,7 @@
 #include "app/results_actions.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractProxyModel>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include "results/method_comparison.h"
 #include "results/published_results.h"
 #include "results/results_file.h"
+#include "tests/app/children.h"
 #include "tests/app/fake_prompts.h"
 #include "tests/app/model_texts.h"
 #include "tests/app/test_files.h"
@@ -107,7 +109,35 @@ void ClickTitle(QTableView& view, QHeaderView* header, int column) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
-// Leaves a picture or a PDF in QVR_TEST_PICTURES, to look at.
+// The comparison window's parts, found by their names; the models are the views' own.
+struct ComparisonParts {
+    QLabel* heading;
+    QTableView* methods;
+    TFrozenTableView* boats;
+    QCheckBox* allMethods;
+    QAbstractItemModel* methodsOrder;  // the methods as shown
+    QAbstractItemModel* methodsModel;  // the methods in the comparison's order
+    QAbstractItemModel* boatsOrder;
+    QAbstractItemModel* boatsModel;
+};
+
+QAbstractItemModel* SourceOf(const QAbstractItemView& view) {
+    return qobject_cast<QAbstractProxyModel*>(view.model())->sourceModel();
+}
+
+ComparisonParts Parts(const TCompareMethods& window) {
+    auto* methods = testing::Child<QTableView>(window, "methodsView");
+    auto* boats = testing::Child<TFrozenTableView>(window, "boatsView");
+    return {testing::Child<QLabel>(window, "headingLabel"),
+            methods,
+            boats,
+            testing::Child<QCheckBox>(window, "allMethodsCheck"),
+            methods->model(),
+            SourceOf(*methods),
+            boats->model(),
+            SourceOf(*boats)};
+}
+
 }  // namespace
 
 class ResultsActionsTest : public QObject {
@@ -127,19 +157,20 @@ class ResultsActionsTest : public QObject {
         window->resize(1400, 860);
         auto* compare = qobject_cast<TCompareMethods*>(window->widget());
         // Each model is checked once, for as long as the window lives.
+        const ComparisonParts parts = Parts(*compare);
         new QAbstractItemModelTester(
-            compare->BoatsModel, QAbstractItemModelTester::FailureReportingMode::QtTest, compare);
+            parts.boatsModel, QAbstractItemModelTester::FailureReportingMode::QtTest, compare);
         new QAbstractItemModelTester(
-            compare->MethodsModel, QAbstractItemModelTester::FailureReportingMode::QtTest, compare);
+            parts.methodsModel, QAbstractItemModelTester::FailureReportingMode::QtTest, compare);
         return compare;
     }
 
     // Ticks (or clears) the box under the methods, as the user does.
     static void ClickAllMethods(TCompareMethods& compare) {
         QVERIFY(QTest::qWaitForWindowExposed(&compare));
-        QVERIFY(compare.AllMethods->isVisible());
-        QTest::mouseClick(compare.AllMethods, Qt::LeftButton, {},
-                          QPoint(8, compare.AllMethods->height() / 2));
+        QCheckBox* box = Parts(compare).allMethods;
+        QVERIFY(box->isVisible());
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     }
 
 private slots:
@@ -161,23 +192,24 @@ private slots:
     void comparesTheExampleRace() {
         TCompareMethods* compare = Compare(race);
         QVERIFY(compare);
+        const ComparisonParts p = Parts(*compare);
         QVERIFY(QTest::qWaitForWindowExposed(compare));
         QVERIFY(prompts->errors.isEmpty());
         QCOMPARE(compare->windowTitle(), "Compare " + race);
         QCOMPARE(area->activeSubWindow()->widget(), compare);
-        QVERIFY(compare->Heading->text().contains("Synthetic race 2"));
+        QVERIFY(p.heading->text().contains("Synthetic race 2"));
         QCOMPARE(Content(race), Content(kExampleRace));
 
         // One row per method, in the comparison's order, each with its winner.
         const MethodComparison c = Reference(race);
-        QCOMPARE(compare->MethodsOrder->rowCount(), static_cast<int>(c.Methods.size()));
-        QCOMPARE(ColumnTexts(*compare->MethodsOrder, ScoringMethodsModel::Label).first(), "M1");
-        QCOMPARE(ColumnTexts(*compare->MethodsOrder, ScoringMethodsModel::Name).first(),
+        QCOMPARE(p.methodsOrder->rowCount(), static_cast<int>(c.Methods.size()));
+        QCOMPARE(ColumnTexts(*p.methodsOrder, ScoringMethodsModel::Label).first(), "M1");
+        QCOMPARE(ColumnTexts(*p.methodsOrder, ScoringMethodsModel::Name).first(),
                  "As set: constructed course, common wind");
         const size_t tot = MethodIndex(c, "APHT");
-        QCOMPARE(compare->MethodsOrder->index(int(tot), ScoringMethodsModel::Winner).data(),
+        QCOMPARE(p.methodsOrder->index(int(tot), ScoringMethodsModel::Winner).data(),
                  "ESP 1002 Golden Dancer");
-        QCOMPARE(compare->MethodsOrder->index(int(tot), ScoringMethodsModel::PlaceChanges).data(),
+        QCOMPARE(p.methodsOrder->index(int(tot), ScoringMethodsModel::PlaceChanges).data(),
                  QString::number(*c.Methods[tot].PlaceChanges));
 
         // The boats in their places as set, the winner first with the module's corrected time.
@@ -185,13 +217,13 @@ private slots:
         for (size_t i : OrderByRank(c, MethodComparison::AsSet)) {
             asSet << QString::fromStdString(c.Boats[i].YachtName);
         }
-        QCOMPARE(ColumnTexts(*compare->BoatsOrder, ComparedBoatsModel::YachtName), asSet);
+        QCOMPARE(ColumnTexts(*p.boatsOrder, ComparedBoatsModel::YachtName), asSet);
         const int asSetRank = ComparedBoatsModel::RankColumn(MethodComparison::AsSet);
-        QCOMPARE(ColumnTexts(*compare->BoatsOrder, asSetRank).first(), "1");
-        QCOMPARE(compare->BoatsOrder->index(0, asSetRank + 1).data(), "01:20:31");
-        QCOMPARE(compare->Boats->horizontalHeader()->sortIndicatorSection(), asSetRank);
-        QCOMPARE(compare->BoatsModel->headerData(asSetRank, Qt::Horizontal), "M1\nRank");
-        QCOMPARE(compare->BoatsModel->headerData(asSetRank + 1, Qt::Horizontal, Qt::ToolTipRole),
+        QCOMPARE(ColumnTexts(*p.boatsOrder, asSetRank).first(), "1");
+        QCOMPARE(p.boatsOrder->index(0, asSetRank + 1).data(), "01:20:31");
+        QCOMPARE(p.boats->horizontalHeader()->sortIndicatorSection(), asSetRank);
+        QCOMPARE(p.boatsModel->headerData(asSetRank, Qt::Horizontal), "M1\nRank");
+        QCOMPARE(p.boatsModel->headerData(asSetRank + 1, Qt::Horizontal, Qt::ToolTipRole),
                  "As set: constructed course, common wind");
 
         // A rank that changes against the race as set is coloured, better green, worse red.
@@ -199,7 +231,7 @@ private slots:
         for (size_t b = 0; b < c.Boats.size(); ++b) {
             for (size_t m = 0; m < c.Methods.size(); ++m) {
                 const QVariant colour =
-                    compare->BoatsModel->index(int(b), ComparedBoatsModel::RankColumn(m))
+                    p.boatsModel->index(int(b), ComparedBoatsModel::RankColumn(m))
                         .data(Qt::BackgroundRole);
                 const ComparedBoat& boat = c.Boats[b];
                 if (!boat.ChangesPlace(m)) {
@@ -213,69 +245,70 @@ private slots:
             }
         }
         QVERIFY(better > 0 && worse > 0);
-        QCOMPARE(ColumnTexts(*compare->BoatsOrder, ComparedBoatsModel::Spread).last(),
+        QCOMPARE(ColumnTexts(*p.boatsOrder, ComparedBoatsModel::Spread).last(),
                  QString::number(*c.Boats[OrderByRank(c, 0).back()].RankSpread));
 
         // Choosing a method brings its columns into sight beside the frozen boat names.
-        compare->Methods->setCurrentIndex(compare->MethodsOrder->index(int(tot), 1));
-        const QRect cell = compare->Boats->visualRect(
-            compare->BoatsOrder->index(0, ComparedBoatsModel::RankColumn(tot)));
-        QVERIFY(compare->Boats->horizontalScrollBar()->value() > 0);
-        QVERIFY(cell.left() >= compare->Boats->FrozenWidth());
-        QVERIFY(cell.right() <= compare->Boats->viewport()->width());
-        compare->Boats->horizontalScrollBar()->setValue(0);
+        p.methods->setCurrentIndex(p.methodsOrder->index(int(tot), 1));
+        const QRect cell =
+            p.boats->visualRect(p.boatsOrder->index(0, ComparedBoatsModel::RankColumn(tot)));
+        QVERIFY(p.boats->horizontalScrollBar()->value() > 0);
+        QVERIFY(cell.left() >= p.boats->FrozenWidth());
+        QVERIFY(cell.right() <= p.boats->viewport()->width());
+        p.boats->horizontalScrollBar()->setValue(0);
         Keep("compare.png", area->grab().toImage());
     }
 
     void sortsByAMethodOnItsNumbers() {
         TCompareMethods* compare = Compare(fleet);
         QVERIFY(compare);
+        const ComparisonParts p = Parts(*compare);
         ClickAllMethods(*compare);
         const MethodComparison c = Reference(fleet, true);
         const size_t tod = MethodIndex(c, "ILCWA");
         const int rank = ComparedBoatsModel::RankColumn(tod);
-        QHeaderView* titles = compare->Boats->horizontalHeader();
+        QHeaderView* titles = p.boats->horizontalHeader();
         auto ranks = [&] {
-            QStringList texts = ColumnTexts(*compare->BoatsOrder, rank);
+            QStringList texts = ColumnTexts(*p.boatsOrder, rank);
             texts.removeAll("");
             return texts;
         };
         auto lastYacht = [&] {
-            return ColumnTexts(*compare->BoatsOrder, ComparedBoatsModel::YachtName).last();
+            return ColumnTexts(*p.boatsOrder, ComparedBoatsModel::YachtName).last();
         };
 
         // Ranks as numbers, not as text ("10" after "9"); the boat without a finish last.
-        ClickTitle(*compare->Boats, titles, rank);
+        ClickTitle(*p.boats, titles, rank);
         QCOMPARE(ranks(), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}));
         QCOMPARE(lastYacht(), "Zephyr");
         QCOMPARE(titles->sortIndicatorSection(), rank);
         QCOMPARE(titles->sortIndicatorOrder(), Qt::AscendingOrder);
-        ClickTitle(*compare->Boats, titles, rank);
+        ClickTitle(*p.boats, titles, rank);
         QCOMPARE(ranks(), (QStringList{"11", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}));
         QCOMPARE(lastYacht(), "Zephyr");
         QCOMPARE(titles->sortIndicatorOrder(), Qt::DescendingOrder);
 
         // Corrected times by their seconds; yachts, on the frozen columns, ignoring letter case.
-        ClickTitle(*compare->Boats, titles, rank + 1);
-        QVariantList seconds = ColumnValues(*compare->BoatsOrder, rank + 1, ComparisonSortRole);
+        ClickTitle(*p.boats, titles, rank + 1);
+        QVariantList seconds = ColumnValues(*p.boatsOrder, rank + 1, ComparisonSortRole);
         QVERIFY(!seconds.takeLast().isValid());
         QVERIFY(std::is_sorted(
             seconds.begin(), seconds.end(),
             [](const QVariant& a, const QVariant& b) { return a.toDouble() < b.toDouble(); }));
-        QHeaderView* frozenTitles = compare->Boats->FrozenView()->horizontalHeader();
-        ClickTitle(*compare->Boats, frozenTitles, ComparedBoatsModel::YachtName);
-        QCOMPARE(ColumnTexts(*compare->BoatsOrder, ComparedBoatsModel::YachtName).mid(0, 4),
+        QHeaderView* frozenTitles = p.boats->FrozenView()->horizontalHeader();
+        ClickTitle(*p.boats, frozenTitles, ComparedBoatsModel::YachtName);
+        QCOMPARE(ColumnTexts(*p.boatsOrder, ComparedBoatsModel::YachtName).mid(0, 4),
                  (QStringList{"Albatross", "Avocet", "Bittern", "Curlew"}));
-        QCOMPARE(ColumnTexts(*compare->BoatsOrder, ComparedBoatsModel::YachtName).mid(9, 1),
+        QCOMPARE(ColumnTexts(*p.boatsOrder, ComparedBoatsModel::YachtName).mid(9, 1),
                  QStringList{"merlin"});
         QCOMPARE(frozenTitles->sortIndicatorSection(), int(ComparedBoatsModel::YachtName));
         QCOMPARE(titles->sortIndicatorSection(), int(ComparedBoatsModel::YachtName));
 
         // The methods sort too: by places changed, the methods that cannot score last.
-        QHeaderView* methodTitles = compare->Methods->horizontalHeader();
-        ClickTitle(*compare->Methods, methodTitles, ScoringMethodsModel::PlaceChanges);
-        QVariantList changes = ColumnValues(*compare->MethodsOrder,
-                                            ScoringMethodsModel::PlaceChanges, ComparisonSortRole);
+        QHeaderView* methodTitles = p.methods->horizontalHeader();
+        ClickTitle(*p.methods, methodTitles, ScoringMethodsModel::PlaceChanges);
+        QVariantList changes =
+            ColumnValues(*p.methodsOrder, ScoringMethodsModel::PlaceChanges, ComparisonSortRole);
         QVERIFY(!changes.takeLast().isValid());
         QVERIFY(!changes.takeLast().isValid());  // the race as set
         QVERIFY(std::is_sorted(
@@ -286,6 +319,7 @@ private slots:
     void aMethodThatCannotScoreShowsItsReason() {
         TCompareMethods* compare = Compare(fleet);
         QVERIFY(compare);
+        const ComparisonParts p = Parts(*compare);
         ClickAllMethods(*compare);
         const MethodComparison c = Reference(fleet, true);
         const size_t tot = MethodIndex(c, "TMF_Inshore");
@@ -293,21 +327,21 @@ private slots:
         const QString reason = QString::fromStdString(c.Methods[tot].Reason);
         QVERIFY2(reason.contains("Ivory Gull"), qPrintable(reason));
 
-        const QModelIndex row = compare->MethodsModel->index(int(tot), ScoringMethodsModel::Reason);
+        const QModelIndex row = p.methodsModel->index(int(tot), ScoringMethodsModel::Reason);
         QCOMPARE(row.data(), reason);
         QCOMPARE(row.siblingAtColumn(ScoringMethodsModel::Winner).data(), QVariant());
         QCOMPARE(row.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(128, 128, 128));
-        const QModelIndex cell = compare->BoatsModel->index(0, ComparedBoatsModel::RankColumn(tot));
+        const QModelIndex cell = p.boatsModel->index(0, ComparedBoatsModel::RankColumn(tot));
         QCOMPARE(cell.data(), "\u2013");
         QVERIFY(cell.data(Qt::ToolTipRole).toString().contains(reason));
         QCOMPARE(cell.siblingAtColumn(cell.column() + 1).data().toString(), "");
         // Zephyr, without a finish, is listed with the reason and without ranks.
-        const QModelIndex zephyr = compare->BoatsModel->index(3, ComparedBoatsModel::Note);
+        const QModelIndex zephyr = p.boatsModel->index(3, ComparedBoatsModel::Note);
         QCOMPARE(zephyr.data(), "no finish");
         QCOMPARE(zephyr.siblingAtColumn(ComparedBoatsModel::RankColumn(0)).data().toString(), "");
         QCOMPARE(zephyr.siblingAtColumn(ComparedBoatsModel::Elapsed).data().toString(), "");
         QCOMPARE(zephyr.siblingAtColumn(ComparedBoatsModel::Spread).data().toString(), "");
-        compare->Methods->setCurrentIndex(compare->MethodsOrder->index(int(tot), 1));
+        p.methods->setCurrentIndex(p.methodsOrder->index(int(tot), 1));
         Keep("compare-fleet.png", area->grab().toImage());
     }
 
@@ -316,37 +350,38 @@ private slots:
     void listsTheMethodsWithoutACoefficientOnRequest() {
         TCompareMethods* compare = Compare(fleet);
         QVERIFY(compare);
+        const ComparisonParts p = Parts(*compare);
         const MethodComparison all = Reference(fleet, true);
         const size_t missing = CoefficientMissingCount(all);
         QVERIFY(missing > 0);
-        QVERIFY(compare->AllMethods->isVisible());
-        QVERIFY(!compare->AllMethods->isChecked());
-        QCOMPARE(compare->AllMethods->text(),
+        QVERIFY(p.allMethods->isVisible());
+        QVERIFY(!p.allMethods->isChecked());
+        QCOMPARE(p.allMethods->text(),
                  QString::fromStdString(CoefficientMissingText(missing)) + "; list them");
         const int shown = static_cast<int>(all.Methods.size() - missing);
-        QCOMPARE(compare->MethodsOrder->rowCount(), shown);
-        QCOMPARE(compare->BoatsModel->columnCount(), ComparedBoatsModel::RankColumn(shown));
-        QVERIFY(!ColumnTexts(*compare->MethodsOrder, ScoringMethodsModel::Reason)
+        QCOMPARE(p.methodsOrder->rowCount(), shown);
+        QCOMPARE(p.boatsModel->columnCount(), ComparedBoatsModel::RankColumn(shown));
+        QVERIFY(!ColumnTexts(*p.methodsOrder, ScoringMethodsModel::Reason)
                      .join("\n")
                      .contains("coefficient"));
 
         ClickAllMethods(*compare);
-        QVERIFY(compare->AllMethods->isChecked());
-        QCOMPARE(compare->MethodsOrder->rowCount(), static_cast<int>(all.Methods.size()));
-        QCOMPARE(compare->BoatsModel->columnCount(),
-                 ComparedBoatsModel::RankColumn(all.Methods.size()));
-        QVERIFY(ColumnTexts(*compare->MethodsOrder, ScoringMethodsModel::Reason)
+        QVERIFY(p.allMethods->isChecked());
+        QCOMPARE(p.methodsOrder->rowCount(), static_cast<int>(all.Methods.size()));
+        QCOMPARE(p.boatsModel->columnCount(), ComparedBoatsModel::RankColumn(all.Methods.size()));
+        QVERIFY(ColumnTexts(*p.methodsOrder, ScoringMethodsModel::Reason)
                     .join("\n")
                     .contains("no TMF_Inshore coefficient for"));
         Keep("compare-all.png", area->grab().toImage());
 
         ClickAllMethods(*compare);
-        QCOMPARE(compare->MethodsOrder->rowCount(), shown);
+        QCOMPARE(p.methodsOrder->rowCount(), shown);
     }
 
     void theSameFileBringsItsWindowForward() {
         QPointer<TCompareMethods> compare = Compare(race);
         QVERIFY(compare);
+        const ComparisonParts p = Parts(*compare);
         QVERIFY(Compare(fleet));
         QCOMPARE(area->subWindowList().size(), 2);
 
@@ -355,7 +390,7 @@ private slots:
         QCOMPARE(Compare(dir->filePath("./course.xml")), compare.data());
         QCOMPARE(area->subWindowList().size(), 2);
         QCOMPARE(area->activeSubWindow()->widget(), compare.data());
-        QCOMPARE(compare->BoatsOrder->rowCount(), 12);
+        QCOMPARE(p.boatsOrder->rowCount(), 12);
 
         // A file that cannot be read now: the error, and the window keeps what it showed.
         testing::WriteBytes(race, "<race><legs>");
@@ -364,7 +399,7 @@ private slots:
         QVERIFY2(prompts->errors[0].startsWith(race + ": XML parse error"),
                  qPrintable(prompts->errors[0]));
         QCOMPARE(prompts->errorDetails[0], "Exception: " + prompts->errors[0]);
-        QCOMPARE(compare->BoatsOrder->rowCount(), 12);
+        QCOMPARE(p.boatsOrder->rowCount(), 12);
         QCOMPARE(area->subWindowList().size(), 2);
 
         const QString missing = dir->filePath("missing.xml");

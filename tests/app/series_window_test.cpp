@@ -6,6 +6,7 @@
 #include "app/series_window.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,38 @@ void ClickTitle(QTableView& view, int column) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 }
 
+// The series window's parts, found by their names; the results' models are the view's own.
+struct SeriesParts {
+    QLabel* heading;
+    QListWidget* raceList;
+    QLineEdit* discards;
+    QLabel* problem;
+    TFrozenTableView* resultsView;
+    QAbstractItemModel* resultsOrder;  // the results as shown
+    QAbstractItemModel* resultsModel;  // in the series' order
+    QAction* addRace;
+    QAction* removeRace;
+    QAction* raceUp;
+    QAction* exportResults;
+    QAction* printResults;
+};
+
+SeriesParts Parts(const TSeriesWindow& series) {
+    auto* view = testing::Child<TFrozenTableView>(series, "resultsView");
+    return {testing::Child<QLabel>(series, "headingLabel"),
+            testing::Child<QListWidget>(series, "raceList"),
+            testing::Child<QLineEdit>(series, "discardsField"),
+            testing::Child<QLabel>(series, "problemLabel"),
+            view,
+            view->model(),
+            qobject_cast<QAbstractProxyModel*>(view->model())->sourceModel(),
+            testing::Child<QAction>(series, "addRaceAction"),
+            testing::Child<QAction>(series, "removeRaceAction"),
+            testing::Child<QAction>(series, "raceUpAction"),
+            testing::Child<QAction>(series, "exportResultsAction"),
+            testing::Child<QAction>(series, "printResultsAction")};
+}
+
 }  // namespace
 
 class SeriesWindowTest : public QObject {
@@ -81,19 +114,20 @@ class SeriesWindowTest : public QObject {
         testing::Child<QAction>(*window, "newSeriesAction")->trigger();
         auto* series = qobject_cast<TSeriesWindow*>(window->MdiArea()->activeSubWindow()->widget());
         if (!series) return nullptr;
+        const SeriesParts p = Parts(*series);
         new QAbstractItemModelTester(
-            series->ResultsModel, QAbstractItemModelTester::FailureReportingMode::QtTest, series);
+            p.resultsModel, QAbstractItemModelTester::FailureReportingMode::QtTest, series);
         series->parentWidget()->resize(1300, 560);
         for (const QString& race : races) {
             prompts->fileNames << race;
-            series->aAddRace->trigger();
+            p.addRace->trigger();
         }
         return series;
     }
     // The scores shown in one race's column, by sail number.
     QMap<QString, QString> RaceColumn(TSeriesWindow& series, size_t race) {
         QMap<QString, QString> scores;
-        const QAbstractItemModel& m = *series.ResultsOrder;
+        const QAbstractItemModel& m = *Parts(series).resultsOrder;
         for (int r = 0; r < m.rowCount(); ++r) {
             scores[m.index(r, SeriesResultsModel::SailNo).data().toString()] =
                 m.index(r, SeriesResultsModel::FirstRace + int(race)).data().toString();
@@ -122,90 +156,89 @@ private slots:
     void buildsASeriesAndScoresIt() {
         TSeriesWindow* series = NewSeries({course, legwinds, predefined});
         QVERIFY(series);
+        const SeriesParts p = Parts(*series);
         QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join("\n")));
         const QString file = dir->filePath("autumn.qvrseries");
         QCOMPARE(series->FileName(), file);
         QCOMPARE(series->windowTitle(), "Series " + file);
-        QCOMPARE(Items(*series->RaceList),
-                 (QStringList{"R1  Synthetic race 2 (races/course.xml)",
-                              "R2  Synthetic race 2 (races/legwinds.xml)",
-                              "R3  Synthetic race 2 (races/predefined.xml)"}));
-        QVERIFY(series->Heading->text().contains("3 races sailed"));
+        QCOMPARE(Items(*p.raceList), (QStringList{"R1  Synthetic race 2 (races/course.xml)",
+                                                  "R2  Synthetic race 2 (races/legwinds.xml)",
+                                                  "R3  Synthetic race 2 (races/predefined.xml)"}));
+        QVERIFY(p.heading->text().contains("3 races sailed"));
 
         // What the window shows is what the tool publishes, rank by rank.
         const SeriesResults expected = ScoreSeriesFile(Local(file));
-        QCOMPARE(series->ResultsOrder->rowCount(), int(expected.Boats.size()));
+        QCOMPARE(p.resultsOrder->rowCount(), int(expected.Boats.size()));
         for (int r = 0; r < int(expected.Boats.size()); ++r) {
             const SeriesBoat& b = expected.Boats[size_t(r)];
-            QCOMPARE(series->ResultsOrder->index(r, SeriesResultsModel::SailNo).data().toString(),
+            QCOMPARE(p.resultsOrder->index(r, SeriesResultsModel::SailNo).data().toString(),
                      QString::fromStdString(b.SailNo));
-            QCOMPARE(
-                series->ResultsOrder->index(r, SeriesResultsModel::FirstRace + 1).data().toString(),
-                QString::fromStdString(ScoreText(b.Scores[1])));
+            QCOMPARE(p.resultsOrder->index(r, SeriesResultsModel::FirstRace + 1).data().toString(),
+                     QString::fromStdString(ScoreText(b.Scores[1])));
         }
-        QCOMPARE(series->ResultsModel->headerData(SeriesResultsModel::FirstRace, Qt::Horizontal,
-                                                  Qt::ToolTipRole),
+        QCOMPARE(p.resultsModel->headerData(SeriesResultsModel::FirstRace, Qt::Horizontal,
+                                            Qt::ToolTipRole),
                  "Synthetic race 2 (races/course.xml)");
 
         // The discard rule, typed in: a discarded score is shown in parentheses and greyed.
-        series->Discards->setFocus();
-        series->Discards->selectAll();
-        QTest::keyClicks(series->Discards, "3:1");
-        QTest::keyClick(series->Discards, Qt::Key_Return);
+        p.discards->setFocus();
+        p.discards->selectAll();
+        QTest::keyClicks(p.discards, "3:1");
+        QTest::keyClick(p.discards, Qt::Key_Return);
         QVERIFY(Content(file).contains("\"3\": 1"));
-        QVERIFY(series->Heading->text().contains("1 discard from 3 races sailed"));
+        QVERIFY(p.heading->text().contains("1 discard from 3 races sailed"));
         int discarded = 0;
-        for (int r = 0; r < series->ResultsOrder->rowCount(); ++r) {
+        for (int r = 0; r < p.resultsOrder->rowCount(); ++r) {
             for (int race = 0; race < 3; ++race) {
                 const QModelIndex cell =
-                    series->ResultsOrder->index(r, SeriesResultsModel::FirstRace + race);
+                    p.resultsOrder->index(r, SeriesResultsModel::FirstRace + race);
                 if (!cell.data().toString().startsWith('(')) continue;
                 ++discarded;
                 QVERIFY(cell.data(Qt::ForegroundRole).isValid());
             }
         }
-        QCOMPARE(discarded, series->ResultsOrder->rowCount());
+        QCOMPARE(discarded, p.resultsOrder->rowCount());
         Keep("series.png", window->grab().toImage());
 
         // A rule that is no rule is refused and the file stays as it was.
         const QByteArray before = Content(file);
-        series->Discards->selectAll();
-        QTest::keyClicks(series->Discards, "3:3");
-        QTest::keyClick(series->Discards, Qt::Key_Return);
+        p.discards->selectAll();
+        QTest::keyClicks(p.discards, "3:3");
+        QTest::keyClick(p.discards, Qt::Key_Return);
         QCOMPARE(prompts->errors.size(), 1);
         QVERIFY(prompts->errors.first().contains("a boat must keep at least one score"));
         QCOMPARE(Content(file), before);
-        QCOMPARE(series->Discards->text(), "3:1");
+        QCOMPARE(p.discards->text(), "3:1");
 
         // Sorted by a race's points, then back by rank; rank, sail number and yacht stay in sight.
-        QCOMPARE(series->ResultsView->FrozenColumns(), 3);
-        ClickTitle(*series->ResultsView, SeriesResultsModel::FirstRace + 1);
-        QStringList points = ColumnTexts(*series->ResultsOrder, SeriesResultsModel::FirstRace + 1);
+        QCOMPARE(p.resultsView->FrozenColumns(), 3);
+        ClickTitle(*p.resultsView, SeriesResultsModel::FirstRace + 1);
+        QStringList points = ColumnTexts(*p.resultsOrder, SeriesResultsModel::FirstRace + 1);
         for (QString& p : points) p.remove('(').remove(')');
         QCOMPARE(points.first(), "1");
         QCOMPARE(points.last(), "8");
-        ClickTitle(*series->ResultsView, SeriesResultsModel::Rank);
-        QCOMPARE(ColumnTexts(*series->ResultsOrder, SeriesResultsModel::Rank).first(), "1");
+        ClickTitle(*p.resultsView, SeriesResultsModel::Rank);
+        QCOMPARE(ColumnTexts(*p.resultsOrder, SeriesResultsModel::Rank).first(), "1");
 
         // Reordered: R3 becomes R2; and taken out again, its file untouched.
-        series->RaceList->setCurrentRow(2);
-        series->aRaceUp->trigger();
+        p.raceList->setCurrentRow(2);
+        p.raceUp->trigger();
         QCOMPARE(series->Definition().Races,
                  (std::vector<std::string>{"races/course.xml", "races/predefined.xml",
                                            "races/legwinds.xml"}));
-        QCOMPARE(series->RaceList->currentRow(), 1);
+        QCOMPARE(p.raceList->currentRow(), 1);
         const QByteArray predefinedBytes = Content(predefined);
         prompts->yesNoAnswers = {true};
-        series->aRemoveRace->trigger();
+        p.removeRace->trigger();
         QCOMPARE(prompts->questions.last(),
                  "Take race R2 (races/predefined.xml) out of the series? Its file stays.");
         QCOMPARE(series->Definition().Races.size(), size_t(2));
-        QCOMPARE(series->ResultsModel->columnCount(), SeriesResultsModel::FirstRace + 2 + 2);
+        QCOMPARE(p.resultsModel->columnCount(), SeriesResultsModel::FirstRace + 2 + 2);
         QCOMPARE(Content(predefined), predefinedBytes);
 
         // The same race twice is refused.
         prompts->fileNames << course;
-        series->aAddRace->trigger();
+        p.addRace->trigger();
         QVERIFY(prompts->errors.last().contains("is in the series already"));
         QCOMPARE(series->Definition().Races.size(), size_t(2));
     }
@@ -213,13 +246,14 @@ private slots:
     void followsItsRacesOnDisk() {
         TSeriesWindow* series = NewSeries({course, legwinds});
         QVERIFY(series);
+        const SeriesParts p = Parts(*series);
         QSignalSpy rescored(series, &TSeriesWindow::Rescored);
 
         // A race opened from the list and scored in its editor: the series scores it again.
-        series->RaceList->setCurrentRow(0);
-        const QRect item = series->RaceList->visualItemRect(series->RaceList->item(0));
-        QTest::mouseClick(series->RaceList->viewport(), Qt::LeftButton, {}, item.center());
-        QTest::mouseDClick(series->RaceList->viewport(), Qt::LeftButton, {}, item.center());
+        p.raceList->setCurrentRow(0);
+        const QRect item = p.raceList->visualItemRect(p.raceList->item(0));
+        QTest::mouseClick(p.raceList->viewport(), Qt::LeftButton, {}, item.center());
+        QTest::mouseDClick(p.raceList->viewport(), Qt::LeftButton, {}, item.center());
         QVERIFY2(prompts->errors.isEmpty(), qPrintable(prompts->errors.join("\n")));
         auto* editor = qobject_cast<TGetRace*>(window->MdiArea()->activeSubWindow()->widget());
         QVERIFY(editor);
@@ -246,33 +280,34 @@ private slots:
         QVERIFY(RaceColumn(*series, 1).key("1") != sailNo);
 
         // A race that cannot be scored: the last results stay, with the reason above them.
-        const int rows = series->ResultsOrder->rowCount();
+        const int rows = p.resultsOrder->rowCount();
         testing::WriteBytes(legwinds, "<race><boats><boat rms=\"{\"/></boats></race>");
-        QTRY_VERIFY(series->Problem->isVisible());
-        QVERIFY(series->Problem->text().startsWith(
+        QTRY_VERIFY(p.problem->isVisible());
+        QVERIFY(p.problem->text().startsWith(
             "The series cannot be scored: Exception: race 2 (races/legwinds.xml): "));
-        QCOMPARE(series->ResultsOrder->rowCount(), rows);
-        QVERIFY(!series->aExportResults->isEnabled());
+        QCOMPARE(p.resultsOrder->rowCount(), rows);
+        QVERIFY(!p.exportResults->isEnabled());
     }
 
     void exportsPrintsAndIsRemembered() {
         TSeriesWindow* series = NewSeries({course, predefined});
         QVERIFY(series);
+        const SeriesParts p = Parts(*series);
         const QString file = series->FileName();
         const SeriesResults expected = ScoreSeriesFile(Local(file));
 
         const QString csv = dir->filePath("autumn.csv");
         prompts->fileNames << csv;
-        series->aExportResults->trigger();
+        p.exportResults->trigger();
         QCOMPARE(Content(csv), QByteArray::fromStdString(SeriesCsv(expected)));
         prompts->fileNames << file.chopped(10) + ".xml";  // a name the exports refuse
-        series->aExportResults->trigger();
+        p.exportResults->trigger();
         QVERIFY(prompts->errors.last().contains("results are written as .csv, .html or .pdf"));
         prompts->fileNames << course;
-        series->aExportResults->trigger();
+        p.exportResults->trigger();
         QVERIFY(prompts->errors.last().contains("would replace the race file itself"));
 
-        series->aPrintResults->trigger();
+        p.printResults->trigger();
         QCOMPARE(prompts->printPreviews, QStringList{"Results of autumn"});
         QVERIFY(prompts->printedPages.startsWith("%PDF"));
         // The page as the print lays it out, to look at.

@@ -1,5 +1,7 @@
 #include "app/models/race_edit_model.h"
 
+#include <memory>
+
 #include "engine/errors.h"
 
 namespace qvr {
@@ -125,11 +127,12 @@ void RaceEditModel::DeleteBoat(int row) {
 }
 
 int RaceEditModel::AddBoats(const std::vector<std::string>& rmsTexts) {
-    const BoatAddition plan = race_.PlanBoats(rmsTexts);
-    const int shown = plan.LastRow ? static_cast<int>(*plan.LastRow) : -1;
-    if (!plan.Changes()) return shown;
-    const int added = static_cast<int>(plan.Added.size());
-    const int updated = static_cast<int>(plan.Updated.size());
+    // The step holds the plan once: a thousand certificates are not copied for undo and redo.
+    const auto plan = std::make_shared<const BoatAddition>(race_.PlanBoats(rmsTexts));
+    const int shown = plan->LastRow ? static_cast<int>(*plan->LastRow) : -1;
+    if (!plan->Changes()) return shown;
+    const int added = static_cast<int>(plan->Added.size());
+    const int updated = static_cast<int>(plan->Updated.size());
     const auto boats = [](int n) { return n == 1 ? tr("1 boat") : tr("%1 boats").arg(n); };
     QStringList parts;
     if (added > 0) parts << tr("Add %1").arg(boats(added));
@@ -137,8 +140,8 @@ int RaceEditModel::AddBoats(const std::vector<std::string>& rmsTexts) {
     const QString name = parts.join(", ");
     auto before = std::make_shared<std::vector<BoatAddition::Update>>();
     Push(
-        name, [this, plan, before] { *before = boats_.AddBoats(plan); },
-        [this, plan, before] { boats_.TakeBackBoats(plan, *before); });
+        name, [this, plan, before] { *before = boats_.AddBoats(*plan); },
+        [this, plan, before] { boats_.TakeBackBoats(*plan, *before); });
     return shown;
 }
 

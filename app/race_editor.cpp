@@ -163,9 +163,8 @@ TGetRace::TGetRace(const QString& fileName, UserPrompts& prompts, QWidget* paren
     // The picture's shortcuts work wherever the focus is in this window.
     addActions(drawingFrame_->actions());
 
+    // The editing session's state (its stack's clean state among it) sets the actions and [*].
     connect(edit_.get(), &RaceEditModel::StateChanged, this, &TGetRace::UpdateActions);
-    connect(&edit_->UndoStack(), &QUndoStack::cleanChanged, this,
-            [this](bool clean) { setWindowModified(!clean || TypingPending()); });
     connect(edit_.get(), &RaceEditModel::Reloaded, this, [this] {
         // A reset model has no rows the mapper could still point at: back to the race's one.
         fieldsMapper_->toFirst();
@@ -446,17 +445,16 @@ void TGetRace::AddResultsAction(QAction* action) {
 }
 
 void TGetRace::UpdateActions() {
-    const bool typing = TypingPending();
-    saveAction_->setEnabled(edit_->CanSave() || typing);
-    cancelAction_->setEnabled(edit_->CanCancel() || typing);
+    const bool modified = Modified();
+    saveAction_->setEnabled(modified);
+    cancelAction_->setEnabled(modified);
     undoAction_->setEnabled(edit_->UndoStack().canUndo());
     redoAction_->setEnabled(edit_->UndoStack().canRedo());
-    scoreAction_->setEnabled(edit_->CanScore() && !typing);
     // The results are read from the saved file, so they follow Score's rule.
-    for (QAction* action : {compareAction_, exportAction_, printAction_}) {
-        action->setEnabled(edit_->CanScore() && !typing);
+    for (QAction* action : {scoreAction_, compareAction_, exportAction_, printAction_}) {
+        action->setEnabled(ResultsAvailable());
     }
-    setWindowModified(edit_->Modified() || typing);
+    setWindowModified(modified);
     // Results that no longer belong to the race are greyed, with the line that says so.
     outOfDateLabel_->setVisible(edit_->ResultsOutOfDate());
     emit ActionsUpdated();
@@ -510,26 +508,18 @@ void TGetRace::ShowReadRace() {
 }
 
 void TGetRace::ShowBoat() {
-    const std::optional<size_t> row = CurrentBoat();
     const auto clear = [this] {
         drawingFrame_->SetPolarDiagram(nullptr);
         drawingFrame_->SetCurveGraphic(nullptr);
         drawingFrame_->Redraw();
     };
-    std::optional<BoatDrawing> drawing;
-    // A certificate that cannot be drawn leaves no picture of another boat behind.
-    if (!prompts_.Attempt(this, [&] {
-            if (row) drawing = Race().ShowBoat(*row, !Modified());
-        })) {
-        return clear();
-    }
-    if (!drawing) {
-        // Without a boat there is nothing to show; the pictures of one no longer in the race
-        // must not stay beside it.
-        if (!row) clear();
-        return;
-    }
+    // Without a boat there is nothing to show; the pictures of one no longer in the race must
+    // not stay beside it.
+    const std::optional<size_t> row = CurrentBoat();
+    if (!row) return clear();
     const bool drawn = prompts_.Attempt(this, [&] {
+        const std::optional<BoatDrawing> drawing = Race().ShowBoat(*row, !Modified());
+        if (!drawing) return;
         auto diagram = std::make_unique<TQVRPolarDiagram>();
         diagram->LoadFromString(drawing->RMS);
         auto graphic = std::make_unique<TQVRCurveGraphic>();
@@ -544,6 +534,7 @@ void TGetRace::ShowBoat() {
         drawingFrame_->SetCurveGraphic(std::move(graphic));
         drawingFrame_->Redraw();
     });
+    // A certificate that cannot be drawn leaves no picture of another boat behind.
     if (!drawn) clear();
 }
 
@@ -624,10 +615,12 @@ bool TGetRace::AddBoats() {
 bool TGetRace::AddBoatsFrom(const QString& rmsFile) {
     std::optional<std::vector<std::string>> chosen;
     // The race's boats start marked; unmarking one does not take it out of the race.
-    if (!prompts_.Attempt(this, [&] {
-            chosen = TSelectBoats::Ask(this, prompts_, rmsFile,
-                                       [this](BoatSelection& boats) { Race().MarkBoats(boats); });
-        }) ||
+    if (!prompts_.Attempt(this,
+                          [&] {
+                              chosen = TSelectBoats::Ask(
+                                  this, prompts_, rmsFile,
+                                  [this](BoatSelection& boats) { Race().MarkBoats(boats); });
+                          }) ||
         !chosen) {
         return false;
     }

@@ -33,9 +33,7 @@ public:
     RaceBoatsModel& Boats() { return boats_; }
 
     bool Modified() const { return !undo_.isClean(); }
-    // The enabled rules of the window's actions.
-    bool CanSave() const { return Modified(); }
-    bool CanCancel() const { return Modified(); }
+    // Score's rule: saved, with boats.
     bool CanScore() const { return !Modified() && !race_.Boats().empty(); }
     // The race holds results that do not belong to it as it is now: score again.
     bool ResultsOutOfDate() const;
